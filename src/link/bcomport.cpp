@@ -1,0 +1,162 @@
+#include "bcomport.h"
+
+#include "port_list.h"
+
+#include <QFileInfo>
+#include <QTimer>
+
+namespace zenir {
+namespace {
+
+QSerialPort::Parity qt_parity(Parity p) {
+    switch (p) {
+    case Parity::paNone:
+        return QSerialPort::NoParity;
+    case Parity::paOdd:
+        return QSerialPort::OddParity;
+    case Parity::paEven:
+        break;
+    }
+    return QSerialPort::EvenParity;
+}
+
+QSerialPort::DataBits qt_data_bits(ByteSize b) {
+    switch (b) {
+    case ByteSize::bs5:
+        return QSerialPort::Data5;
+    case ByteSize::bs6:
+        return QSerialPort::Data6;
+    case ByteSize::bs7:
+        return QSerialPort::Data7;
+    case ByteSize::bs8:
+        break;
+    }
+    return QSerialPort::Data8;
+}
+
+bool is_pseudo_terminal(const QString& path) {
+#ifdef Q_OS_LINUX
+    const QString real = QFileInfo(path).canonicalFilePath();
+    return real.startsWith(QLatin1String("/dev/pts/")) || real == QLatin1String("/dev/ptmx");
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+} // namespace
+
+BComPort::BComPort(QObject* parent) : QObject(parent) {
+    connect(&serial_, &QSerialPort::readyRead, this, &BComPort::on_ready_read);
+    connect(&serial_, &QSerialPort::errorOccurred, this, &BComPort::on_error);
+}
+
+BComPort::~BComPort() {
+    close();
+}
+
+bool BComPort::connected() const {
+    return serial_.isOpen();
+}
+
+void BComPort::apply_line_settings(bool pty) {
+    // A pty takes speed and byte size but refuses parity, stop bits and modem lines; on a real port every
+    // refusal is a set-up failure.
+    auto require = [&](bool ok, const QString& message) {
+        if (!ok && !pty) throw EComPort(message);
+    };
+    require(serial_.setBaudRate(baud_value(baud)), msg::kSetCommState);
+    require(serial_.setDataBits(qt_data_bits(byte_size)), msg::kSetCommState);
+    require(serial_.setParity(qt_parity(parity)), msg::kSetCommState);
+    require(serial_.setStopBits(stop_bits == StopBits::sb2 ? QSerialPort::TwoStop : QSerialPort::OneStop),
+            msg::kSetCommState);
+    require(serial_.setFlowControl(QSerialPort::NoFlowControl), msg::kSetCommState);
+    serial_.clearError();
+    serial_.setDataTerminalReady(true); // modem lines: a pty has none, a real port raises both
+    serial_.setRequestToSend(true);
+    serial_.clearError();
+}
+
+void BComPort::open() {
+    if (serial_.isOpen()) return;
+    const QString path = resolve_port_name(Port.trimmed());
+    if (path.isEmpty()) throw EComPort(msg::kNoSuchPort);
+    const bool pty = is_pseudo_terminal(path);
+    serial_.setPortName(path);
+    // Open with the line settings a pty accepts whatever state its other side left it in; the configured ones
+    // follow once the device is open.
+    serial_.setBaudRate(QSerialPort::Baud9600);
+    serial_.setDataBits(QSerialPort::Data8);
+    serial_.setParity(QSerialPort::NoParity);
+    serial_.setStopBits(QSerialPort::OneStop);
+    serial_.setFlowControl(QSerialPort::NoFlowControl);
+    if (!serial_.open(QIODevice::ReadWrite)) {
+        const auto error = serial_.error();
+        serial_.clearError();
+        if (error == QSerialPort::DeviceNotFoundError) throw EComPort(msg::kNoSuchPort);
+        if (error == QSerialPort::PermissionError) throw EComPort(msg::kPortBusy);
+        throw EComPort(msg::kSetupComm);
+    }
+    serial_.setReadBufferSize(0);
+    try {
+        apply_line_settings(pty);
+    } catch (...) {
+        serial_.close();
+        throw;
+    }
+    broken_ = false;
+}
+
+void BComPort::close() {
+    if (!serial_.isOpen()) return;
+    serial_.setDataTerminalReady(false);
+    serial_.setRequestToSend(false);
+    serial_.close();
+    serial_.clearError();
+}
+
+void BComPort::fail_if_broken(const QString& message) const {
+    if (!serial_.isOpen() || broken_) throw EComPort(message);
+}
+
+void BComPort::write(const std::uint8_t* data, int count) {
+    fail_if_broken(msg::kWriteFailed);
+    const auto written = serial_.write(reinterpret_cast<const char*>(data), count);
+    if (written != count) throw EComPort(msg::kWriteFailed);
+    // Push the bytes out now; block only as long as the write time-outs allow (100 ms a byte plus 1 s).
+    serial_.flush();
+    if (serial_.bytesToWrite() > 0 && !serial_.waitForBytesWritten(100 * count + 1000))
+        throw EComPort(msg::kWriteFailed);
+}
+
+int BComPort::read(std::uint8_t* buffer, int count) {
+    fail_if_broken(msg::kReadFailed);
+    if (count <= 0) return 0;
+    const auto got = serial_.read(reinterpret_cast<char*>(buffer), count);
+    if (got < 0) throw EComPort(msg::kReadFailed);
+    return static_cast<int>(got);
+}
+
+int BComPort::input_count() {
+    fail_if_broken(msg::kReadFailed);
+    return static_cast<int>(serial_.bytesAvailable());
+}
+
+void BComPort::on_ready_read() {
+    if (broken_) return;
+    const int waiting = static_cast<int>(serial_.bytesAvailable());
+    if (waiting > 0 && OnRxChar) OnRxChar(waiting);
+    if (serial_.isOpen() && serial_.bytesAvailable() >= InBufSize * 8 / 10 && OnRx80Full) OnRx80Full();
+}
+
+void BComPort::on_error(QSerialPort::SerialPortError error) {
+    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) return;
+    // The other side went away: Qt would report the error again and again. Stop listening now; the next
+    // guarded call fails and polling halts.
+    broken_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (broken_ && serial_.isOpen()) serial_.close();
+    });
+}
+
+} // namespace zenir

@@ -1,0 +1,39 @@
+#pragma once
+// BComPort1: the serial line over QSerialPort. Events arrive on the UI thread through Qt's event loop.
+// A pseudo-terminal has no parity and no modem lines: set-up calls that a pty refuses are skipped for it, so
+// a simulated controller can be polled like a real one.
+
+#include "com_port.h"
+
+#include <QObject>
+#include <QSerialPort>
+
+namespace zenir {
+
+class BComPort : public QObject, public ComPort {
+    Q_OBJECT
+public:
+    explicit BComPort(QObject* parent = nullptr);
+    ~BComPort() override;
+
+    void open() override;
+    void close() override;
+    bool connected() const override;
+    void write(const std::uint8_t* data, int count) override;
+    int read(std::uint8_t* buffer, int count) override;
+    int input_count() override;
+
+    // The device path actually opened (after case-insensitive resolution).
+    QString opened_path() const { return serial_.portName(); }
+
+private:
+    void on_ready_read();
+    void on_error(QSerialPort::SerialPortError error);
+    void fail_if_broken(const QString& message) const;
+    void apply_line_settings(bool pseudo_terminal);
+
+    QSerialPort serial_;
+    bool broken_ = false; // the line went away: every further call fails until the port is reopened
+};
+
+} // namespace zenir

@@ -1,0 +1,36 @@
+#pragma once
+// The two kinds of message box the program shows: its own notices (Russian text, a caption, one OK button, no
+// icon) and the toolkit's standard error box ("message." under the application title, error icon).
+
+#include <QString>
+
+class QWidget;
+
+namespace zenir {
+
+inline const QString kAppTitle = QStringLiteral("Зенир экран");
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Notice with one OK button and no icon; returns when the operator has closed it.
+    virtual void notice(const QString& text, const QString& caption) = 0;
+    // Standard error box: text followed by a full stop, caption kAppTitle, error icon.
+    virtual void error(const QString& text) = 0;
+};
+
+// The boxes on screen (QMessageBox, application-modal).
+class QtMessageBoxes : public MessageBoxes {
+public:
+    explicit QtMessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}
+    void notice(const QString& text, const QString& caption) override;
+    void error(const QString& text) override;
+
+private:
+    QWidget* parent_;
+};
+
+// The text of the standard error box: a full stop is added unless the message ends with one.
+QString error_box_text(const QString& message);
+
+} // namespace zenir

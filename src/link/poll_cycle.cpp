@@ -1,0 +1,277 @@
+#include "poll_cycle.h"
+
+#include <array>
+
+namespace zenir {
+
+ModelProtocol model_protocol(std::uint8_t model) {
+    switch (model) {
+    case 5:
+    case 7:
+    case 8:
+        return {80, false, 4};
+    case 9:
+        return {242, false, 4};
+    case 10:
+        return {32, true, 10};
+    default:
+        return {32, false, 4};
+    }
+}
+
+QString model_caption(std::uint8_t model) {
+    static const std::array<const char*, 11> names = {
+        "",
+        "Дистанционный экран. ЗЕНИР - Тарлон",
+        "Дистанционный экран. ЗЕНИР - Ворса",
+        "Дистанционный экран. ЗЕНИР - Брикс",
+        "Дистанционный экран. ЗЕНИР - РЛ",
+        "Дистанционный экран. ЗЕНИР - Тарлон 2",
+        "Дистанционный экран. Каскар",
+        "Дистанционный экран. ЗЕНИР - Брикс 2",
+        "Дистанционный экран. ЗЕНИР - Брикс 3",
+        "Дистанционный экран. ЗЕНИР - Брикс 4",
+        "Дистанционный экран. ЗЕНИР - Эвран",
+    };
+    if (model < 1 || model > 10) return kDefaultCaption;
+    return QString::fromUtf8(names[model]);
+}
+
+QString slave_line_text(std::uint8_t slave_total, std::uint8_t slave_cur) {
+    const QString unit =
+        slave_cur == 0 ? QStringLiteral("Master") : QStringLiteral("SlaveID=%1").arg(slave_cur);
+    return QStringLiteral("Slaves: %1, Cur: %2").arg(slave_total).arg(unit);
+}
+
+QString status_text_with_address(const QString& status_text, std::uint8_t dev_id) {
+    const auto comma = status_text.indexOf(QLatin1Char(','));
+    if (comma < 0) return status_text;
+    return QStringLiteral("ID=") + QString::number(dev_id) + status_text.mid(comma);
+}
+
+// Every write and receive inside a step runs under this guard: a port failure halts polling and tells the
+// operator once per failed call; the step then goes on as if the call had returned.
+template <class F> void PollCycle::guarded(F&& call) {
+    try {
+        call();
+    } catch (...) {
+        s_.link_halted = 1;
+        hooks_.timer1_stop();
+        hooks_.port_error_box();
+        call_failed_ = true;
+    }
+}
+
+void PollCycle::Processing() {
+    if (s_.link_halted) return;
+
+    if (s_.poll_step == 0) step0();
+    if (s_.poll_step == 1) step1();
+    if (s_.poll_step == 2) step2();
+    if (s_.poll_step == 3) step3();
+    if (s_.poll_step == 4) step4();
+    if (s_.poll_step == 7) step7();
+    if (s_.poll_step == 8) step8();
+    if (s_.poll_step == 9) step9();
+    if (s_.poll_step == 10) step10();
+
+    ++s_.poll_step;
+    if (s_.poll_step > model_protocol(s_.model).last_step) {
+        s_.poll_step = (s_.id_change || s_.apply_settings) ? 0 : 1;
+        if (!s_.link_halted) Processing();
+    }
+}
+
+void PollCycle::Timer1Timer() {
+    hooks_.timer1_stop();
+    Processing();
+}
+
+void PollCycle::BComPort1RxChar(int count) {
+    if (count >= s_.expect_len) {
+        hooks_.timer1_stop();
+        Processing();
+    }
+}
+
+void PollCycle::BComPort1Rx80Full() {
+    std::uint8_t scratch[2048];
+    int waiting = port_.input_count();
+    while (waiting > 0) {
+        const int got = port_.read(scratch, std::min<int>(waiting, sizeof scratch));
+        if (got <= 0) break;
+        waiting -= got;
+    }
+}
+
+void PollCycle::Settings() {
+    s_.apply_settings = 1;
+    if (s_.link_halted || stalled_) {
+        s_.link_halted = 0;
+        stalled_ = false;
+        s_.poll_step = 0;
+        Processing();
+    }
+}
+
+void PollCycle::send(Request r) {
+    const int len = build_request(s_, r);
+    guarded([&] { port_.write(s_.tx_frame.data(), len); });
+    hooks_.timer1_stop();
+    hooks_.timer1_restart();
+}
+
+void PollCycle::check(Request r) {
+    call_failed_ = false;
+    guarded([&] { receive(s_, port_); });
+    // A take-in that failed is judged as nothing received, never as the reply left over from before.
+    if (call_failed_) s_.rx_count = 0;
+    check_reply(s_, r);
+}
+
+void PollCycle::supervise() {
+    if (s_.reply_ok) {
+        hooks_.set_lost_frame_visible(false);
+        s_.miss_count = 0;
+    } else if (!s_.filter_on || s_.miss_count > 3) {
+        s_.need_ident = 1;
+        hooks_.set_lost_frame_visible(true);
+        s_.caption_base = kDefaultCaption;
+        hooks_.set_caption(window_caption(s_));
+    } else {
+        ++s_.miss_count;
+    }
+}
+
+void PollCycle::step0() {
+    if (s_.apply_settings) {
+        try {
+            hooks_.settings_apply();
+        } catch (...) {
+            stalled_ = true; // port closed, timer stopped: only a later apply starts polling again
+            throw;
+        }
+    } else {
+        s_.dev_id = s_.next_dev_id;
+        s_.id_change = 0;
+        s_.need_ident = 1;
+        s_.key_pending = 0;
+        s_.key_sent = 0;
+        hooks_.set_caption(window_caption(s_));
+        s_.status_text = status_text_with_address(s_.status_text, s_.dev_id);
+    }
+    hooks_.show_status_line();
+    s_.poll_step = 1;
+}
+
+void PollCycle::step1() {
+    send(s_.need_ident ? Request::Ident : Request::DisplayRead);
+}
+
+void PollCycle::identified(std::uint8_t slaves, std::uint8_t code) {
+    if (slaves > 0) {
+        s_.has_slaves = 1;
+        s_.slave_total = slaves;
+        // A freshly identified device is addressed as its master unit, which is what the slave line says.
+        s_.slave_cur = 0;
+        hooks_.set_slave_line(slave_line_text(s_.slave_total, 0), true);
+    } else {
+        s_.has_slaves = 0;
+        hooks_.set_slave_line(slave_line_text(0, 0), false);
+    }
+    if (code < 1 || code > 10) return; // not a model we serve: identify again next cycle
+
+    s_.need_ident = 0;
+    s_.page_no = 0;
+    s_.model = code;
+    s_.caption_base = model_caption(code);
+    hooks_.set_caption(window_caption(s_));
+    hooks_.set_lost_frame_visible(false);
+    s_.key_pending = 0;
+    s_.graphic_mode = 0;
+    s_.disp_bytes = model_protocol(code).disp_bytes;
+    if (code == 9) {
+        s_.graphic_mode = 1;
+        s_.key_mask_sent = 0;
+        s_.key_bits = {0, 0, 0};
+        s_.page_no = 0;
+        s_.text_drawn = 0;
+        s_.xor_view = 1;
+        s_.screen_buf.fill(0);
+    }
+    hooks_.apply_layout();
+}
+
+void PollCycle::step2() {
+    s_.poll_step = 3;
+    if (s_.need_ident) {
+        check(Request::Ident);
+        if (s_.reply_ok) identified(s_.rx_frame[3], s_.rx_frame[4]);
+    } else {
+        check(Request::DisplayRead);
+        if (s_.reply_ok) {
+            if (s_.model == 9)
+                hooks_.accept_graphic_page();
+            else
+                hooks_.draw_remote_disp(s_.model);
+        }
+    }
+    supervise();
+}
+
+void PollCycle::step3() {
+    if (s_.graphic_mode) {
+        s_.key_pending = 1;
+        s_.key_coil = 24;
+        s_.key_count = 24;
+        if (s_.key_bits[0] || s_.key_bits[1] || s_.key_bits[2]) s_.key_mask_sent = 1;
+        s_.key_sent = 1;
+        send(Request::KeyPageWrite);
+    } else if (s_.key_pending) {
+        s_.key_sent = 1;
+        send(Request::KeyWrite);
+    } else {
+        s_.poll_step = s_.model == 10 ? 7 : 5;
+    }
+}
+
+void PollCycle::step4() {
+    s_.poll_step = s_.model == 10 ? 7 : 5;
+    check(Request::KeyWrite);
+    if (s_.reply_ok) {
+        if (s_.key_mask_sent) {
+            s_.key_bits = {0, 0, 0};
+            s_.key_mask_sent = 0;
+        }
+        s_.key_pending = 0;
+        s_.key_sent = 0;
+    }
+    supervise();
+}
+
+void PollCycle::step7() {
+    send(Request::ClockRead);
+}
+
+void PollCycle::step8() {
+    s_.poll_step = 9;
+    check(Request::ClockRead);
+    if (s_.reply_ok) hooks_.draw_RTC();
+    supervise();
+}
+
+void PollCycle::step9() {
+    if (s_.rtc_sync)
+        send(Request::ClockWrite);
+    else
+        s_.poll_step = 11;
+}
+
+void PollCycle::step10() {
+    s_.poll_step = 11;
+    check(Request::ClockWrite);
+    if (s_.reply_ok) s_.rtc_sync = 0;
+    supervise();
+}
+
+} // namespace zenir

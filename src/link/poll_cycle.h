@@ -1,0 +1,83 @@
+#pragma once
+// The Modbus master's state machine: identification, display reads, key writes and model 10's clock, cycle
+// after cycle, driven by the receive event and the reply time-out; and the link supervision after every
+// check.
+
+#include "com_port.h"
+#include "frames.h"
+#include "poll_hooks.h"
+#include "poll_state.h"
+
+namespace zenir {
+
+// Protocol values of a model code (0 = not yet identified).
+struct ModelProtocol {
+    std::uint8_t disp_bytes; // 32, 80 or 242
+    bool clock_steps;        // model 10 reads and writes its clock
+    int last_step;           // last step of a cycle: 4, or 10 on model 10
+};
+ModelProtocol model_protocol(std::uint8_t model);
+
+// Caption of an identified model (model 1..10), e.g. "Дистанционный экран. ЗЕНИР - Тарлон".
+QString model_caption(std::uint8_t model);
+
+// "Slaves: 3, Cur: Master" / "Slaves: 3, Cur: SlaveID=2".
+QString slave_line_text(std::uint8_t slave_total, std::uint8_t slave_cur);
+
+class PollCycle {
+public:
+    PollCycle(PollState& state, ComPort& port, PollHooks& hooks) : s_(state), port_(port), hooks_(hooks) {}
+
+    // Runs the step that poll_step names and the steps that follow without waiting. Exceptions of the
+    // settings-apply step propagate to the caller, which reports them in the standard error box.
+    void Processing();
+
+    // Timer1 fired: the reply time-out of the request in flight.
+    void Timer1Timer();
+    // Bytes arrived: runs the waiting step once the awaited count is in.
+    void BComPort1RxChar(int count);
+    // Input queue 80 % full: drain and drop it (throws EComPort from the port).
+    void BComPort1Rx80Full();
+
+    // New settings from the dialog. Runs the cycle start at once when polling is halted or stalled, otherwise
+    // at the end of the running cycle.
+    void Settings();
+
+    // Polling is stalled when no request is in flight and no event will run a step: start-up failed before
+    // the first request, or a settings-apply step failed. Settings() then starts polling again.
+    bool stalled() const { return stalled_; }
+    void set_stalled(bool stalled) { stalled_ = stalled; }
+
+    // Link supervision after a check; public for the tests of the filter rule.
+    void supervise();
+
+private:
+    void step0();
+    void step1();
+    void step2();
+    void step3();
+    void step4();
+    void step7();
+    void step8();
+    void step9();
+    void step10();
+
+    void send(Request r);
+    void check(Request r);
+    void identified(std::uint8_t slaves, std::uint8_t code);
+    template <class F> void guarded(F&& call);
+
+    PollState& s_;
+    ComPort& port_;
+    PollHooks& hooks_;
+    bool stalled_ = false;
+    bool call_failed_ = false; // the guarded call just made has failed
+};
+
+} // namespace zenir
+
+namespace zenir {
+// status_text after an address change: "ID=<dev_id>" replaces what stands before the first comma; a text
+// without a comma is returned unchanged.
+QString status_text_with_address(const QString& status_text, std::uint8_t dev_id);
+} // namespace zenir

@@ -1,0 +1,76 @@
+#pragma once
+// A scripted serial line and a recorder of the poll cycle's effects, for driving the cycle without a window.
+
+#include "com_port.h"
+#include "poll_cycle.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace zenir::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Appends the Modbus CRC (low byte first).
+Bytes with_crc(Bytes frame);
+
+// Good replies of a device at address dev.
+Bytes ident_reply(std::uint8_t dev, std::uint8_t slaves, std::uint8_t model);
+Bytes display_reply(std::uint8_t dev, int disp_bytes, std::uint8_t fill = 0x20);
+Bytes ack_reply(std::uint8_t dev, std::uint8_t function, std::uint8_t start, std::uint8_t quantity);
+Bytes clock_reply(std::uint8_t dev, const Bytes& six);
+
+class FakePort : public ComPort {
+public:
+    void open() override;
+    void close() override;
+    bool connected() const override { return is_open; }
+    void write(const std::uint8_t* data, int count) override;
+    int read(std::uint8_t* buffer, int count) override;
+    int input_count() override;
+
+    // Puts bytes on the line towards the master.
+    void feed(const Bytes& bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
+
+    bool is_open = false;
+    int opens = 0;
+    bool fail_open = false, fail_write = false, fail_read = false;
+    std::vector<Bytes> written;
+    std::deque<std::uint8_t> input;
+};
+
+class RecordingHooks : public PollHooks {
+public:
+    void timer1_stop() override { timer_running = false; }
+    void timer1_restart() override {
+        timer_running = true;
+        ++timer_restarts;
+    }
+    void settings_apply() override;
+    void show_status_line() override { log.push_back("status:" + state->status_text.toStdString()); }
+    void set_caption(const QString& c) override { caption = c; }
+    void set_lost_frame_visible(bool v) override { lost_frame = v; }
+    void set_slave_line(const QString& t, bool v) override {
+        slave_text = t;
+        slave_visible = v;
+    }
+    void apply_layout() override { log.push_back("layout:" + std::to_string(state->model)); }
+    void draw_remote_disp(std::uint8_t m) override { log.push_back("draw:" + std::to_string(m)); }
+    void accept_graphic_page() override { log.push_back("page"); }
+    void draw_RTC() override { log.push_back("rtc"); }
+    void port_error_box() override { ++error_boxes; }
+
+    PollState* state = nullptr;
+    FakePort* port = nullptr;
+    bool timer_running = false;
+    int timer_restarts = 0;
+    bool lost_frame = true;
+    QString caption, slave_text;
+    bool slave_visible = false;
+    int error_boxes = 0;
+    std::uint8_t apply_address = 1; // the dialog's address field
+    std::vector<std::string> log;
+};
+
+} // namespace zenir::test

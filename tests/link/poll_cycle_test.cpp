@@ -1,0 +1,210 @@
+// The poll cycle's step sequence per model, address changes, identification and the clock.
+#include "rig.h"
+
+#include <functional>
+
+using namespace zenir;
+using namespace zenir::test;
+
+namespace {
+
+struct Event {
+    const char* what;
+    std::function<void(Rig&)> act;
+    const char* sent; // request written by this event ("none": nothing new)
+    int rest;         // poll_step between calls afterwards
+};
+
+void run_table(Rig& rig, const std::vector<Event>& events) {
+    for (const auto& e : events) {
+        const auto before = rig.sent_count();
+        e.act(rig);
+        const std::string sent = rig.sent_count() == before ? "none" : rig.last();
+        EXPECT_EQ(sent, e.sent) << e.what;
+        EXPECT_EQ(rig.s.poll_step, e.rest) << e.what;
+    }
+}
+
+auto start = [](Rig& r) { r.cycle.Processing(); };
+auto timeout = [](Rig& r) { r.timeout(); };
+auto ident = [](std::uint8_t model) { return [=](Rig& r) { r.reply(ident_reply(1, 0, model)); }; };
+auto display = [](Rig& r) { r.reply(display_reply(1, r.s.disp_bytes)); };
+auto key_ack = [](Rig& r) { r.reply(ack_reply(1, 0x0F, r.s.key_coil, r.s.key_count)); };
+auto clock_read = [](Rig& r) { r.reply(clock_reply(1, {24, 12, 31, 23, 59, 59})); };
+auto clock_ack = [](Rig& r) { r.reply(ack_reply(1, 0x10, 0, 3)); };
+auto press = [](std::uint8_t coil) {
+    return [=](Rig& r) { r.s.key_pending = 1, r.s.key_coil = coil, r.s.key_count = 1, r.s.key_bits[0] = 1; };
+};
+
+} // namespace
+
+TEST(PollCycle, ModelOneCycleShape) {
+    Rig rig;
+    run_table(rig, {
+                       {"start-up sends identification", start, "ident", 2},
+                       {"identified: next cycle reads the display", ident(1), "display", 2},
+                       {"display reply, no key: next cycle", display, "display", 2},
+                       {"key queued", press(27), "none", 2},
+                       {"display reply then key write", display, "key", 4},
+                       {"acknowledged: next cycle", key_ack, "display", 2},
+                       {"time-out: bad, cycle goes on", timeout, "display", 2},
+                       {"key queued again", press(26), "none", 2},
+                       {"bad display reply still leads to the key write", timeout, "key", 4},
+                       {"bad acknowledgement keeps the key", timeout, "display", 2},
+                       {"... and the next cycle sends it again", display, "key", 4},
+                   });
+    EXPECT_EQ(rig.s.key_pending, 1);
+    EXPECT_EQ(rig.s.model, 1);
+    EXPECT_EQ(rig.s.disp_bytes, 32);
+    EXPECT_EQ(rig.hooks.caption, QStringLiteral("Дистанционный экран. ЗЕНИР - Тарлон. ID=1"));
+}
+
+TEST(PollCycle, ModelNineWritesKeysAndPageEveryCycle) {
+    Rig rig;
+    run_table(rig, {
+                       {"start-up", start, "ident", 2},
+                       {"identified model 9: key and page write", ident(9), "keypage", 4},
+                       {"acknowledged: display read", key_ack, "display", 2},
+                       {"page reply: key and page write again", display, "keypage", 4},
+                       {"time-out of the acknowledgement", timeout, "display", 2},
+                   });
+    EXPECT_EQ(rig.s.graphic_mode, 1);
+    EXPECT_EQ(rig.s.xor_view, 1);
+    EXPECT_EQ(rig.s.disp_bytes, 242);
+    // The page request rides in the high nibble of the third data byte.
+    EXPECT_EQ(rig.port.written[1][9], (rig.s.page_no + 1) * 16);
+    EXPECT_EQ(std::count(rig.hooks.log.begin(), rig.hooks.log.end(), "page"), 1);
+}
+
+TEST(PollCycle, ModelNineMaskClearedOnlyByAckOfASetBit) {
+    Rig rig;
+    rig.identify(9);
+    rig.s.key_bits = {0, 0x10, 0};
+    rig.timeout(); // bad ack of the empty mask -> display read
+    rig.reply(display_reply(1, 242));
+    EXPECT_EQ(rig.port.written.back()[8], 0x10);
+    EXPECT_EQ(rig.s.key_mask_sent, 1);
+    rig.reply(ack_reply(1, 0x0F, 24, 24));
+    EXPECT_EQ(rig.s.key_bits, (std::array<std::uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(rig.s.key_mask_sent, 0);
+}
+
+TEST(PollCycle, ModelTenReadsAndSetsTheClock) {
+    Rig rig;
+    run_table(rig, {
+                       {"start-up", start, "ident", 2},
+                       {"identified model 10: clock read", ident(10), "clockread", 8},
+                       {"clock reply, no F9: next cycle", clock_read, "display", 2},
+                       {"display reply: clock read", display, "clockread", 8},
+                       {"F9", [](Rig& r) { r.s.rtc_sync = 1; }, "none", 8},
+                       {"clock reply then clock write", clock_read, "clockwrite", 10},
+                       {"bad acknowledgement: next cycle", timeout, "display", 2},
+                       {"display", display, "clockread", 8},
+                       {"the write is repeated", clock_read, "clockwrite", 10},
+                       {"acknowledged", clock_ack, "display", 2},
+                       {"display", display, "clockread", 8},
+                       {"no more writes", clock_read, "display", 2},
+                   });
+    EXPECT_EQ(rig.s.rtc_sync, 0);
+    EXPECT_EQ(std::count(rig.hooks.log.begin(), rig.hooks.log.end(), "rtc"), 4);
+}
+
+TEST(PollCycle, ModelTenKeyWriteThenClock) {
+    Rig rig;
+    rig.identify(10);
+    run_table(rig, {
+                       {"clock reply", clock_read, "display", 2},
+                       {"key", press(28), "none", 2},
+                       {"display reply: key write", display, "key", 4},
+                       {"acknowledged: clock read", key_ack, "clockread", 8},
+                   });
+}
+
+TEST(PollCycle, ReceiveEventWaitsForTheWholeReply) {
+    Rig rig;
+    rig.cycle.Processing();
+    const auto reply = ident_reply(1, 0, 1);
+    rig.port.feed(Bytes(reply.begin(), reply.end() - 1));
+    rig.cycle.BComPort1RxChar(rig.s.expect_len - 1);
+    EXPECT_EQ(rig.s.poll_step, 2);
+    EXPECT_EQ(rig.s.model, 0);
+    rig.port.feed(Bytes(reply.end() - 1, reply.end()));
+    rig.cycle.BComPort1RxChar(rig.s.expect_len);
+    EXPECT_EQ(rig.s.model, 1);
+    EXPECT_EQ(rig.last(), "display");
+}
+
+TEST(PollCycle, AddressChangeTakesEffectAtTheNextCycle) {
+    Rig rig;
+    rig.identify(3);
+    rig.reply(display_reply(1, 32));
+    // PageUp in the middle of a cycle: the display read in flight finishes with the old address.
+    rig.s.next_dev_id = 2;
+    rig.s.id_change = 1;
+    rig.reply(display_reply(1, 32));
+    EXPECT_EQ(rig.port.written.back()[0], 2);
+    EXPECT_EQ(rig.last(), "ident");
+    EXPECT_EQ(rig.s.dev_id, 2);
+    EXPECT_EQ(rig.s.id_change, 0);
+    EXPECT_EQ(rig.hooks.caption, QStringLiteral("Дистанционный экран. ЗЕНИР - Брикс. ID=2"));
+    EXPECT_EQ(rig.s.status_text, QStringLiteral("ID=2, COM1, BR=19200, PA=Четный, SB=1"));
+    EXPECT_EQ(rig.hooks.log.back(), "status:ID=2, COM1, BR=19200, PA=Четный, SB=1");
+    rig.reply(ident_reply(2, 0, 8));
+    EXPECT_EQ(rig.hooks.caption, QStringLiteral("Дистанционный экран. ЗЕНИР - Брикс 3. ID=2"));
+}
+
+TEST(PollCycle, InvalidModelCodeKeepsIdentifying) {
+    for (std::uint8_t code : {0, 11, 255}) {
+        Rig rig;
+        rig.cycle.Processing();
+        rig.reply(ident_reply(1, 2, code));
+        EXPECT_FALSE(rig.hooks.lost_frame) << int(code);
+        EXPECT_EQ(rig.s.need_ident, 1);
+        EXPECT_EQ(rig.s.model, 0);
+        EXPECT_EQ(rig.last(), "ident");
+        EXPECT_TRUE(rig.hooks.slave_visible);
+        EXPECT_EQ(rig.hooks.slave_text, QStringLiteral("Slaves: 2, Cur: Master"));
+    }
+}
+
+TEST(PollCycle, F9OnAnotherModelWaitsForAModelTen) {
+    Rig rig;
+    rig.identify(1);
+    rig.s.rtc_sync = 1;
+    for (int i = 0; i < 3; ++i)
+        rig.reply(display_reply(1, 32));
+    for (const auto& f : rig.port.written)
+        EXPECT_NE(request_kind(f), std::string("clockwrite"));
+    rig.s.next_dev_id = 5, rig.s.id_change = 1;
+    rig.reply(display_reply(1, 32));
+    rig.reply(ident_reply(5, 0, 10));
+    EXPECT_EQ(rig.last(), "clockread");
+    rig.reply(clock_reply(5, {24, 1, 1, 0, 0, 0}));
+    EXPECT_EQ(rig.last(), "clockwrite");
+}
+
+TEST(PollCycle, IdentificationDropsAQueuedKeyAndResetsModelNine) {
+    Rig rig;
+    rig.s.key_pending = 1, rig.s.key_coil = 28, rig.s.key_count = 1;
+    rig.s.screen_buf[5] = 11;
+    rig.s.xor_view = 0;
+    rig.identify(9, 3);
+    EXPECT_EQ(rig.s.screen_buf[5], 0);
+    EXPECT_EQ(rig.s.xor_view, 1);
+    EXPECT_EQ(rig.s.has_slaves, 1);
+    EXPECT_EQ(rig.s.slave_total, 3);
+    EXPECT_EQ(rig.hooks.log.back(), "layout:9");
+    // The queue was cleared, then the model-9 step 3 queued its own mask write.
+    EXPECT_EQ(rig.last(), "keypage");
+}
+
+TEST(PollCycle, LinkLostOnModelTenStillReadsTheClock) {
+    Rig rig;
+    rig.identify(10);
+    rig.s.filter_on = 0;
+    rig.timeout(); // bad clock reply: lost
+    EXPECT_EQ(rig.s.need_ident, 1);
+    EXPECT_EQ(rig.last(), "ident");
+    rig.timeout();
+    EXPECT_EQ(rig.last(), "clockread");
+}

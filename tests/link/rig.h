@@ -1,0 +1,53 @@
+#pragma once
+// A poll cycle on a scripted line: events in, requests and effects out.
+#include "fake_port.h"
+
+#include <gtest/gtest.h>
+
+namespace zenir::test {
+
+// The kind of request a written frame is, told by its function code and start.
+inline const char* request_kind(const Bytes& f) {
+    if (f.size() < 6) return "?";
+    switch (f[1]) {
+    case 0x04:
+        return f[3] == 0x26 && f[5] == 1 ? "ident" : "display";
+    case 0x0F:
+        return f[6] == 3 ? "keypage" : "key";
+    case 0x03:
+        return "clockread";
+    case 0x10:
+        return "clockwrite";
+    }
+    return "?";
+}
+
+struct Rig {
+    PollState s;
+    FakePort port;
+    RecordingHooks hooks;
+    PollCycle cycle{s, port, hooks};
+
+    explicit Rig(std::uint8_t dev = 1) {
+        hooks.state = &s;
+        hooks.port = &port;
+        s.dev_id = s.next_dev_id = dev;
+        s.status_text = QStringLiteral("ID=%1, COM1, BR=19200, PA=Четный, SB=1").arg(dev);
+        port.open();
+    }
+    // The reply arrives whole: the receive event reports the count waiting.
+    void reply(const Bytes& b) {
+        port.feed(b);
+        cycle.BComPort1RxChar(static_cast<int>(port.input.size()));
+    }
+    void timeout() { cycle.Timer1Timer(); }
+    std::string last() const { return port.written.empty() ? "none" : request_kind(port.written.back()); }
+    std::size_t sent_count() const { return port.written.size(); }
+    // Start-up and identification of a model.
+    void identify(std::uint8_t model, std::uint8_t slaves = 0) {
+        cycle.Processing();
+        reply(ident_reply(s.dev_id, slaves, model));
+    }
+};
+
+} // namespace zenir::test

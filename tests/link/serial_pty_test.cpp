@@ -1,0 +1,155 @@
+// The serial adapter on a real pseudo-terminal: line settings a pty refuses must not stop it.
+#include "bcomport.h"
+#include "port_list.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSerialPort>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace zenir;
+
+namespace {
+
+// The controller's side of a pty pair.
+struct Pty {
+    int master = -1;
+    QString slave;
+    Pty() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        grantpt(master);
+        unlockpt(master);
+        slave = QString::fromLocal8Bit(ptsname(master));
+        termios t{};
+        tcgetattr(master, &t);
+        cfmakeraw(&t);
+        tcsetattr(master, TCSANOW, &t);
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    }
+    ~Pty() { ::close(master); }
+};
+
+bool wait_for(const std::function<bool()>& done, int ms = 3000) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (done()) return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(SerialPty, OpenWriteReceiveReadClose) {
+    Pty pty;
+    BComPort port;
+    port.Port = pty.slave.toUpper(); // names are kept upper-cased; they must still open
+    port.baud = BaudRate::br19200;
+    port.parity = Parity::paEven;
+    ASSERT_NO_THROW(port.open());
+    ASSERT_TRUE(port.connected());
+    EXPECT_NO_THROW(port.open()); // opening an open port does nothing
+
+    const std::uint8_t request[] = {0x01, 0x04, 0x00, 0x26, 0x00, 0x01, 0xD0, 0x01};
+    port.write(request, sizeof request);
+    std::uint8_t got[16] = {};
+    ASSERT_TRUE(wait_for([&] { return ::read(pty.master, got, sizeof got) == 8; }));
+    EXPECT_EQ(got[0], 0x01);
+    EXPECT_EQ(got[7], 0x01);
+
+    int events = 0, last_count = 0;
+    port.OnRxChar = [&](int count) {
+        ++events;
+        last_count = count;
+    };
+    const std::uint8_t reply[] = {0x01, 0x04, 0x02, 0x00, 0x0A, 0x39, 0x37};
+    ASSERT_EQ(::write(pty.master, reply, sizeof reply), 7);
+    ASSERT_TRUE(wait_for([&] { return last_count == 7; }));
+    EXPECT_GE(events, 1);
+    EXPECT_EQ(port.input_count(), 7);
+    std::uint8_t in[7] = {};
+    EXPECT_EQ(port.read(in, 7), 7);
+    EXPECT_EQ(in[4], 0x0A);
+    EXPECT_EQ(port.input_count(), 0);
+    port.close();
+    EXPECT_FALSE(port.connected());
+    EXPECT_THROW(port.write(request, 8), EComPort);
+}
+
+TEST(SerialPty, OpensWhateverStateTheOtherSideLeft) {
+    Pty pty;
+    for (auto parity : {Parity::paEven, Parity::paOdd, Parity::paNone}) {
+        BComPort port;
+        port.Port = pty.slave;
+        port.parity = parity;
+        port.stop_bits = StopBits::sb2;
+        EXPECT_NO_THROW(port.open());
+        EXPECT_TRUE(port.connected());
+    }
+}
+
+TEST(SerialPty, MissingAndBusyPortsRaiseTheirMessages) {
+    BComPort missing;
+    missing.Port = QStringLiteral("/dev/zenir-no-such-port");
+    try {
+        missing.open();
+        FAIL() << "opened a missing port";
+    } catch (const EComPort& e) {
+        EXPECT_EQ(e.text(), msg::kNoSuchPort);
+    }
+
+    Pty pty;
+    BComPort first, second;
+    first.Port = second.Port = pty.slave;
+    first.open();
+    try {
+        second.open();
+        FAIL() << "opened a busy port";
+    } catch (const EComPort& e) {
+        EXPECT_EQ(e.text(), msg::kPortBusy);
+    }
+}
+
+TEST(SerialPty, VanishedPeerFailsTheNextCallInsteadOfSpinning) {
+    auto pty = std::make_unique<Pty>();
+    BComPort port;
+    port.Port = pty->slave;
+    port.open();
+    pty.reset(); // the controller's side goes away
+    int events = 0;
+    port.OnRxChar = [&](int) { ++events; };
+    wait_for([] { return false; }, 300);
+    std::uint8_t b[4] = {1, 2, 3, 4};
+    EXPECT_THROW(
+        {
+            port.write(b, 4);
+            port.input_count();
+        },
+        EComPort);
+    EXPECT_EQ(events, 0);
+}
+
+TEST(PortList, ExtraPortsAreListedUpperCaseAndSorted) {
+    qputenv("ZENIR_EXTRA_PORTS", "/tmp/zenir-b:/tmp/zenir-a10:/tmp/zenir-A2");
+    const auto list = list_serial_ports();
+    qunsetenv("ZENIR_EXTRA_PORTS");
+    const auto a10 = list.indexOf(QStringLiteral("/TMP/ZENIR-A10"));
+    const auto a2 = list.indexOf(QStringLiteral("/TMP/ZENIR-A2"));
+    const auto b = list.indexOf(QStringLiteral("/TMP/ZENIR-B"));
+    ASSERT_GE(a10, 0);
+    EXPECT_LT(a10, a2);
+    EXPECT_LT(a2, b);
+}
+
+TEST(PortList, UpperCasedNameResolvesToTheRealPath) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ptyLink"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), path));
+    EXPECT_EQ(resolve_port_name(path.toUpper()), path);
+}
