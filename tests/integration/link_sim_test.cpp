@@ -1,0 +1,197 @@
+// The real serial adapter and the poll cycle against zenir-sim over a pseudo-terminal.
+#include "bcomport.h"
+#include "poll_cycle.h"
+#include "sim_process.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace zenir;
+
+namespace {
+
+// Records every request written, so the cycle's shape can be read off the line.
+class LoggingPort : public ComPort {
+public:
+    explicit LoggingPort(BComPort& inner) : inner_(inner) {
+        inner_.OnRxChar = [this](int n) {
+            if (OnRxChar) OnRxChar(n);
+        };
+    }
+    void open() override { inner_.open(); }
+    void close() override { inner_.close(); }
+    bool connected() const override { return inner_.connected(); }
+    void write(const std::uint8_t* d, int n) override {
+        kinds.push_back(kind(d, n));
+        inner_.write(d, n);
+    }
+    int read(std::uint8_t* b, int n) override { return inner_.read(b, n); }
+    int input_count() override { return inner_.input_count(); }
+
+    static std::string kind(const std::uint8_t* f, int n) {
+        if (n < 6) return "?";
+        switch (f[1]) {
+        case 0x04:
+            return f[3] == 0x26 && f[5] == 1 ? "I" : "D";
+        case 0x0F:
+            return f[6] == 3 ? "K" : "k";
+        case 0x03:
+            return "C";
+        case 0x10:
+            return "W";
+        }
+        return "?";
+    }
+    std::vector<std::string> kinds;
+
+private:
+    BComPort& inner_;
+};
+
+class Hooks : public PollHooks {
+public:
+    explicit Hooks(QTimer& t) : timer(t) {}
+    void timer1_stop() override { timer.stop(); }
+    void timer1_restart() override {
+        timer.stop();
+        timer.start();
+    }
+    void settings_apply() override {}
+    void show_status_line() override {}
+    void set_caption(const QString&) override {}
+    void set_lost_frame_visible(bool v) override {
+        if (v && !lost) ++lost_events;
+        lost = v;
+    }
+    void set_slave_line(const QString&, bool) override {}
+    void apply_layout() override { ++layouts; }
+    void draw_remote_disp(std::uint8_t) override { ++draws; }
+    void accept_graphic_page() override { ++pages; }
+    void draw_RTC() override { ++clocks; }
+    void port_error_box() override { ++error_boxes; }
+
+    QTimer& timer;
+    bool lost = true;
+    int lost_events = 0, layouts = 0, draws = 0, pages = 0, clocks = 0, error_boxes = 0;
+};
+
+struct Link {
+    QTimer timer1;
+    BComPort serial;
+    LoggingPort port{serial};
+    Hooks hooks{timer1};
+    PollState s;
+    PollCycle cycle{s, port, hooks};
+
+    explicit Link(const std::string& path, int timeout_ms = 100) {
+        timer1.setSingleShot(true);
+        timer1.setInterval(timeout_ms);
+        QObject::connect(&timer1, &QTimer::timeout, [this] { cycle.Timer1Timer(); });
+        port.OnRxChar = [this](int n) { cycle.BComPort1RxChar(n); };
+        serial.Port = QString::fromStdString(path);
+        s.dev_id = s.next_dev_id = 1;
+        port.open();
+        cycle.Processing();
+    }
+    ~Link() {
+        timer1.stop();
+        port.close();
+    }
+};
+
+bool run_until(const std::function<bool()>& done, int ms) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (done()) return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+std::string shape(const std::vector<std::string>& kinds, std::size_t from, std::size_t count) {
+    std::string out;
+    for (std::size_t i = from; i < std::min(kinds.size(), from + count); ++i)
+        out += kinds[i];
+    return out;
+}
+
+} // namespace
+
+TEST(LinkWithSimulator, EveryModelIsIdentifiedAndPolledWithItsCycleShape) {
+    struct Case {
+        int model;
+        const char* cycle; // requests of two cycles once identified
+    };
+    const Case cases[] = {{1, "DD"}, {2, "DD"}, {3, "DD"}, {4, "DD"},   {5, "DD"},
+                          {6, "DD"}, {7, "DD"}, {8, "DD"}, {9, "DKDK"}, {10, "DCDC"}};
+    for (const auto& c : cases) {
+        sim::SimProcess sim({"--model", std::to_string(c.model), "--static"});
+        Link link(sim.port());
+        ASSERT_TRUE(run_until([&] { return link.hooks.draws + link.hooks.pages >= 6; }, 5000)) << c.model;
+        EXPECT_EQ(link.s.model, c.model);
+        EXPECT_FALSE(link.hooks.lost);
+        EXPECT_EQ(link.hooks.layouts, 1);
+        EXPECT_EQ(link.hooks.error_boxes, 0);
+        ASSERT_FALSE(link.port.kinds.empty());
+        EXPECT_EQ(link.port.kinds.front(), "I");
+        // After identification (and on model 9/10 its first key or clock request) the cycles repeat exactly.
+        const std::size_t start = c.model == 9 || c.model == 10 ? 2 : 1;
+        EXPECT_EQ(shape(link.port.kinds, start, std::string(c.cycle).size()), c.cycle) << c.model;
+    }
+}
+
+TEST(LinkWithSimulator, KeyWriteIsAcknowledged) {
+    sim::SimProcess sim({"--model", "1", "--static"});
+    Link link(sim.port());
+    ASSERT_TRUE(run_until([&] { return link.s.model == 1; }, 3000));
+    link.s.key_pending = 1, link.s.key_coil = 28, link.s.key_count = 1, link.s.key_bits[0] = 1;
+    ASSERT_TRUE(run_until([&] { return link.s.key_pending == 0; }, 3000));
+    EXPECT_NE(std::find(link.port.kinds.begin(), link.port.kinds.end(), "k"), link.port.kinds.end());
+    EXPECT_EQ(link.hooks.lost_events, 0);
+}
+
+TEST(LinkWithSimulator, FaultsShowTheLostLinkAndItComesBack) {
+    struct Case {
+        std::vector<std::string> faults;
+    };
+    const Case cases[] = {
+        {{"--drop-every", "1"}},
+        {{"--bad-crc-every", "1"}},
+        {{"--late-every", "1", "--late-ms", "150"}},
+        {{"--garbage-every", "1", "--garbage-bytes", "300"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--model", "3", "--static"};
+        args.insert(args.end(), c.faults.begin(), c.faults.end());
+        sim::SimProcess sim(args);
+        sim.signal(SIGUSR1); // faults off until the link is live
+        Link link(sim.port(), 60);
+        ASSERT_TRUE(run_until([&] { return !link.hooks.lost && link.hooks.draws > 0; }, 3000)) << c.faults[0];
+        sim.signal(SIGUSR1);
+        ASSERT_TRUE(run_until([&] { return link.hooks.lost_events > 0; }, 3000)) << c.faults[0];
+        EXPECT_EQ(link.s.need_ident, 1);
+        sim.signal(SIGUSR1);
+        const int draws = link.hooks.draws;
+        ASSERT_TRUE(run_until([&] { return !link.hooks.lost && link.hooks.draws > draws; }, 3000))
+            << c.faults[0];
+        EXPECT_EQ(link.s.model, 3);
+        EXPECT_EQ(link.hooks.error_boxes, 0);
+    }
+}
+
+TEST(LinkWithSimulator, LineClosedByTheDeviceHaltsWithOneMessage) {
+    sim::SimProcess sim({"--model", "1", "--static", "--close-after", "20"});
+    Link link(sim.port());
+    ASSERT_TRUE(run_until([&] { return link.s.link_halted == 1; }, 5000));
+    const auto sent = link.port.kinds.size();
+    run_until([] { return false; }, 500);
+    EXPECT_EQ(link.hooks.error_boxes, 1);
+    EXPECT_EQ(link.port.kinds.size(), sent);
+}
