@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# The program's main job without hardware: builds zenir-screen and the controller simulator, starts the
+# simulator on a pseudo-terminal and the program polling it. Options:
+#   --model N        controller model 1..10 to simulate (default 1, a 2 x 16 character display)
+#   --xvfb FILE.png  run under a virtual X server for a few seconds and save a screenshot instead
+#   --seconds S      how long the --xvfb run lasts (default 12)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+model=1
+shot=""
+seconds=12
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --model) model="$2"; shift 2 ;;
+    --xvfb) shot="$2"; shift 2 ;;
+    --seconds) seconds="$2"; shift 2 ;;
+    -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
+    *) echo "unknown option: $1" >&2; exit 2 ;;
+  esac
+done
+
+bash scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc 2>/dev/null || echo 2)" --target zenir-screen zenir-sim
+
+if [ -z "$shot" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "There is no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so the panel cannot be shown."
+  answer="n"
+  if [ -t 0 ]; then
+    read -r -p "Run it under a virtual X server (Xvfb) and save a screenshot to demo.png instead? [Y/n] " answer || true
+    answer=${answer:-y}
+  fi
+  case "$answer" in
+    y|Y|yes) shot="$root/demo.png" ;;
+    *) echo "Run again with --xvfb demo.png to get a screenshot, or from a desktop session."; exit 1 ;;
+  esac
+fi
+
+# The simulator's line is reached through a symbolic link that the program lists as a port.
+link="/tmp/zenir-demo-$$"
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -f "$link"
+}
+trap cleanup EXIT INT TERM
+
+build/zenir-sim --model "$model" --link "$link" --persist >/dev/null &
+pids+=($!)
+for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
+[ -e "$link" ] || { echo "the simulator did not start" >&2; exit 1; }
+
+# The program reads "config" from its own directory and the glyph sheets from its working directory.
+printf '2\r\n1\r\n%s\r\nbr19200\r\npaEven\r\nsb1\r\n100' "$link" > build/config
+export ZENIR_EXTRA_PORTS="$link"
+cd build
+
+if [ -z "$shot" ]; then
+  echo "Polling the simulated model $model on $link. Click the keys or use the arrows; F1 shows the hot keys, F5 closes."
+  ./zenir-screen
+  exit 0
+fi
+
+case "$shot" in /*) ;; *) shot="$root/$shot" ;; esac
+display=":$(( 90 + $$ % 100 ))"
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+DISPLAY="$display" ./zenir-screen &
+pids+=($!)
+sleep "$seconds"
+DISPLAY="$display" /usr/bin/import -window root "$shot"
+echo "Screenshot of the live panel (model $model) saved to $shot"

@@ -1,0 +1,45 @@
+#include "faults.h"
+
+namespace zenir::sim {
+
+bool FaultConfig::any() const {
+    return drop_every || drop_share > 0 || bad_crc_every || wrong_address_every || surplus_every ||
+           late_every || garbage_every;
+}
+
+FaultInjector::FaultInjector(FaultConfig config) : config_(config), rng_(config.seed) {}
+
+Emission FaultInjector::apply(Frame reply) {
+    Emission out;
+    ++requests_;
+    out.close = config_.close_after > 0 && requests_ >= config_.close_after;
+    if (reply.empty()) return out;
+    const unsigned long n = ++replies_;
+    // The random draw happens for every reply, so a seed gives the same pattern whatever the other knobs do.
+    const bool drop_random = std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < config_.drop_share;
+    if (!enabled_) {
+        out.bytes = std::move(reply);
+        return out;
+    }
+    if (hits(config_.drop_every, n) || drop_random) return out;
+    if (hits(config_.garbage_every, n)) {
+        out.bytes.resize(config_.garbage_bytes);
+        for (auto& b : out.bytes)
+            b = static_cast<std::uint8_t>(rng_());
+        return out;
+    }
+    if (hits(config_.wrong_address_every, n)) {
+        reply.resize(reply.size() - 2);
+        reply[0] = static_cast<std::uint8_t>(reply[0] >= 247 ? 1 : reply[0] + 1);
+        append_crc(reply);
+    }
+    if (hits(config_.bad_crc_every, n)) reply.back() ^= 0xFF;
+    if (hits(config_.surplus_every, n))
+        for (unsigned i = 0; i < config_.surplus_bytes; ++i)
+            reply.push_back(static_cast<std::uint8_t>(0xA5 + i));
+    if (hits(config_.late_every, n)) out.delay = std::chrono::milliseconds(config_.late_ms);
+    out.bytes = std::move(reply);
+    return out;
+}
+
+} // namespace zenir::sim

@@ -1,0 +1,36 @@
+#pragma once
+// Command line of zenir-sim.
+
+#include "device.h"
+#include "faults.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zenir::sim {
+
+struct Options {
+    std::vector<DeviceConfig> devices{DeviceConfig{}}; // the first device, then an optional second one
+    FaultConfig faults;
+    std::string tty;                 // serve this existing tty instead of a new pseudo-terminal
+    std::string link;                // symbolic link made to the line's path
+    unsigned baud = 0;               // line speed to emulate; 0 answers at once
+    unsigned turnaround_us = 0;      // device's own delay before a reply
+    bool persist = false;            // keep serving after the master closes the line
+    double faults_off_after_s = 0.0; // faults stop after this many seconds (0: never)
+    bool verbose = false;            // log frames to standard error
+};
+
+struct ParseResult {
+    std::optional<Options> options; // nullopt: stop with `message` (help or an error)
+    std::string message;
+    bool error = false;
+};
+
+ParseResult parse_options(const std::vector<std::string>& args);
+
+// The help text.
+std::string usage();
+
+} // namespace zenir::sim

@@ -1,0 +1,315 @@
+#include "server.h"
+
+#include "line.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <string>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace zenir::sim {
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_fault_toggles = 0;
+
+void on_stop(int) {
+    g_stop = 1;
+}
+void on_toggle(int) {
+    g_fault_toggles = g_fault_toggles + 1;
+}
+
+void install_signals() {
+    struct sigaction sa {};
+    sa.sa_handler = on_stop;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+    sa.sa_handler = on_toggle;
+    sigaction(SIGUSR1, &sa, nullptr);
+    sa.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &sa, nullptr);
+}
+
+using Ns = long long;
+
+constexpr Ns kSpinNs = 100000; // awake wait before the last byte of a paced reply
+
+Ns now_ns() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<Ns>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+// Sleeps until an absolute monotonic deadline; false when a stop was asked for meanwhile.
+bool sleep_until(Ns deadline) {
+    timespec ts{static_cast<time_t>(deadline / 1000000000LL), static_cast<long>(deadline % 1000000000LL)};
+    while (!g_stop) {
+        const int rc = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr);
+        if (rc == 0) return true;
+        if (rc != EINTR) return true;
+    }
+    return false;
+}
+
+void set_raw(int fd, unsigned baud) {
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0) return;
+    cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    if (baud) {
+        // Best effort: a pseudo-terminal has no speed; a real port takes standard rates only.
+        const struct {
+            unsigned bps;
+            speed_t code;
+        } rates[] = {{1200, B1200},   {2400, B2400},   {4800, B4800},     {9600, B9600},    {19200, B19200},
+                     {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400}};
+        for (const auto& r : rates)
+            if (r.bps == baud) cfsetspeed(&tio, r.code);
+    }
+    tcsetattr(fd, TCSANOW, &tio);
+}
+
+std::string hex(const std::uint8_t* p, std::size_t n) {
+    std::string s;
+    char b[4];
+    for (std::size_t i = 0; i < n; ++i) {
+        std::snprintf(b, sizeof b, "%02X ", p[i]);
+        s += b;
+    }
+    return s;
+}
+
+class Server {
+public:
+    explicit Server(const Options& o) : opt_(o), line_(o.devices), faults_(o.faults) {}
+    ~Server() { shutdown(); }
+
+    int run();
+
+private:
+    bool open_line();
+    void shutdown();
+    bool write_all(const std::uint8_t* p, std::size_t n);
+    void send(const Emission& e, Ns arrival, std::size_t request_len);
+    // Handles every complete request waiting; false when the line is to be closed.
+    bool serve(Ns arrival);
+    bool serve_one(const Frame& request, Ns arrival);
+    void update_fault_switch();
+    Ns char_ns() const { return opt_.baud ? 11LL * 1000000000LL / opt_.baud : 0; }
+
+    const Options& opt_;
+    Line line_;
+    FaultInjector faults_;
+    RequestFramer framer_;
+    int fd_ = -1;
+    bool pty_ = false;
+    std::string path_;
+    bool link_made_ = false;
+    Ns start_ = now_ns();
+    int toggles_seen_ = 0;
+    bool user_faults_on_ = true;
+};
+
+bool Server::open_line() {
+    if (!opt_.tty.empty()) {
+        fd_ = open(opt_.tty.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd_ < 0) {
+            std::fprintf(stderr, "zenir-sim: cannot open %s: %s\n", opt_.tty.c_str(), std::strerror(errno));
+            return false;
+        }
+        set_raw(fd_, opt_.baud);
+        path_ = opt_.tty;
+    } else {
+        fd_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd_ < 0 || grantpt(fd_) != 0 || unlockpt(fd_) != 0) {
+            std::fprintf(stderr, "zenir-sim: no pseudo-terminal: %s\n", std::strerror(errno));
+            return false;
+        }
+        pty_ = true;
+        path_ = ptsname(fd_);
+        // Raw mode is kept by the terminal side while this master side stays open; our own descriptor of
+        // the terminal side is closed again so that the master program's close shows as a hang-up.
+        const int slave = open(path_.c_str(), O_RDWR | O_NOCTTY);
+        if (slave >= 0) {
+            set_raw(slave, opt_.baud);
+            close(slave);
+        }
+    }
+    tcflush(fd_, TCIOFLUSH);
+    if (!opt_.link.empty()) {
+        struct stat st {};
+        if (lstat(opt_.link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(opt_.link.c_str());
+        if (symlink(path_.c_str(), opt_.link.c_str()) != 0) {
+            std::fprintf(stderr, "zenir-sim: cannot link %s: %s\n", opt_.link.c_str(), std::strerror(errno));
+            return false;
+        }
+        link_made_ = true;
+    }
+    std::printf("%s\n", path_.c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+void Server::shutdown() {
+    if (link_made_) {
+        char target[4096];
+        const ssize_t n = readlink(opt_.link.c_str(), target, sizeof target - 1);
+        if (n >= 0 && path_ == std::string(target, static_cast<std::size_t>(n))) unlink(opt_.link.c_str());
+        link_made_ = false;
+    }
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+}
+
+bool Server::write_all(const std::uint8_t* p, std::size_t n) {
+    while (n > 0 && !g_stop) {
+        const ssize_t w = write(fd_, p, n);
+        if (w > 0) {
+            p += w;
+            n -= static_cast<std::size_t>(w);
+        } else if (w < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd pfd{fd_, POLLOUT, 0};
+            poll(&pfd, 1, 100);
+        } else {
+            return false;
+        }
+    }
+    return n == 0;
+}
+
+// Line timing: the request occupied the line for its own bytes from the moment it arrived (a master's
+// write on a pseudo-terminal is instant), then the device's turnaround, then each reply byte takes its
+// character time. Each chunk is written at the absolute moment its last byte would have left the wire.
+void Server::send(const Emission& e, Ns arrival, std::size_t request_len) {
+    const Ns c = char_ns();
+    const Ns start = arrival + static_cast<Ns>(request_len) * c + static_cast<Ns>(opt_.turnaround_us) * 1000 +
+                     static_cast<Ns>(e.delay.count()) * 1000000;
+    if (e.bytes.empty()) return;
+    if (c == 0) {
+        if (start > now_ns() && !sleep_until(start)) return;
+        write_all(e.bytes.data(), e.bytes.size());
+        return;
+    }
+    // Chunks of about half a millisecond keep the timing close without a system call per byte at high rates.
+    const std::size_t chunk = std::max<std::size_t>(1, static_cast<std::size_t>(500000 / c));
+    for (std::size_t at = 0; at < e.bytes.size(); at += chunk) {
+        const std::size_t n = std::min(chunk, e.bytes.size() - at);
+        const Ns deadline = start + static_cast<Ns>(at + n) * c;
+        // The last chunk decides when the master has the whole reply: sleep to just before its moment and
+        // wait out the rest awake, so that the wake-up latency of the timer does not lengthen the line.
+        const bool last = at + n == e.bytes.size();
+        if (!sleep_until(last ? deadline - kSpinNs : deadline)) return;
+        if (last)
+            while (now_ns() < deadline) {
+            }
+        if (!write_all(e.bytes.data() + at, n)) return;
+    }
+}
+
+void Server::update_fault_switch() {
+    const int toggles = g_fault_toggles;
+    if (toggles != toggles_seen_) {
+        if ((toggles - toggles_seen_) % 2) user_faults_on_ = !user_faults_on_;
+        toggles_seen_ = toggles;
+        if (opt_.verbose) std::fprintf(stderr, "zenir-sim: faults %s\n", user_faults_on_ ? "on" : "off");
+    }
+    const bool expired = opt_.faults_off_after_s > 0 && (now_ns() - start_) >= opt_.faults_off_after_s * 1e9;
+    faults_.set_enabled(user_faults_on_ && !expired);
+}
+
+bool Server::serve_one(const Frame& request, Ns arrival) {
+    const auto answer = line_.answer(request);
+    if (opt_.verbose) std::fprintf(stderr, "<- %s\n", hex(request.data(), request.size()).c_str());
+    if (!answer) return true; // another address: nobody here answers or counts it
+    update_fault_switch();
+    const Emission e = faults_.apply(*answer);
+    if (opt_.verbose)
+        std::fprintf(stderr, "-> %s%s\n", hex(e.bytes.data(), e.bytes.size()).c_str(),
+                     e.close ? "(close)" : "");
+    send(e, arrival, request.size());
+    if (e.close) {
+        // Closing a pseudo-terminal discards what its other side has not read yet: let the last reply go.
+        sleep_until(now_ns() + 100000000);
+        return false;
+    }
+    return true;
+}
+
+bool Server::serve(Ns arrival) {
+    while (auto request = framer_.next())
+        if (!serve_one(*request, arrival)) return false;
+    return true;
+}
+
+int Server::run() {
+    if (!open_line()) return 1;
+    bool attached = false; // a master has the terminal side open
+    Ns last_rx = 0;
+    const Ns silence = std::max<Ns>(10000000, char_ns() * 7 / 2);
+    std::uint8_t buf[4096];
+    while (!g_stop) {
+        pollfd pfd{fd_, POLLIN, 0};
+        const int timeout_ms = framer_.empty() ? 200 : static_cast<int>(silence / 1000000) + 1;
+        const int rc = poll(&pfd, 1, timeout_ms);
+        if (rc < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        const Ns now = now_ns();
+        if (pfd.revents & POLLIN) {
+            const ssize_t n = read(fd_, buf, sizeof buf);
+            if (n > 0) {
+                attached = true;
+                last_rx = now;
+                framer_.feed(buf, static_cast<std::size_t>(n));
+                if (!serve(now)) break;
+                continue;
+            }
+        }
+        if (pfd.revents & (POLLHUP | POLLERR)) {
+            // Nobody has the terminal side open: before the first master, wait for one; after it, done.
+            if (attached && pty_ && !opt_.persist) break;
+            if (attached) {
+                // The next master starts on a clean line.
+                attached = false;
+                framer_.silence();
+                tcflush(fd_, TCIOFLUSH);
+            }
+            const Ns nap = now_ns() + 5000000;
+            sleep_until(nap);
+            continue;
+        }
+        if (!framer_.empty() && now - last_rx >= silence) {
+            if (auto request = framer_.silence())
+                if (!serve_one(*request, last_rx)) break;
+        }
+    }
+    shutdown();
+    return 0;
+}
+
+} // namespace
+
+int run_server(const Options& options) {
+    install_signals();
+    // Wake at the paced deadlines themselves, not up to 50 us after them.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    Server server(options);
+    return server.run();
+}
+
+} // namespace zenir::sim

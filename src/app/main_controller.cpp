@@ -1,0 +1,162 @@
+#include "main_controller.h"
+
+#include "main_window.h"
+#include "port_list.h"
+#include "process_priority.h"
+#include "settings_dialog.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+
+namespace zenir {
+
+MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& boxes)
+    : QObject(&form), form_(form), settings_(settings), boxes_(boxes), s_(form.state()), renderer_(s_),
+      cycle_(s_, BComPort1, *this),
+      targets_{s_,
+               BComPort1,
+               settings_,
+               boxes_,
+               [this](int ms) { Timer1.setInterval(ms); },
+               [this] { Timer1.stop(); },
+               [this] { form_.show_status_line(); },
+               [this](const QString& caption) { form_.setWindowTitle(caption); }} {
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setSingleShot(true);
+    Timer1.setTimerType(Qt::PreciseTimer);
+    Timer1.setInterval(75);
+    connect(&Timer1, &QTimer::timeout, this, &MainController::Timer1Timer);
+
+    Timer5.setObjectName(QStringLiteral("Timer5"));
+    Timer5.setInterval(500);
+    connect(&Timer5, &QTimer::timeout, this, &MainController::Timer5Timer);
+    Timer5.start();
+
+    BComPort1.setObjectName(QStringLiteral("BComPort1"));
+    BComPort1.OnRxChar = [this](int count) { guarded([&] { cycle_.BComPort1RxChar(count); }); };
+    // The 80 %-full drain has no guard of its own: a port failure there is shown like any other.
+    BComPort1.OnRx80Full = [this] { guarded([&] { cycle_.BComPort1Rx80Full(); }); };
+
+    renderer_.on_publish = [this](const QImage& picture) { form_.set_display_picture(picture); };
+    form_.on_load_symbols = [this] { renderer_.load_symbols(); };
+    form_.on_show_settings = [this] { show_settings(); };
+    form_.on_close_query = [this] { FormCloseQuery(); };
+    settings_.Settings = [this] { guarded([&] { cycle_.Settings(); }); };
+}
+
+MainController::~MainController() { FormCloseQuery(); }
+
+void MainController::guarded(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const EComPort& e) {
+        boxes_.error(e.text());
+    } catch (const std::exception& e) {
+        boxes_.error(QString::fromUtf8(e.what()));
+    } catch (...) {
+        boxes_.error(QStringLiteral("Unknown error"));
+    }
+}
+
+void MainController::FormCreate() {
+    raise_process_priority();
+    s_.exe_dir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    s_.caption_base = kDefaultCaption;
+    // Until a request has left, "Применить" in the dialog is what starts polling.
+    cycle_.set_stalled(true);
+    try {
+        settings_.fill_ports(list_serial_ports());
+        Load_settings(targets_);
+    } catch (const EComPort& e) {
+        boxes_.error(e.text());
+        return;
+    } catch (const std::exception& e) {
+        boxes_.error(QString::fromUtf8(e.what()));
+        return;
+    }
+    s_.next_dev_id = s_.dev_id;
+    s_.slave_cur = 0;
+    s_.poll_step = 1;
+    s_.key_pending = 0;
+    s_.key_sent = 0;
+    s_.link_halted = 0;
+    form_.dragging = 0;
+    s_.miss_count = 0;
+    s_.slave_total = 0;
+    s_.filter_on = 1;
+    s_.reply_ok = 0;
+    s_.first_load = 1;
+    s_.has_slaves = 0;
+    s_.need_ident = 1;
+    try {
+        BComPort1.open();
+    } catch (const EComPort& e) {
+        boxes_.error(e.text());
+        return;
+    }
+    form_.setWindowTitle(window_caption(s_));
+    cycle_.set_stalled(false);
+    guarded([&] { cycle_.Processing(); });
+}
+
+void MainController::FormCloseQuery() {
+    Timer1.stop();
+    BComPort1.close();
+    renderer_.release();
+}
+
+void MainController::Timer1Timer() {
+    guarded([&] { cycle_.Timer1Timer(); });
+}
+
+void MainController::Timer5Timer() {
+    const auto texts = Draw_date_time(s_, QDateTime::currentDateTime());
+    form_.set_pc_clock(texts.date, texts.time);
+}
+
+void MainController::show_settings() {
+    // A start-up that found no serial port left the list empty; a port plugged in since is offered now.
+    if (settings_.ComboBox1->count() == 0) {
+        try {
+            settings_.fill_ports(list_serial_ports());
+        } catch (const EComPort&) {
+        }
+    }
+    settings_.show();
+    settings_.raise();
+    settings_.activateWindow();
+}
+
+void MainController::timer1_stop() { Timer1.stop(); }
+
+void MainController::timer1_restart() {
+    Timer1.stop();
+    Timer1.start();
+}
+
+void MainController::settings_apply() { settings_apply_step(targets_); }
+
+void MainController::show_status_line() { form_.show_status_line(); }
+
+void MainController::set_caption(const QString& caption) { form_.setWindowTitle(caption); }
+
+void MainController::set_lost_frame_visible(bool visible) { form_.set_lost_frame_visible(visible); }
+
+void MainController::set_slave_line(const QString& text, bool visible) { form_.set_slave_line(text, visible); }
+
+void MainController::apply_layout() { form_.apply_layout(); }
+
+void MainController::draw_remote_disp(std::uint8_t model) { renderer_.draw_remote_disp(model); }
+
+void MainController::accept_graphic_page() { renderer_.accept_page(); }
+
+void MainController::draw_RTC() {
+    const auto texts = zenir::draw_RTC(s_);
+    form_.set_device_clock(texts.date, texts.time);
+}
+
+void MainController::port_error_box() { boxes_.notice(kPortErrorText, kPortErrorCaption); }
+
+} // namespace zenir

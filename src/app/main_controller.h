@@ -1,0 +1,80 @@
+#pragma once
+// The main window's device-link side: it owns BComPort1, Timer1, Timer5, the poll cycle and the display
+// renderer, carries the cycle's effects to the window's controls, and runs the creation sequence of the main
+// window. Every handler catches what the cycle throws and shows it in the standard error box, so no exception
+// reaches the event loop.
+
+#include "bcomport.h"
+#include "clock_texts.h"
+#include "display_renderer.h"
+#include "message_box.h"
+#include "poll_cycle.h"
+#include "settings_apply.h"
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace zenir {
+
+class TForm1;
+class TForm4;
+
+inline const QString kPortErrorText =
+    QStringLiteral("Ошибка чтения/записи. Проверьте настройки соединения - клавиша F2");
+inline const QString kPortErrorCaption = QStringLiteral("Ошибка!");
+
+class MainController : public QObject, private PollHooks {
+    Q_OBJECT
+public:
+    MainController(TForm1& form, TForm4& settings, MessageBoxes& boxes);
+    ~MainController() override;
+
+    // The creation handler of the main window, steps 1 to 10: priority, exe_dir, caption, port list,
+    // Load_settings, Poll state, open the port, caption, first request. A failure is shown in the standard error
+    // box and leaves the window without polling; "Применить" starts it later.
+    void FormCreate();
+    // Stops the poll timer, closes the port, frees the bitmaps.
+    void FormCloseQuery();
+
+    PollCycle& cycle() { return cycle_; }
+    BComPort& port() { return BComPort1; }
+    DisplayRenderer& renderer() { return renderer_; }
+    QTimer& timer1() { return Timer1; }
+
+    void Timer1Timer();
+    void Timer5Timer();
+
+private:
+    // PollHooks
+    void timer1_stop() override;
+    void timer1_restart() override;
+    void settings_apply() override;
+    void show_status_line() override;
+    void set_caption(const QString& caption) override;
+    void set_lost_frame_visible(bool visible) override;
+    void set_slave_line(const QString& text, bool visible) override;
+    void apply_layout() override;
+    void draw_remote_disp(std::uint8_t model) override;
+    void accept_graphic_page() override;
+    void draw_RTC() override;
+    void port_error_box() override;
+
+    // Runs a handler body; anything it throws goes to the standard error box.
+    void guarded(const std::function<void()>& body);
+    void show_settings();
+
+    TForm1& form_;
+    TForm4& settings_;
+    MessageBoxes& boxes_;
+    PollState& s_;
+    BComPort BComPort1;
+    QTimer Timer1;
+    QTimer Timer5;
+    DisplayRenderer renderer_;
+    PollCycle cycle_;
+    SettingsTargets targets_;
+};
+
+} // namespace zenir

@@ -1,0 +1,56 @@
+#pragma once
+// The main window's configuration methods: Load_settings at start-up and the settings-apply step of the poll
+// cycle's start. Both work on the targets below, so they run with or without the real window.
+
+#include "com_port.h"
+#include "message_box.h"
+#include "poll_state.h"
+
+#include <QString>
+#include <functional>
+
+namespace zenir {
+
+class TForm4;
+
+inline const QString kNoConfigText =
+    QStringLiteral("Не найден файл конфигурации! Установлены настройки по умолчанию.");
+inline const QString kNoConfigCaption = QStringLiteral("Внимание!");
+inline const QString kUnknownPortText =
+    QStringLiteral("В файле настроек указан не существующий COM-порт. Выбран первый в списке COM-порт");
+inline const QString kUnknownPortCaption = QStringLiteral("Внимание");
+
+// Poll time-out range of the dialog; the poll timer is never given a value outside it.
+inline constexpr int kMinPollTimeout = 50;
+inline constexpr int kMaxPollTimeout = 1500;
+
+// What the configuration methods read and set.
+struct SettingsTargets {
+    PollState& state; // dev_id, next_dev_id, exe_dir, status_text, flags, caption_base
+    ComPort& port;    // BComPort1: Port, baud, parity, stop_bits; open and close
+    TForm4& dialog;   // the settings dialog's fields
+    MessageBoxes& boxes;
+    std::function<void(int)> set_poll_interval; // Timer1's interval in ms
+    std::function<void()> timer1_stop;
+    std::function<void()> show_status_line; // restart Timer4, put status_text into lblInfo, show it
+    std::function<void(const QString&)> set_caption;
+};
+
+// Path of "config" in the program directory (exe_dir ends with a separator).
+QString config_path(const PollState& state);
+
+// Reads "config" from exe_dir (or writes the defaults when it is missing) and puts it into use: dev_id and
+// next_dev_id, the port name and line settings, Timer1's interval, the dialog's fields, status_text; shows
+// the port or missing-file notice and the status line. The dialog's port list must be filled before. Throws
+// EInOutError; nothing read is applied then.
+void Load_settings(SettingsTargets& t);
+
+// Steps 1 to 7 of the settings-apply step: stop Timer1 and give it the dialog's time-out, close the port,
+// rewrite "config" from the dialog, set dev_id/next_dev_id, the port name and line settings and status_text,
+// open the port, clear apply_settings and id_change, set need_ident, filter_on from "Фильтр", clear
+// key_pending and key_sent, rebuild the caption. Throws EInOutError or EComPort; the steps after the failing
+// one do not run and apply_settings stays set. Showing the status line and poll_step := 1 follow in the poll
+// cycle.
+void settings_apply_step(SettingsTargets& t);
+
+} // namespace zenir

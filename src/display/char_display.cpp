@@ -1,0 +1,59 @@
+// Character displays: 16 x 2 or 20 x 4 cells of 5 x 8 dots from symbols.bmp.
+#include "display_renderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace zenir {
+
+void DisplayRenderer::draw_characters(std::uint8_t model) {
+    const CharGrid g = char_grid(model);
+    // Character 2m is the low byte of register m, which travels second.
+    for (int m = 0; m < g.registers; ++m) {
+        s_.char_buf[static_cast<std::size_t>(2 * m)] = s_.rx_frame[static_cast<std::size_t>(4 + 2 * m)];
+        s_.char_buf[static_cast<std::size_t>(2 * m + 1)] = s_.rx_frame[static_cast<std::size_t>(3 + 2 * m)];
+    }
+    if (!canvas_.exists()) return;
+    QImage& img = canvas_.begin({QRect(), model});
+    for (int k = 0; k < 2 * g.registers; ++k) {
+        const std::uint8_t code = s_.char_buf[static_cast<std::size_t>(k)];
+        paint_char_cell(img, g, sheet_.cell_rows(glyph_column(code), code & 0x0F), k % g.columns,
+                        k / g.columns);
+    }
+    canvas_.touched_char_cells(model);
+}
+
+void DisplayRenderer::disp_symbol(std::uint8_t model, std::uint8_t sheet_col, std::uint8_t sheet_row,
+                                  std::uint8_t disp_col, std::uint8_t disp_row) {
+    if (!canvas_.exists()) return;
+    const CharGrid g = char_grid(model);
+    QImage& img = canvas_.begin({});
+    paint_char_cell(img, g, sheet_.cell_rows(sheet_col, sheet_row), disp_col, disp_row);
+    const int top = char_dot_top(g, disp_row, 0);
+    canvas_.touched(QRect(kCellPitch * disp_col, top, kCellW, char_dot_top(g, disp_row, 7) + kDotSize - top));
+}
+
+// Every dot of the cell is painted, lit or unlit; each dot row is four identical 20-pixel scanline pieces.
+void DisplayRenderer::paint_char_cell(QImage& img, const CharGrid& g, const std::uint8_t* rows, int dc,
+                                      int dr) {
+    const int x0 = kCellPitch * dc;
+    const int n = std::min(kCellW, img.width() - x0);
+    if (n <= 0) return;
+    uchar* bits = img.bits();
+    const qsizetype bpl = img.bytesPerLine();
+    for (int i = 0; i < 8; ++i) {
+        const QRgb* span = spans_[rows[i] & 0x1F].data();
+        const int top = char_dot_top(g, dr, i);
+        const int bottom = std::min(top + kDotSize, img.height());
+        if (n == kCellW) {
+            // Whole cell width: a fixed-size copy the compiler turns into a few vector moves.
+            for (int y = top; y < bottom; ++y)
+                std::memcpy(bits + y * bpl + x0 * 4, span, kCellW * 4);
+        } else {
+            for (int y = top; y < bottom; ++y)
+                std::memcpy(bits + y * bpl + x0 * 4, span, static_cast<std::size_t>(n) * 4);
+        }
+    }
+}
+
+} // namespace zenir

@@ -1,0 +1,28 @@
+#pragma once
+// Texts of the clock panel (model 10): the PC clock, sampled every 500 ms, and the controller's clock from a
+// clock-read reply.
+
+#include "poll_state.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace zenir {
+
+// Decimal with a leading "0" below 10: "07", "23"; a byte of 100 or more keeps its three digits: "123".
+QString two_digit(unsigned v);
+
+struct ClockTexts {
+    QString date; // "2024.03.07"
+    QString time; // "09:05:03"
+};
+
+// Stores the PC's date and time in pc_year .. pc_sec (milliseconds dropped) and returns the texts of lblDate
+// and lblTime.
+ClockTexts Draw_date_time(PollState& s, const QDateTime& now);
+
+// Texts of lblZEV_Date and lblZEV_Time from rx_frame bytes 3 to 8 of a clock-read reply: year - 2000, month,
+// day, hour, minute, second. No value is range-checked.
+ClockTexts draw_RTC(const PollState& s);
+
+} // namespace zenir

@@ -1,0 +1,76 @@
+#include "display_canvas.h"
+
+#include "display_geometry.h"
+
+#include <cstring>
+
+namespace zenir {
+
+void DisplayCanvas::create(QSize size, QRgb fill) {
+    for (auto& b : buf_) {
+        b = QImage(size, QImage::Format_RGB32);
+        b.fill(fill);
+    }
+    stale_ = {};
+    cur_ = 0;
+}
+
+void DisplayCanvas::release() {
+    buf_ = {};
+    stale_ = {};
+    cur_ = 0;
+}
+
+QImage& DisplayCanvas::begin(const Cover& cover) {
+    if (!buf_[cur_].isDetached()) {
+        const int other = 1 - cur_;
+        if (buf_[other].isDetached()) {
+            bring_up_to_date(other, cover);
+            cur_ = other;
+        }
+        // Otherwise both buffers are held elsewhere and the current one is copied when its pixels are taken.
+    }
+    return buf_[cur_];
+}
+
+void DisplayCanvas::touched(const QRect& r) {
+    Stale& s = stale_[1 - cur_];
+    s.rect |= r & buf_[cur_].rect();
+}
+
+void DisplayCanvas::touched_char_cells(std::uint8_t model) {
+    Stale& s = stale_[1 - cur_];
+    if (s.char_model != 0 && s.char_model != model) s.rect |= char_cells_rect(s.char_model);
+    s.char_model = model;
+}
+
+void DisplayCanvas::bring_up_to_date(int target, const Cover& cover) {
+    Stale& s = stale_[target];
+    if (s.char_model != 0 && s.char_model != cover.char_model) {
+        const QRect cells = char_cells_rect(s.char_model);
+        if (!cover.rect.contains(cells)) copy_rect(cur_, target, cells);
+    }
+    if (!s.rect.isEmpty() && !cover.rect.contains(s.rect)) copy_rect(cur_, target, s.rect);
+    s = {};
+}
+
+void DisplayCanvas::copy_rect(int from, int to, QRect r) {
+    r &= buf_[to].rect() & buf_[from].rect();
+    if (r.isEmpty()) return;
+    const qsizetype fbpl = buf_[from].bytesPerLine(), tbpl = buf_[to].bytesPerLine();
+    const uchar* src = buf_[from].constBits();
+    uchar* dst = buf_[to].bits();
+    const std::size_t n = static_cast<std::size_t>(r.width()) * 4;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        std::memcpy(dst + y * tbpl + r.left() * 4, src + y * fbpl + r.left() * 4, n);
+}
+
+QRect DisplayCanvas::char_cells_rect(std::uint8_t model) const {
+    const CharGrid g = char_grid(model);
+    const int rows = 2 * g.registers / g.columns;
+    const int w = (g.columns - 1) * kCellPitch + kCellW;
+    const int h = char_dot_top(g, rows - 1, 7) + kDotSize;
+    return QRect(0, 0, w, h) & buf_[cur_].rect();
+}
+
+} // namespace zenir

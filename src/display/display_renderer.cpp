@@ -1,0 +1,45 @@
+#include "display_renderer.h"
+
+#include <QDir>
+
+namespace zenir {
+
+DisplayRenderer::DisplayRenderer(PollState& s) : s_(s) {
+    for (int p = 0; p < 32; ++p)
+        for (int x = 0; x < kCellW; ++x)
+            spans_[p][x] = display_rgb((p >> (x / kDotSize)) & 1 ? kLitColor : kUnlitColor);
+}
+
+QString DisplayRenderer::sheet_path(const char* name) const {
+    const QString n = QString::fromLatin1(name);
+    return sheet_dir_.isEmpty() ? n : QDir(sheet_dir_).filePath(n);
+}
+
+void DisplayRenderer::load_symbols() {
+    if (s_.first_load) {
+        sheet_.load(sheet_path("symbols.bmp"));
+        zbx_.load(sheet_path("Sym_zbx4.bmp"));
+    }
+    canvas_.create(canvas_size(s_.model), display_rgb(kBackgroundColor));
+    publish();
+    s_.first_load = 0;
+}
+
+void DisplayRenderer::draw_remote_disp(std::uint8_t model) {
+    if (is_character_model(model))
+        draw_characters(model);
+    else
+        draw_graphic_page();
+    publish();
+}
+
+void DisplayRenderer::publish() {
+    if (on_publish && canvas_.exists()) on_publish(canvas_.image());
+}
+
+void DisplayRenderer::release() {
+    sheet_.release();
+    canvas_.release();
+}
+
+} // namespace zenir

@@ -1,0 +1,146 @@
+#include "key_input.h"
+
+#include "poll_cycle.h"
+
+#include <QTimer>
+#include <array>
+
+namespace zenir {
+
+std::uint8_t six_key_coil(int button) {
+    // SpeedButton1..6 (set 1) and SpeedButton7..12 (set 2): ПУСК, СТОП and the four arrows.
+    static constexpr std::array<std::uint8_t, 12> coils = {24, 25, 28, 27, 26, 29, 24, 25, 27, 28, 29, 26};
+    return button >= 1 && button <= 12 ? coils[button - 1] : 0;
+}
+
+std::uint8_t ev_key_coil(int button) {
+    // sbtEV_1 bottom (down), sbtEV_2 left, sbtEV_3 right, sbtEV_4 top (up).
+    static constexpr std::array<std::uint8_t, 4> coils = {29, 27, 26, 28};
+    return button >= 1 && button <= 4 ? coils[button - 1] : 0;
+}
+
+KeyInput::KeyInput(PollState& state, QTimer& timer3, KeyActions actions)
+    : s_(state), timer3_(timer3), actions_(std::move(actions)) {}
+
+void KeyInput::queue_key(std::uint8_t coil) {
+    if (s_.key_pending != 0) return;
+    s_.key_pending = 1;
+    s_.key_coil = coil;
+    s_.key_count = 1;
+    s_.key_bits[0] = 1;
+}
+
+void KeyInput::latch_key(std::uint8_t number) {
+    if (s_.key_bits[0] + s_.key_bits[1] + s_.key_bits[2] != 0) return;
+    if (number >= 24) return;
+    s_.key_bits[number / 8] = static_cast<std::uint8_t>(1u << (number % 8));
+}
+
+void KeyInput::SpeedButtonClick(int number) {
+    if (number >= 1 && number <= 12) {
+        queue_key(six_key_coil(number));
+    } else if (number >= 13 && number <= 32) {
+        pad_key(static_cast<std::uint8_t>(number - 13));
+    }
+}
+
+void KeyInput::sbtEV_Click(int number) {
+    if (const auto coil = ev_key_coil(number)) queue_key(coil);
+}
+
+void KeyInput::pad_key(std::uint8_t number) {
+    if (s_.graphic_mode == 1)
+        latch_key(number);
+    else
+        queue_key(static_cast<std::uint8_t>(24 + number));
+}
+
+void KeyInput::arrow(std::uint8_t mask_key, std::uint8_t model8_coil, std::uint8_t six_key) {
+    if (s_.graphic_mode == 1)
+        latch_key(mask_key);
+    else if (s_.model == 8)
+        queue_key(model8_coil);
+    else
+        queue_key(six_key);
+}
+
+void KeyInput::select_unit(bool next) {
+    if (s_.has_slaves != 1 || s_.key_pending != 0) return;
+    if (next) {
+        ++s_.slave_cur;
+        if (s_.slave_cur > s_.slave_total) s_.slave_cur = 0;
+    } else {
+        s_.slave_cur = s_.slave_cur == 0 ? s_.slave_total : static_cast<std::uint8_t>(s_.slave_cur - 1);
+    }
+    s_.key_pending = 1;
+    if (s_.model != 8) s_.key_coil = 32;
+    s_.key_count = 8;
+    s_.key_bits[0] = s_.slave_cur;
+    if (actions_.slave_text) actions_.slave_text(slave_line_text(s_.slave_total, s_.slave_cur));
+}
+
+void KeyInput::FormKeyDown(int key, bool alt) {
+    // Numeric pad 1..9 in code order: the pad's digit keys sit on the controller's keys 2, 5, 8 (column
+    // 1, 2, 3 of the bottom row) and so on up.
+    static constexpr std::array<std::uint8_t, 9> numpad_keys = {2, 5, 8, 3, 6, 9, 4, 7, 10};
+    const bool pad_model = s_.model == 8 || s_.model == 9;
+
+    if (key == vk::P) {
+        call(actions_.copy_display);
+    } else if (key == vk::F5) {
+        call(actions_.close_window);
+    } else if (key == vk::F8) {
+        s_.xor_view ^= 1;
+    } else if (key == vk::F9) {
+        s_.rtc_sync = 1;
+    } else if (key == vk::F4) {
+        if (!alt) call(actions_.minimise);
+    } else if (key == vk::F3) {
+        call(actions_.cycle_border);
+    } else if (key == vk::Next) {
+        s_.next_dev_id = s_.next_dev_id <= 1 ? 247 : static_cast<std::uint8_t>(s_.next_dev_id - 1);
+        s_.id_change = 1;
+    } else if (key == vk::Prior) {
+        s_.next_dev_id = s_.next_dev_id >= 247 ? 1 : static_cast<std::uint8_t>(s_.next_dev_id + 1);
+        s_.id_change = 1;
+    } else if (key == vk::Home) {
+        select_unit(true);
+    } else if (key == vk::End) {
+        select_unit(false);
+    } else if (key == vk::Left) {
+        arrow(12, 36, 27);
+    } else if (key == vk::Right) {
+        arrow(18, 42, 26);
+    } else if (key == vk::Up) {
+        arrow(14, 38, 28);
+    } else if (key == vk::Down) {
+        arrow(16, 40, 29);
+    } else if (pad_model && key == vk::Return) {
+        pad_key(19);
+    } else if (pad_model && (key == vk::Back || key == vk::Escape)) {
+        pad_key(17);
+    } else if (pad_model && (key == vk::Decimal || key == vk::Add || key == vk::Subtract)) {
+        pad_key(11);
+    } else if (pad_model && key == vk::Numpad0) {
+        pad_key(13);
+    } else if (pad_model && key > vk::Numpad0 && key <= vk::Numpad9) {
+        pad_key(numpad_keys[key - vk::Numpad0 - 1]);
+    } else if (pad_model && key == vk::S) {
+        if (!timer3_.isActive()) timer3_.start(); // auto-repeat leaves the running count alone
+    } else if (key == vk::F2) {
+        call(actions_.show_settings);
+    } else if (key == vk::F1) {
+        call(actions_.show_help);
+    }
+}
+
+void KeyInput::FormKeyUp(int key) {
+    if (key == vk::S) timer3_.stop();
+}
+
+void KeyInput::Timer3Timer() {
+    timer3_.stop();
+    pad_key(15);
+}
+
+} // namespace zenir

@@ -1,0 +1,79 @@
+#pragma once
+// The controller's keys from the PC: key-button clicks and the keyboard map. A key press enters the Poll
+// state only through queue_key (character-display models) or latch_key (the graphic model's key mask); the
+// keyboard also carries the window functions, the device address, the slave unit, the graphic view and the
+// clock set.
+
+#include "poll_state.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class QTimer;
+
+namespace zenir {
+
+// Windows virtual-key codes the keyboard map uses.
+namespace vk {
+inline constexpr int Back = 8, Return = 13, Escape = 27, Prior = 33, Next = 34, End = 35, Home = 36,
+                     Left = 37, Up = 38, Right = 39, Down = 40, P = 80, S = 83, Numpad0 = 96, Numpad9 = 105,
+                     Add = 107, Subtract = 109, Decimal = 110, F1 = 112, F2 = 113, F3 = 114, F4 = 115,
+                     F5 = 116, F8 = 119, F9 = 120;
+} // namespace vk
+
+// Window functions the keyboard calls out to. Unset ones do nothing.
+struct KeyActions {
+    std::function<void()> show_help;
+    std::function<void()> show_settings;
+    std::function<void()> cycle_border;
+    std::function<void()> minimise;
+    std::function<void()> close_window;
+    std::function<void()> copy_display;
+    // New text of the slave line; its visibility stays as it is.
+    std::function<void(const QString&)> slave_text;
+};
+
+// Coil of a six-key pad button: SpeedButton1..12 (kind 0) or sbtEV_1..4 (kind 1); 0 for no such button.
+std::uint8_t six_key_coil(int button);
+std::uint8_t ev_key_coil(int button);
+
+class KeyInput {
+public:
+    // timer3 is the long-press timer of the S key (1500 ms, single shot); its timeout must call Timer3Timer.
+    KeyInput(PollState& state, QTimer& timer3, KeyActions actions = {});
+
+    void set_actions(KeyActions actions) { actions_ = std::move(actions); }
+
+    // Queues one coil write unless a write is pending already (then the press is dropped).
+    void queue_key(std::uint8_t coil);
+    // Sets bit `number` of the key mask unless a key is in the mask already (then the press is dropped).
+    void latch_key(std::uint8_t number);
+
+    // Click on SpeedButton<number> (1..32).
+    void SpeedButtonClick(int number);
+    // Click on sbtEV_<number> (1..4).
+    void sbtEV_Click(int number);
+
+    // Key down with its Windows virtual-key code; only Alt of the shift state matters.
+    void FormKeyDown(int key, bool alt);
+    // Key up: only the S key matters, it ends the long press.
+    void FormKeyUp(int key);
+    // The S key has been held for 1500 ms.
+    void Timer3Timer();
+
+private:
+    // Key n of the twenty-key pad (models 8 and 9).
+    void pad_key(std::uint8_t number);
+    void arrow(std::uint8_t mask_key, std::uint8_t model8_coil, std::uint8_t six_key);
+    void select_unit(bool next);
+    static void call(const std::function<void()>& f) {
+        if (f) f();
+    }
+
+    PollState& s_;
+    QTimer& timer3_;
+    KeyActions actions_;
+};
+
+} // namespace zenir

@@ -1,0 +1,121 @@
+#pragma once
+// The main window: the controller's panel without a frame. It owns the Poll state and every control of the
+// panel (pictures, key buttons, display image, lost-link frame, control strip, labels, clock panel), switches
+// the layout per model, is dragged with the mouse and maps the keyboard through KeyInput.
+
+#include "help_window.h"
+#include "key_input.h"
+#include "poll_state.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace zenir {
+
+class KeyButton;
+class ShapeRect;
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    PollState& state() { return state_; }
+    KeyInput& keys() { return keys_; }
+    TForm3& help_window() { return *help_; }
+
+    // Layout switch for state().model: clock panel, model branch, key set, on_load_symbols, strip place.
+    void apply_layout();
+    // Shows keypad set 1..4 and hides every other key button; any other value changes nothing.
+    void buttons_hide(std::uint8_t set);
+
+    void set_lost_frame_visible(bool visible);
+    void set_slave_line(const QString& text, bool visible);
+    // New slave line text; its visibility stays.
+    void set_slave_text(const QString& text);
+    // Restarts Timer4 and shows status_text in lblInfo.
+    void show_status_line();
+    // Image1 takes a copy of the picture and sizes itself to it.
+    void set_display_picture(const QImage& picture);
+    void set_pc_clock(const QString& date, const QString& time);
+    void set_device_clock(const QString& date, const QString& time);
+
+    // Toggles the frame and gives the client area back its model's size.
+    void WinCycleBorder();
+    // Puts Image1's picture on the clipboard; before the first picture the clipboard is left empty.
+    void copy_display();
+    // Minimises every top-level window of the application.
+    void minimise_application();
+    void show_help();
+
+    void FormMouseDown(QWidget* sender, const QPointF& screen_pos);
+    void FormMouseMove(QWidget* sender, const QPointF& screen_pos, const QPoint& pos);
+    void FormMouseUp();
+    void Image6MouseDown(int x, int y);
+    void Timer2Timer();
+    void Timer4Timer();
+
+    bool framed() const { return !windowFlags().testFlag(Qt::FramelessWindowHint); }
+
+    std::function<void()> on_load_symbols;
+    std::function<void()> on_show_settings;
+    std::function<void()> on_close_query; // FormCloseQuery
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void create_controls();
+    void set_client_size(QSize size);
+    void set_clock_panel_visible(bool visible);
+    void model_branch(std::uint8_t model);
+    void move_six_keys(bool model5);
+    void show_settings();
+
+public:
+    // Window-drag state, beside the Poll state: a button went down on the panel and is not yet released; the
+    // pointer's and the window's screen positions at that moment.
+    std::uint8_t dragging = 0;
+    std::int32_t drag_cursor_x = 0, drag_cursor_y = 0;
+    std::int32_t drag_left = 0, drag_top = 0;
+
+    // One-shot timers: minimise after a strip click, the S key's long press, the status line's 2 s.
+    QTimer Timer2;
+    QTimer Timer3;
+    QTimer Timer4;
+
+private:
+    PollState state_;
+    KeyInput keys_;
+    std::unique_ptr<TForm3> help_;
+    bool centred_ = false;
+
+    QLabel* Image1 = nullptr;
+    QLabel* Image4 = nullptr;
+    QLabel* Image6 = nullptr;
+    QLabel* lblInfo = nullptr;
+    QLabel* lblSlaveInfo = nullptr;
+    QLabel* lblDate = nullptr;
+    QLabel* lblTime = nullptr;
+    QLabel* lblZEV_Date = nullptr;
+    QLabel* lblZEV_Time = nullptr;
+    std::array<QWidget*, 6> pictures_{}; // Image9, Image8, Image7, Image5, Image3, Image2
+    std::array<QWidget*, 9> clock_panel_{};
+    QImage display_;
+};
+
+} // namespace zenir

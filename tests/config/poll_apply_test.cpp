@@ -1,0 +1,83 @@
+// The settings-apply step inside the poll cycle: applied at the next cycle start while polling, at once after
+// a failed apply once the cause is removed.
+
+#include "config_fixture.h"
+#include "poll_cycle.h"
+
+#include <QComboBox>
+
+namespace zenir::test {
+namespace {
+
+class Hooks : public PollHooks {
+public:
+    explicit Hooks(SettingsTargets& t) : t_(t) {}
+    void timer1_stop() override {}
+    void timer1_restart() override {}
+    void settings_apply() override { settings_apply_step(t_); }
+    void show_status_line() override { t_.show_status_line(); }
+    void set_caption(const QString& caption) override { t_.set_caption(caption); }
+    void set_lost_frame_visible(bool) override {}
+    void set_slave_line(const QString&, bool) override {}
+    void apply_layout() override {}
+    void draw_remote_disp(std::uint8_t) override {}
+    void accept_graphic_page() override {}
+    void draw_RTC() override {}
+    void port_error_box() override {}
+
+private:
+    SettingsTargets& t_;
+};
+
+class PollApply : public ConfigFixture {
+protected:
+    PollApply() {
+        dialog.ComboBox1->setCurrentIndex(1);
+        dialog.SpinEdit3->setValue(12);
+        state.dev_id = 4;
+        state.next_dev_id = 4;
+    }
+    Hooks hooks{targets};
+    PollCycle cycle{state, port, hooks};
+};
+
+TEST_F(PollApply, WhilePollingTheApplyWaitsForTheCycleStart) {
+    port.open();
+    state.poll_step = 1;
+    cycle.Processing(); // identification request in flight
+    events.clear();
+
+    cycle.Settings();
+    EXPECT_EQ(state.apply_settings, 1);
+    EXPECT_TRUE(events.empty());
+
+    cycle.Timer1Timer(); // the reply times out, the cycle ends, the next one starts with the apply
+    EXPECT_EQ(state.apply_settings, 0);
+    EXPECT_EQ(state.dev_id, 12);
+    EXPECT_EQ(port.Port, QStringLiteral("COM3"));
+    const Events tail(events.end() - 4, events.end());
+    EXPECT_EQ(tail,
+              (Events{"open COM3", "caption", "status line ID=12, COM3, BR=19200, PA=Четный, SB=1", "write"}))
+        << "then the identification request to the new address";
+    EXPECT_EQ(caption, QStringLiteral("Дистанционный экран. ID=12"));
+}
+
+TEST_F(PollApply, FailedApplyResumesWithTheNextApplyOnceTheCauseIsGone) {
+    port.fail_open = true;
+    cycle.set_stalled(true); // start-up could not open the port
+    EXPECT_THROW(cycle.Settings(), EComPort);
+    EXPECT_EQ(state.apply_settings, 1);
+    EXPECT_TRUE(cycle.stalled());
+
+    port.fail_open = false;
+    events.clear();
+    cycle.Settings();
+    EXPECT_EQ(state.apply_settings, 0);
+    EXPECT_TRUE(port.connected());
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "write");
+    EXPECT_EQ(state.poll_step, 2);
+}
+
+} // namespace
+} // namespace zenir::test

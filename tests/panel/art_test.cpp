@@ -1,0 +1,124 @@
+// The compiled-in pictures: each one decodes with the size the window layout relies on, the bitmaps
+// are stored the way the drawing code expects, and the display windows carry the empty-display colour.
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct Picture {
+    QString path;
+    QSize size;
+};
+
+std::vector<Picture> all_pictures() {
+    std::vector<Picture> list = {
+        {":/panels/Image2.jpg", {504, 464}}, {":/panels/Image3.jpg", {635, 491}},
+        {":/panels/Image5.jpg", {530, 498}}, {":/panels/Image7.jpg", {900, 523}},
+        {":/panels/Image8.bmp", {900, 523}}, {":/panels/Image9.jpg", {750, 804}},
+        {":/strip/Image6.bmp", {92, 32}},    {":/lostlink/Image4.bmp", {510, 147}},
+        {":/splash/splash.jpg", {800, 250}},
+    };
+    // Set 2 faces are one pixel wider than their buttons' boxes and as tall.
+    const QSize set2[6] = {{61, 57}, {61, 56}, {61, 56}, {61, 57}, {61, 56}, {60, 56}};
+    for (int n = 1; n <= 32; ++n) {
+        const QSize size = n <= 6 ? QSize(62, 62) : n <= 12 ? set2[n - 7] : QSize(59, 59);
+        list.push_back({QStringLiteral(":/keys/SpeedButton%1.png").arg(n), size});
+    }
+    for (int n = 1; n <= 4; ++n)
+        list.push_back({QStringLiteral(":/keys/sbtEV_%1.png").arg(n), {53, 52}});
+    return list;
+}
+
+TEST(Artwork, EveryPictureDecodesWithItsSize) {
+    for (const Picture& p : all_pictures()) {
+        const QImage img(p.path);
+        ASSERT_FALSE(img.isNull()) << qPrintable(p.path);
+        EXPECT_EQ(img.size(), p.size) << qPrintable(p.path);
+    }
+}
+
+TEST(Artwork, BitmapsAreUncompressed24Bit) {
+    for (const char* path : {":/panels/Image8.bmp", ":/strip/Image6.bmp", ":/lostlink/Image4.bmp"}) {
+        QFile f(QString::fromLatin1(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path;
+        const QByteArray head = f.read(54);
+        ASSERT_EQ(head.size(), 54) << path;
+        EXPECT_EQ(head.left(2), QByteArray("BM")) << path;
+        EXPECT_EQ(qFromLittleEndian<quint16>(head.constData() + 28), 24) << path; // bits per pixel
+        EXPECT_EQ(qFromLittleEndian<quint32>(head.constData() + 30), 0u) << path; // BI_RGB
+        EXPECT_EQ(qFromLittleEndian<qint32>(head.constData() + 18), QImage(path).width()) << path;
+    }
+}
+
+TEST(Artwork, StripIsKeyedOnMagenta) {
+    const QImage strip(QStringLiteral(":/strip/Image6.bmp"));
+    ASSERT_FALSE(strip.isNull());
+    EXPECT_EQ(strip.pixelColor(0, strip.height() - 1), QColor(255, 0, 255));
+    // The icons and key names are drawn over the background, not all of it is transparent.
+    EXPECT_NE(strip.pixelColor(11, 10), QColor(255, 0, 255));
+    EXPECT_NE(strip.pixelColor(80, 10), QColor(255, 0, 255));
+}
+
+bool near(const QColor& c, const QColor& want, int tolerance) {
+    return std::abs(c.red() - want.red()) <= tolerance && std::abs(c.green() - want.green()) <= tolerance &&
+           std::abs(c.blue() - want.blue()) <= tolerance;
+}
+
+// Display window of each panel picture and the lost-link frame's box of its models.
+struct Window {
+    const char* path;
+    QRect window;
+    QRect frame;
+};
+
+const Window kWindows[] = {
+    {":/panels/Image2.jpg", QRect(65, 67, 374, 84), QRect(65, 67, 374, 84)},
+    {":/panels/Image3.jpg", QRect(85, 60, 465, 147), QRect(85, 60, 465, 147)},
+    {":/panels/Image5.jpg", QRect(35, 60, 465, 147), QRect(35, 60, 465, 147)},
+    {":/panels/Image7.jpg", QRect(217, 79, 465, 147), QRect(217, 79, 465, 147)},
+    {":/panels/Image8.bmp", QRect(QPoint(202, 83), QPoint(698, 222)), QRect(201, 83, 499, 141)},
+    {":/panels/Image9.jpg", QRect(QPoint(186, 127), QPoint(587, 223)), QRect(186, 127, 402, 97)},
+};
+
+TEST(Artwork, DisplayWindowIsEmptyDisplayColourInsideTheLostLinkFrame) {
+    const QColor green(200, 210, 0);
+    for (const Window& w : kWindows) {
+        const QImage img(QString::fromLatin1(w.path));
+        ASSERT_FALSE(img.isNull()) << w.path;
+        const QPoint c = w.window.center();
+        EXPECT_TRUE(near(img.pixelColor(c), green, 6))
+            << w.path << " centre " << qPrintable(img.pixelColor(c).name());
+        // Corners of the window, a few pixels in, are the same field.
+        for (const QPoint p : {w.window.topLeft() + QPoint(3, 3), w.window.bottomRight() - QPoint(3, 3)})
+            EXPECT_TRUE(near(img.pixelColor(p), green, 12)) << w.path << " at " << p.x() << "," << p.y();
+        // Nothing of the field shows around the lost-link frame's box.
+        const QRect ring = w.frame.adjusted(-1, -1, 1, 1);
+        for (int x = ring.left(); x <= ring.right(); ++x)
+            for (int y : {ring.top(), ring.bottom()})
+                EXPECT_FALSE(near(img.pixelColor(x, y), green, 40)) << w.path << " at " << x << "," << y;
+        for (int y = ring.top(); y <= ring.bottom(); ++y)
+            for (int x : {ring.left(), ring.right()})
+                EXPECT_FALSE(near(img.pixelColor(x, y), green, 40)) << w.path << " at " << x << "," << y;
+    }
+}
+
+TEST(Artwork, LostLinkFrameIsUniformGreen) {
+    const QImage img(QStringLiteral(":/lostlink/Image4.bmp"));
+    ASSERT_FALSE(img.isNull());
+    const QColor green(90, 131, 71);
+    int off = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            off += img.pixelColor(x, y) != green;
+    EXPECT_EQ(off, 0);
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+// Main window behaviour: frame toggle, display copy, control strip, pointer rules, dragging, help window.
+
+#include "main_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace zenir;
+
+namespace {
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form.on_load_symbols = [this] {
+            QImage canvas(form.state().model == 9 ? QSize(480, 128) : QSize(365, 75), QImage::Format_RGB32);
+            canvas.fill(QColor(200, 210, 0));
+            form.set_display_picture(canvas);
+        };
+        form.on_show_settings = [this] { ++settings_shown; };
+        form.on_close_query = [this] { ++close_queries; };
+        form.show();
+        QApplication::clipboard()->clear();
+    }
+    void TearDown() override { form.help_window().hide(); }
+
+    void identify(std::uint8_t model) {
+        form.state().model = model;
+        form.state().graphic_mode = model == 9 ? 1 : 0;
+        form.set_lost_frame_visible(false);
+        form.apply_layout();
+    }
+    QWidget* child(const char* name) { return form.findChild<QWidget*>(QLatin1String(name)); }
+    void key(int qt_key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QKeyEvent down(QEvent::KeyPress, qt_key, mods);
+        QApplication::sendEvent(&form, &down);
+        QKeyEvent up(QEvent::KeyRelease, qt_key, mods);
+        QApplication::sendEvent(&form, &up);
+    }
+    // A pointer move reported by `sender` at client point p.
+    void move_over(QWidget* sender, QPoint p) {
+        const QPoint local = p - (sender == &form ? QPoint() : sender->pos());
+        QMouseEvent e(QEvent::MouseMove, local, form.mapToGlobal(p), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(sender, &e);
+    }
+
+    TForm1 form;
+    int settings_shown = 0;
+    int close_queries = 0;
+};
+
+TEST_F(WindowTest, F3TwiceReturnsToTheFramelessWindowWithTheModelsClientArea) {
+    identify(9);
+    const QPoint at = form.pos();
+    key(Qt::Key_F3);
+    EXPECT_TRUE(form.framed());
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.size(), QSize(900, 523));
+    key(Qt::Key_F3);
+    EXPECT_FALSE(form.framed());
+    EXPECT_TRUE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(form.size(), QSize(900, 523));
+    EXPECT_EQ(form.pos(), at);
+    EXPECT_EQ(child("Image8")->geometry(), QRect(0, 0, 900, 523));
+}
+
+TEST_F(WindowTest, LayoutWhileFramedSetsTheClientArea) {
+    identify(1);
+    form.WinCycleBorder();
+    identify(10);
+    EXPECT_TRUE(form.framed());
+    EXPECT_EQ(form.size(), QSize(750, 804));
+}
+
+TEST_F(WindowTest, DisplayCopyIsEmptyBeforeIdentificationAndTheCanvasAfter) {
+    key(Qt::Key_P);
+    const QMimeData* before = QApplication::clipboard()->mimeData();
+    EXPECT_TRUE(before == nullptr || !before->hasImage());
+    EXPECT_TRUE(QApplication::clipboard()->image().isNull());
+
+    identify(9);
+    key(Qt::Key_P);
+    const QImage copied = QApplication::clipboard()->image();
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.size(), QSize(480, 128));
+    EXPECT_EQ(QColor(copied.pixel(0, 0)), QColor(200, 210, 0));
+}
+
+TEST_F(WindowTest, StripZonesAndTheirEdges) {
+    struct Case {
+        int x, y;
+        int settings, border, timer2, close;
+    };
+    const Case cases[] = {
+        {10, 1, 0, 0, 0, 0},  {10, 21, 0, 0, 0, 0}, {22, 10, 0, 0, 0, 0}, {23, 10, 0, 0, 0, 0},
+        {24, 10, 0, 0, 0, 0}, {10, 26, 0, 0, 0, 0}, {1, 10, 0, 0, 0, 0},  {90, 10, 0, 0, 0, 0},
+        {2, 2, 1, 0, 0, 0},   {20, 20, 1, 0, 0, 0}, {25, 2, 0, 1, 0, 0},  {43, 20, 0, 1, 0, 0},
+        {48, 10, 0, 0, 1, 0}, {66, 10, 0, 0, 1, 0}, {71, 2, 0, 0, 0, 1},  {89, 20, 0, 0, 0, 1},
+    };
+    identify(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << "," << c.y);
+        settings_shown = close_queries = 0;
+        const bool framed_before = form.framed();
+        form.Timer2.stop();
+        form.show();
+        form.Image6MouseDown(c.x, c.y);
+        EXPECT_EQ(settings_shown, c.settings);
+        EXPECT_EQ(form.framed() != framed_before, c.border == 1);
+        EXPECT_EQ(form.Timer2.isActive(), c.timer2 == 1);
+        EXPECT_EQ(close_queries, c.close);
+    }
+    form.Timer2.stop();
+}
+
+TEST_F(WindowTest, StripShowsStrictlyInsideItsBoxAndHidesOnItsEdge) {
+    identify(1); // strip at 407, 5, 92 x 32
+    QWidget* strip = child("Image6");
+    QWidget* panel = child("Image2");
+    move_over(panel, {407, 20}); // left edge
+    EXPECT_TRUE(strip->isHidden());
+    move_over(panel, {408, 6});
+    EXPECT_FALSE(strip->isHidden());
+    move_over(child("Image4"), {100, 100}); // the lost-link frame changes nothing
+    move_over(child("Image1"), {100, 100});
+    EXPECT_FALSE(strip->isHidden());
+    move_over(panel, {450, 37}); // bottom edge
+    EXPECT_TRUE(strip->isHidden());
+    move_over(&form, {498, 36});
+    EXPECT_FALSE(strip->isHidden());
+}
+
+TEST_F(WindowTest, StatusLineFollowsThePointerOnlyWhileTimer4IsIdle) {
+    form.state().status_text = QStringLiteral("ID=1, COM1, 19200, Even, 1");
+    form.show_status_line();
+    QWidget* line = child("lblInfo");
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->pos(), QPoint(13, 1));
+    move_over(child("Image2"), {300, 300});
+    EXPECT_TRUE(line->isVisible()); // Timer4 still runs
+    form.Timer4Timer();
+    EXPECT_TRUE(line->isHidden());
+    const QRect box = line->geometry();
+    move_over(child("Image2"), box.center());
+    EXPECT_FALSE(line->isHidden());
+    move_over(child("Image2"), {box.left(), box.center().y()});
+    EXPECT_TRUE(line->isHidden());
+}
+
+TEST_F(WindowTest, DraggingWithAnyButtonFollowsTheScreenPointer) {
+    form.move(100, 100);
+    const QPoint start = form.pos();
+    QWidget* panel = child("Image2");
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(500, 500), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &press);
+    EXPECT_EQ(form.dragging, 1);
+    // The event's own coordinates are not used, only the screen position.
+    QMouseEvent move(QEvent::MouseMove, QPointF(999, 999), QPointF(530, 490), Qt::NoButton, Qt::RightButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(child("Image1"), &move);
+    EXPECT_EQ(form.pos(), start + QPoint(30, -10));
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(0, 0), QPointF(530, 490), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &release);
+    EXPECT_EQ(form.dragging, 0);
+}
+
+TEST_F(WindowTest, KeyButtonsClickAndTakeNoFocus) {
+    identify(8);
+    auto* button = qobject_cast<QAbstractButton*>(child("SpeedButton28"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    button->click();
+    EXPECT_EQ(form.state().key_pending, 1);
+    EXPECT_EQ(form.state().key_coil, 39);
+}
+
+TEST_F(WindowTest, SlaveLineAndClocks) {
+    form.set_slave_line(QStringLiteral("Slaves: 3, Cur: Master"), true);
+    auto* slave = qobject_cast<QLabel*>(child("lblSlaveInfo"));
+    EXPECT_TRUE(slave->isVisible());
+    EXPECT_EQ(slave->pos(), QPoint(171, 5));
+    form.state().has_slaves = 1;
+    form.state().slave_total = 3;
+    form.state().slave_cur = 1;
+    key(Qt::Key_Home);
+    EXPECT_EQ(slave->text(), "Slaves: 3, Cur: SlaveID=2");
+    EXPECT_TRUE(slave->isVisible());
+    form.set_device_clock("2024.12.31", "23:59:59");
+    EXPECT_EQ(qobject_cast<QLabel*>(child("lblZEV_Date"))->text(), "2024.12.31");
+    EXPECT_EQ(qobject_cast<QLabel*>(child("lblTime"))->text(), "00:00:00");
+}
+
+TEST_F(WindowTest, HelpWindowShowsWithoutBlockingAndHidesOnClose) {
+    TForm3& help = form.help_window();
+    key(Qt::Key_F1);
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_FALSE(help.isModal());
+    EXPECT_EQ(help.windowTitle(), "Помощь (F1)");
+    EXPECT_EQ(help.size(), QSize(327, 272));
+    EXPECT_TRUE(help.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    auto* label = help.findChild<QLabel*>("Label10");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "P (англ.) -");
+    EXPECT_EQ(label->pos(), QPoint(8, 200));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    auto* close = help.findChild<QPushButton*>("Button1");
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text(), "Закрыть");
+    close->click();
+    EXPECT_FALSE(help.isVisible());
+}
+
+TEST_F(WindowTest, F5ClosesThroughTheCloseQuery) {
+    key(Qt::Key_F5);
+    EXPECT_EQ(close_queries, 1);
+    EXPECT_FALSE(form.isVisible());
+}
+
+} // namespace
