@@ -14,15 +14,15 @@ namespace zenir {
 
 MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& boxes)
     : QObject(&form), form_(form), settings_(settings), boxes_(boxes), s_(form.state()), renderer_(s_),
-      cycle_(s_, BComPort1, *this),
-      targets_{s_,
-               BComPort1,
-               settings_,
-               boxes_,
-               [this](int ms) { Timer1.setInterval(ms); },
-               [this] { Timer1.stop(); },
-               [this] { form_.show_status_line(); },
-               [this](const QString& caption) { form_.setWindowTitle(caption); }} {
+      cycle_(s_, BComPort1, *this), targets_{
+                                        s_,
+                                        BComPort1,
+                                        settings_,
+                                        boxes_,
+                                        [this](int ms) { Timer1.setInterval(ms); },
+                                        [this] { Timer1.stop(); },
+                                        [this] { form_.show_status_line(); },
+                                        [this](const QString& caption) { form_.setWindowTitle(caption); }} {
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setSingleShot(true);
     Timer1.setTimerType(Qt::PreciseTimer);
@@ -46,7 +46,9 @@ MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& box
     settings_.Settings = [this] { guarded([&] { cycle_.Settings(); }); };
 }
 
-MainController::~MainController() { FormCloseQuery(); }
+MainController::~MainController() {
+    FormCloseQuery();
+}
 
 void MainController::guarded(const std::function<void()>& body) {
     try {
@@ -62,12 +64,12 @@ void MainController::guarded(const std::function<void()>& body) {
 
 void MainController::FormCreate() {
     raise_process_priority();
-    s_.exe_dir = QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    s_.exe_dir = QDir::toNativeSeparators(program_dir + QLatin1Char('/'));
     s_.caption_base = kDefaultCaption;
     // Until a request has left, "Применить" in the dialog is what starts polling.
     cycle_.set_stalled(true);
     try {
-        settings_.fill_ports(list_serial_ports());
+        settings_.fill_ports(list_ports());
         Load_settings(targets_);
     } catch (const EComPort& e) {
         boxes_.error(e.text());
@@ -120,7 +122,7 @@ void MainController::show_settings() {
     // A start-up that found no serial port left the list empty; a port plugged in since is offered now.
     if (settings_.ComboBox1->count() == 0) {
         try {
-            settings_.fill_ports(list_serial_ports());
+            settings_.fill_ports(list_ports());
         } catch (const EComPort&) {
         }
     }
@@ -129,34 +131,54 @@ void MainController::show_settings() {
     settings_.activateWindow();
 }
 
-void MainController::timer1_stop() { Timer1.stop(); }
+void MainController::timer1_stop() {
+    Timer1.stop();
+}
 
 void MainController::timer1_restart() {
     Timer1.stop();
     Timer1.start();
 }
 
-void MainController::settings_apply() { settings_apply_step(targets_); }
+void MainController::settings_apply() {
+    settings_apply_step(targets_);
+}
 
-void MainController::show_status_line() { form_.show_status_line(); }
+void MainController::show_status_line() {
+    form_.show_status_line();
+}
 
-void MainController::set_caption(const QString& caption) { form_.setWindowTitle(caption); }
+void MainController::set_caption(const QString& caption) {
+    form_.setWindowTitle(caption);
+}
 
-void MainController::set_lost_frame_visible(bool visible) { form_.set_lost_frame_visible(visible); }
+void MainController::set_lost_frame_visible(bool visible) {
+    form_.set_lost_frame_visible(visible);
+}
 
-void MainController::set_slave_line(const QString& text, bool visible) { form_.set_slave_line(text, visible); }
+void MainController::set_slave_line(const QString& text, bool visible) {
+    form_.set_slave_line(text, visible);
+}
 
-void MainController::apply_layout() { form_.apply_layout(); }
+void MainController::apply_layout() {
+    form_.apply_layout();
+}
 
-void MainController::draw_remote_disp(std::uint8_t model) { renderer_.draw_remote_disp(model); }
+void MainController::draw_remote_disp(std::uint8_t model) {
+    renderer_.draw_remote_disp(model);
+}
 
-void MainController::accept_graphic_page() { renderer_.accept_page(); }
+void MainController::accept_graphic_page() {
+    renderer_.accept_page();
+}
 
 void MainController::draw_RTC() {
     const auto texts = zenir::draw_RTC(s_);
     form_.set_device_clock(texts.date, texts.time);
 }
 
-void MainController::port_error_box() { boxes_.notice(kPortErrorText, kPortErrorCaption); }
+void MainController::port_error_box() {
+    boxes_.notice(kPortErrorText, kPortErrorCaption);
+}
 
 } // namespace zenir

@@ -9,8 +9,10 @@
 #include "display_renderer.h"
 #include "message_box.h"
 #include "poll_cycle.h"
+#include "port_list.h"
 #include "settings_apply.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -32,9 +34,14 @@ public:
     ~MainController() override;
 
     // The creation handler of the main window, steps 1 to 10: priority, exe_dir, caption, port list,
-    // Load_settings, Poll state, open the port, caption, first request. A failure is shown in the standard error
-    // box and leaves the window without polling; "Применить" starts it later.
+    // Load_settings, Poll state, open the port, caption, first request. A failure is shown in the standard
+    // error box and leaves the window without polling; "Применить" starts it later.
     void FormCreate();
+
+    // Where "config" lives (default: the program's directory) and where the port list comes from; tests
+    // replace them.
+    QString program_dir = QCoreApplication::applicationDirPath();
+    std::function<QStringList()> list_ports = &list_serial_ports;
     // Stops the poll timer, closes the port, frees the bitmaps.
     void FormCloseQuery();
 

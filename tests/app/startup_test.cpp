@@ -1,0 +1,165 @@
+// The main window's creation sequence and its recovery, with the real serial adapter on pseudo-terminals and
+// against zenir-sim.
+#include "main_controller.h"
+#include "main_window.h"
+#include "settings_dialog.h"
+#include "sim_process.h"
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace zenir;
+using namespace std::chrono_literals;
+
+namespace {
+
+class RecordedBoxes : public MessageBoxes {
+public:
+    void notice(const QString& text, const QString& caption) override { notices << caption + ": " + text; }
+    void error(const QString& text) override { errors << text; }
+    QStringList notices, errors;
+};
+
+struct Pty {
+    int master = -1;
+    QString slave;
+    Pty() {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        grantpt(master);
+        unlockpt(master);
+        slave = QString::fromLocal8Bit(ptsname(master));
+        termios t{};
+        tcgetattr(master, &t);
+        cfmakeraw(&t);
+        tcsetattr(master, TCSANOW, &t);
+        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    }
+    ~Pty() { ::close(master); }
+};
+
+// The program's directory with a "config" naming a port.
+struct ProgramDir {
+    QTemporaryDir dir;
+    explicit ProgramDir(const QString& port) {
+        QFile f(dir.filePath(QStringLiteral("config")));
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("1\r\n1\r\n%1\r\nbr19200\r\npaEven\r\nsb1\r\n100").arg(port).toUtf8());
+    }
+};
+
+struct Program {
+    RecordedBoxes boxes;
+    TForm4 settings;
+    TForm1 form;
+    MainController* controller = new MainController(form, settings, boxes);
+
+    Program(const QString& program_dir, const QStringList& ports) {
+        controller->program_dir = program_dir;
+        controller->list_ports = [ports] {
+            if (ports.isEmpty()) throw EComPort(msg::kRegistry);
+            return ports;
+        };
+    }
+    PollState& s() { return form.state(); }
+    bool lost_frame_visible() { return form.findChild<QLabel*>(QStringLiteral("Image4"))->isVisible(); }
+};
+
+bool run_until(const std::function<bool()>& done, int ms = 5000) {
+    QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired()) {
+        if (done()) return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+} // namespace
+
+TEST(Startup, NoSerialPortsShowsTheRegistryMessageAndSendsNothing) {
+    QTemporaryDir dir;
+    Program p(dir.path(), {});
+    p.form.show();
+    p.controller->FormCreate();
+    EXPECT_EQ(p.boxes.errors, QStringList{msg::kRegistry});
+    EXPECT_FALSE(p.controller->port().connected());
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("config")))); // Load_settings never ran
+    EXPECT_TRUE(p.lost_frame_visible());
+    EXPECT_FALSE(p.controller->timer1().isActive());
+}
+
+TEST(Startup, FirstRequestLeavesBeforeTheEventLoopRuns) {
+    Pty pty;
+    ProgramDir dir(pty.slave);
+    Program p(dir.dir.path(), {pty.slave.toUpper()});
+    p.controller->FormCreate();
+    std::uint8_t got[16] = {};
+    // No event has been processed since FormCreate: the request must already be on the line.
+    ASSERT_EQ(::read(pty.master, got, sizeof got), 8);
+    const std::uint8_t ident[] = {0x01, 0x04, 0x00, 0x26, 0x00, 0x01, 0xD0, 0x01};
+    EXPECT_EQ(std::memcmp(got, ident, 8), 0);
+    EXPECT_EQ(p.form.windowTitle(), QStringLiteral("Дистанционный экран. ID=1"));
+    EXPECT_TRUE(p.controller->timer1().isActive());
+    EXPECT_EQ(p.s().filter_on, 1);
+    EXPECT_TRUE(p.boxes.errors.isEmpty());
+}
+
+TEST(Startup, BusyPortIsReportedAndNothingIsSent) {
+    Pty pty;
+    BComPort other;
+    other.Port = pty.slave;
+    other.open();
+    ProgramDir dir(pty.slave);
+    Program p(dir.dir.path(), {pty.slave.toUpper()});
+    p.controller->FormCreate();
+    EXPECT_EQ(p.boxes.errors, QStringList{msg::kPortBusy});
+    std::uint8_t got[16];
+    EXPECT_LE(::read(pty.master, got, sizeof got), 0);
+    EXPECT_FALSE(p.form.windowTitle().contains(QStringLiteral("ID=")));
+}
+
+TEST(Startup, FailedStartThenApplyPollsTheSimulator) {
+    QTemporaryDir links;
+    const QString link = links.filePath(QStringLiteral("line"));
+    ProgramDir dir(link);
+    Program p(dir.dir.path(), {link.toUpper()});
+    p.controller->FormCreate(); // the line is not there yet
+    ASSERT_EQ(p.boxes.errors, QStringList{msg::kNoSuchPort});
+
+    sim::SimProcess sim({"--model", "7", "--static", "--persist"}, 5000ms, link.toStdString());
+    p.settings.Button2Click(); // "Применить"
+    ASSERT_TRUE(run_until([&] { return p.s().model == 7; }));
+    EXPECT_EQ(p.form.windowTitle(), QStringLiteral("Дистанционный экран. ЗЕНИР - Брикс 2. ID=1"));
+    EXPECT_TRUE(run_until([&] { return !p.lost_frame_visible(); }));
+    EXPECT_EQ(p.boxes.errors.size(), 1);
+}
+
+TEST(Startup, LineClosedHaltsOnceAndApplyResumes) {
+    QTemporaryDir links;
+    const QString link = links.filePath(QStringLiteral("line"));
+    ProgramDir dir(link);
+    Program p(dir.dir.path(), {link.toUpper()});
+    auto sim = std::make_unique<sim::SimProcess>(
+        std::vector<std::string>{"--model", "10", "--static", "--close-after", "12"}, 5000ms,
+        link.toStdString());
+    p.controller->FormCreate();
+    ASSERT_TRUE(run_until([&] { return p.s().link_halted == 1; }));
+    run_until([] { return false; }, 300); // time-outs and stray events change nothing now
+    EXPECT_EQ(p.boxes.notices,
+              QStringList{QStringLiteral(
+                  "Ошибка!: Ошибка чтения/записи. Проверьте настройки соединения - клавиша F2")});
+    sim.reset();
+    sim::SimProcess again({"--model", "10", "--static", "--persist"}, 5000ms, link.toStdString());
+    p.settings.Button4Click(); // "OK"
+    EXPECT_EQ(p.s().link_halted, 0);
+    ASSERT_TRUE(run_until([&] { return p.s().model == 10 && p.s().poll_step == 8; }));
+    EXPECT_TRUE(p.boxes.errors.isEmpty());
+}
