@@ -1,23 +1,22 @@
 // The main window's creation sequence and its recovery, with the real serial adapter on pseudo-terminals and
 // against zenir-sim.
+#include "event_wait.h"
 #include "main_controller.h"
 #include "main_window.h"
+#include "pty_pair.h"
 #include "settings_dialog.h"
 #include "sim_process.h"
 
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 using namespace zenir;
+using namespace zenir::test;
 using namespace std::chrono_literals;
 
 namespace {
@@ -27,23 +26,6 @@ public:
     void notice(const QString& text, const QString& caption) override { notices << caption + ": " + text; }
     void error(const QString& text) override { errors << text; }
     QStringList notices, errors;
-};
-
-struct Pty {
-    int master = -1;
-    QString slave;
-    Pty() {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        grantpt(master);
-        unlockpt(master);
-        slave = QString::fromLocal8Bit(ptsname(master));
-        termios t{};
-        tcgetattr(master, &t);
-        cfmakeraw(&t);
-        tcsetattr(master, TCSANOW, &t);
-        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    }
-    ~Pty() { ::close(master); }
 };
 
 // The program's directory with a "config" naming a port.
@@ -73,15 +55,6 @@ struct Program {
     bool lost_frame_visible() { return form.findChild<QLabel*>(QStringLiteral("Image4"))->isVisible(); }
 };
 
-bool run_until(const std::function<bool()>& done, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (done()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
-
 } // namespace
 
 TEST(Startup, NoSerialPortsShowsTheRegistryMessageAndSendsNothing) {
@@ -97,7 +70,7 @@ TEST(Startup, NoSerialPortsShowsTheRegistryMessageAndSendsNothing) {
 }
 
 TEST(Startup, FirstRequestLeavesBeforeTheEventLoopRuns) {
-    Pty pty;
+    PtyPair pty;
     ProgramDir dir(pty.slave);
     Program p(dir.dir.path(), {pty.slave.toUpper()});
     p.controller->FormCreate();
@@ -113,7 +86,7 @@ TEST(Startup, FirstRequestLeavesBeforeTheEventLoopRuns) {
 }
 
 TEST(Startup, BusyPortIsReportedAndNothingIsSent) {
-    Pty pty;
+    PtyPair pty;
     BComPort other;
     other.Port = pty.slave;
     other.open();
@@ -152,7 +125,7 @@ TEST(Startup, LineClosedHaltsOnceAndApplyResumes) {
         link.toStdString());
     p.controller->FormCreate();
     ASSERT_TRUE(run_until([&] { return p.s().link_halted == 1; }));
-    run_until([] { return false; }, 300); // time-outs and stray events change nothing now
+    run_for(300); // time-outs and stray events change nothing now
     EXPECT_EQ(p.boxes.notices,
               QStringList{QStringLiteral(
                   "Ошибка!: Ошибка чтения/записи. Проверьте настройки соединения - клавиша F2")});

@@ -1,10 +1,10 @@
 // The real serial adapter and the poll cycle against zenir-sim over a pseudo-terminal.
 #include "bcomport.h"
+#include "event_wait.h"
 #include "poll_cycle.h"
 #include "sim_process.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace zenir;
+using namespace zenir::test;
 
 namespace {
 
@@ -106,15 +107,6 @@ struct Link {
     }
 };
 
-bool run_until(const std::function<bool()>& done, int ms) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (done()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return done();
-}
-
 std::string shape(const std::vector<std::string>& kinds, std::size_t from, std::size_t count) {
     std::string out;
     for (std::size_t i = from; i < std::min(kinds.size(), from + count); ++i)
@@ -191,7 +183,7 @@ TEST(LinkWithSimulator, LineClosedByTheDeviceHaltsWithOneMessage) {
     Link link(sim.port());
     ASSERT_TRUE(run_until([&] { return link.s.link_halted == 1; }, 5000));
     const auto sent = link.port.kinds.size();
-    run_until([] { return false; }, 500);
+    run_for(500);
     EXPECT_EQ(link.hooks.error_boxes, 1);
     EXPECT_EQ(link.port.kinds.size(), sent);
 }

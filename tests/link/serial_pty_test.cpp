@@ -1,53 +1,23 @@
 // The serial adapter on a real pseudo-terminal: line settings a pty refuses must not stop it.
 #include "bcomport.h"
+#include "event_wait.h"
 #include "port_list.h"
+#include "pty_pair.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QSerialPort>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
 using namespace zenir;
+using namespace zenir::test;
 
-namespace {
-
-// The controller's side of a pty pair.
-struct Pty {
-    int master = -1;
-    QString slave;
-    Pty() {
-        master = posix_openpt(O_RDWR | O_NOCTTY);
-        grantpt(master);
-        unlockpt(master);
-        slave = QString::fromLocal8Bit(ptsname(master));
-        termios t{};
-        tcgetattr(master, &t);
-        cfmakeraw(&t);
-        tcsetattr(master, TCSANOW, &t);
-        fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    }
-    ~Pty() { ::close(master); }
-};
-
-bool wait_for(const std::function<bool()>& done, int ms = 3000) {
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired()) {
-        if (done()) return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return false;
-}
-
-} // namespace
+namespace {} // namespace
 
 TEST(SerialPty, OpenWriteReceiveReadClose) {
-    Pty pty;
+    PtyPair pty;
     BComPort port;
     port.Port = pty.slave.toUpper(); // names are kept upper-cased; they must still open
     port.baud = BaudRate::br19200;
@@ -59,7 +29,7 @@ TEST(SerialPty, OpenWriteReceiveReadClose) {
     const std::uint8_t request[] = {0x01, 0x04, 0x00, 0x26, 0x00, 0x01, 0xD0, 0x01};
     port.write(request, sizeof request);
     std::uint8_t got[16] = {};
-    ASSERT_TRUE(wait_for([&] { return ::read(pty.master, got, sizeof got) == 8; }));
+    ASSERT_TRUE(run_until([&] { return ::read(pty.master, got, sizeof got) == 8; }));
     EXPECT_EQ(got[0], 0x01);
     EXPECT_EQ(got[7], 0x01);
 
@@ -70,7 +40,7 @@ TEST(SerialPty, OpenWriteReceiveReadClose) {
     };
     const std::uint8_t reply[] = {0x01, 0x04, 0x02, 0x00, 0x0A, 0x39, 0x37};
     ASSERT_EQ(::write(pty.master, reply, sizeof reply), 7);
-    ASSERT_TRUE(wait_for([&] { return last_count == 7; }));
+    ASSERT_TRUE(run_until([&] { return last_count == 7; }));
     EXPECT_GE(events, 1);
     EXPECT_EQ(port.input_count(), 7);
     std::uint8_t in[7] = {};
@@ -83,7 +53,7 @@ TEST(SerialPty, OpenWriteReceiveReadClose) {
 }
 
 TEST(SerialPty, OpensWhateverStateTheOtherSideLeft) {
-    Pty pty;
+    PtyPair pty;
     for (auto parity : {Parity::paEven, Parity::paOdd, Parity::paNone}) {
         BComPort port;
         port.Port = pty.slave;
@@ -104,7 +74,7 @@ TEST(SerialPty, MissingAndBusyPortsRaiseTheirMessages) {
         EXPECT_EQ(e.text(), msg::kNoSuchPort);
     }
 
-    Pty pty;
+    PtyPair pty;
     BComPort first, second;
     first.Port = second.Port = pty.slave;
     first.open();
@@ -117,14 +87,14 @@ TEST(SerialPty, MissingAndBusyPortsRaiseTheirMessages) {
 }
 
 TEST(SerialPty, VanishedPeerFailsTheNextCallInsteadOfSpinning) {
-    auto pty = std::make_unique<Pty>();
+    auto pty = std::make_unique<PtyPair>();
     BComPort port;
     port.Port = pty->slave;
     port.open();
     pty.reset(); // the controller's side goes away
     int events = 0;
     port.OnRxChar = [&](int) { ++events; };
-    wait_for([] { return false; }, 300);
+    run_for(300);
     std::uint8_t b[4] = {1, 2, 3, 4};
     EXPECT_THROW(
         {

@@ -38,6 +38,8 @@ TEST(Options, DevicesLineAndFaults) {
                                   "4",
                                   "--late-ms",
                                   "300",
+                                  "--log",
+                                  "/tmp/y",
                                   "--persist"});
     ASSERT_TRUE(r.options) << r.message;
     const Options& o = *r.options;
@@ -51,6 +53,7 @@ TEST(Options, DevicesLineAndFaults) {
     EXPECT_TRUE(o.devices[1].frozen);
     EXPECT_EQ(o.baud, 19200u);
     EXPECT_EQ(o.link, "/tmp/x");
+    EXPECT_EQ(o.log, "/tmp/y");
     EXPECT_DOUBLE_EQ(o.faults.drop_share, 0.25);
     EXPECT_EQ(o.faults.late_every, 4u);
     EXPECT_EQ(o.faults.late_ms, 300u);

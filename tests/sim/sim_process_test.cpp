@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -63,6 +64,25 @@ TEST(SimProcess, CloseAfterAndFaultSwitch) {
     EXPECT_EQ(c.transact(read_input(1, 38, 1), 7), with_crc({1, 0x04, 2, 0, 1})) << "faults off";
     EXPECT_EQ(c.transact(read_input(1, 38, 1), 7).size(), 7u);
     EXPECT_TRUE(sim.wait_exit(3000ms)) << "the line closes after the third request";
+}
+
+TEST(SimProcess, LogsEveryRequestInHex) {
+    const auto log = std::filesystem::temp_directory_path() / ("zenir-sim-log-" + std::to_string(getpid()));
+    std::filesystem::remove(log);
+    {
+        SimProcess sim({"--model", "1", "--log", log.string()});
+        PtyClient c(sim.port());
+        EXPECT_EQ(c.transact(read_input(1, 38, 1), 7).size(), 7u);
+        EXPECT_TRUE(c.transact(read_input(2, 38, 1), 1, 150ms).empty());
+    }
+    std::ifstream in(log);
+    std::string first, second, third;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first, "01 04 00 26 00 01 D0 01");
+    EXPECT_EQ(second.substr(0, 18), "02 04 00 26 00 01 ") << "a request to another address is logged too";
+    EXPECT_FALSE(std::getline(in, third));
+    std::filesystem::remove(log);
 }
 
 TEST(SimProcess, PacesRepliesAtTheLineSpeed) {
