@@ -51,6 +51,9 @@ SPECIALS = {
     0x05: ["#####"] * 8,  # full block (cursor)
     0x06: ["..#..", ".###.", ".###.", ".###.", "#####", ".....", "..#..", "....."],  # bell (alarm)
     0x07: ["#....", "##...", "###..", "####.", "###..", "##...", "#....", "....."],  # right triangle marker
+    # The font's period is a small diamond that reads as a plus sign between digits; a display's period is a
+    # square dot on the base line.
+    0x2E: [".....", ".....", ".....", ".....", ".....", ".##..", ".##..", "....."],
 }
 
 # Ё and Ї of the 5x8 font have no dots (no room above the capital); the Latin Ë and Ï have the same shapes
