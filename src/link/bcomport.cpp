@@ -125,8 +125,16 @@ void BComPort::write(const std::uint8_t* data, int count) {
     if (written != count) throw EComPort(msg::kWriteFailed);
     // Push the bytes out now; block only as long as the write time-outs allow (100 ms a byte plus 1 s).
     serial_.flush();
-    if (serial_.bytesToWrite() > 0 && !serial_.waitForBytesWritten(100 * count + 1000))
-        throw EComPort(msg::kWriteFailed);
+    if (serial_.bytesToWrite() > 0) {
+        // A blocking wait may take in arriving bytes and raise the receive event inside this write; that event
+        // is held back and delivered from the event loop once the write is over.
+        writing_ = true;
+        const bool done = serial_.waitForBytesWritten(100 * count + 1000);
+        writing_ = false;
+        if (serial_.bytesAvailable() > 0)
+            QMetaObject::invokeMethod(this, &BComPort::on_ready_read, Qt::QueuedConnection);
+        if (!done) throw EComPort(msg::kWriteFailed);
+    }
 }
 
 int BComPort::read(std::uint8_t* buffer, int count) {
@@ -143,7 +151,7 @@ int BComPort::input_count() {
 }
 
 void BComPort::on_ready_read() {
-    if (broken_) return;
+    if (broken_ || writing_) return;
     const int waiting = static_cast<int>(serial_.bytesAvailable());
     if (waiting > 0 && OnRxChar) OnRxChar(waiting);
     if (serial_.isOpen() && serial_.bytesAvailable() >= InBufSize * 8 / 10 && OnRx80Full) OnRx80Full();

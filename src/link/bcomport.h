@@ -33,7 +33,8 @@ private:
     void apply_line_settings(bool pseudo_terminal);
 
     QSerialPort serial_;
-    bool broken_ = false; // the line went away: every further call fails until the port is reopened
+    bool broken_ = false;  // the line went away: every further call fails until the port is reopened
+    bool writing_ = false; // inside a blocking write: receive events wait for its end
 };
 
 } // namespace zenir
