@@ -43,6 +43,7 @@ std::string usage() {
            "  --turnaround-us N        delay before each reply, microseconds\n"
            "  --persist                keep serving after the master closes the line\n"
            "  --verbose                log requests and replies to standard error\n"
+           "  --log FILE               append each request received to FILE, one line of hex\n"
            "Faults (N counts replies; 0 = off):\n"
            "  --drop-every N           give no answer to every Nth reply\n"
            "  --drop-share P           give no answer at random, probability P (0..1)\n"
@@ -106,6 +107,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         {"--chart-period", uint_to(first.chart_period_s, 3600)},
         {"--tty", text_to(o.tty)},
         {"--link", text_to(o.link)},
+        {"--log", text_to(o.log)},
         {"--baud", uint_to(o.baud, 10000000)},
         {"--turnaround-us", uint_to(o.turnaround_us, 10000000)},
         {"--drop-every", uint_to(f.drop_every, 1000000000)},

@@ -20,6 +20,7 @@ struct Options {
     bool persist = false;            // keep serving after the master closes the line
     double faults_off_after_s = 0.0; // faults stop after this many seconds (0: never)
     bool verbose = false;            // log frames to standard error
+    std::string log;                 // append every request received to this file, one line of hex each
 };
 
 struct ParseResult {

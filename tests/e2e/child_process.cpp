@@ -1,5 +1,7 @@
 #include "child_process.h"
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -9,6 +11,7 @@
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -17,6 +20,42 @@ namespace zenir::e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Process groups alive now. A fatal signal to the test ends them too, so nothing is left behind even when the
+// test dies outside its destructors (a crash, or the time-out of the test runner).
+std::array<std::atomic<pid_t>, 32> g_groups{};
+
+void end_groups_and_die(int sig) {
+    // SIGTERM first, so that the X server removes its lock and socket; SIGKILL for whatever is left.
+    for (auto& g : g_groups)
+        if (const pid_t p = g.load(); p > 0) kill(-p, SIGTERM);
+    timespec grace{0, 300000000};
+    nanosleep(&grace, nullptr);
+    for (auto& g : g_groups)
+        if (const pid_t p = g.load(); p > 0) kill(-p, SIGKILL);
+    signal(sig, SIG_DFL);
+    raise(sig);
+}
+
+void remember_group(pid_t pid) {
+    static const bool installed = [] {
+        for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE})
+            signal(sig, end_groups_and_die);
+        return true;
+    }();
+    (void)installed;
+    for (auto& g : g_groups) {
+        pid_t empty = 0;
+        if (g.compare_exchange_strong(empty, pid)) return;
+    }
+}
+
+void forget_group(pid_t pid) {
+    for (auto& g : g_groups) {
+        pid_t p = pid;
+        if (g.compare_exchange_strong(p, 0)) return;
+    }
+}
 
 std::vector<std::string> merged_environment(const std::map<std::string, std::string>& extra) {
     std::map<std::string, std::string> all;
@@ -42,9 +81,9 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 }
 
 // posix_spawn in a new process group with the given descriptors on 1, 2 (and 3).
-pid_t spawn(const ChildSpec& spec, int out_fd) {
-    std::vector<std::string> args = spec.argv;
-    std::vector<std::string> env = merged_environment(spec.env);
+pid_t spawn(const ChildLaunch& launch, int out_fd) {
+    std::vector<std::string> args = launch.argv;
+    std::vector<std::string> env = merged_environment(launch.env);
     auto argv = pointers(args);
     auto envp = pointers(env);
 
@@ -52,12 +91,12 @@ pid_t spawn(const ChildSpec& spec, int out_fd) {
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&fa, out_fd, 1);
-    if (spec.output.empty() && out_fd >= 0)
+    if (launch.output.empty() && out_fd >= 0)
         posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     else
         posix_spawn_file_actions_adddup2(&fa, out_fd, 2);
-    if (spec.pass_fd >= 0) posix_spawn_file_actions_adddup2(&fa, spec.pass_fd, 3);
-    if (!spec.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, spec.cwd.c_str());
+    if (launch.pass_fd >= 0) posix_spawn_file_actions_adddup2(&fa, launch.pass_fd, 3);
+    if (!launch.cwd.empty()) posix_spawn_file_actions_addchdir_np(&fa, launch.cwd.c_str());
 
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -76,18 +115,19 @@ pid_t spawn(const ChildSpec& spec, int out_fd) {
     const int rc = posix_spawnp(&pid, argv[0], &fa, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&attr);
-    if (rc != 0) throw std::runtime_error("cannot start " + spec.argv.front() + ": " + std::strerror(rc));
+    if (rc != 0) throw std::runtime_error("cannot start " + launch.argv.front() + ": " + std::strerror(rc));
     return pid;
 }
 
 } // namespace
 
-ChildProcess::ChildProcess(const ChildSpec& spec) {
-    const std::string out = spec.output.empty() ? "/dev/null" : spec.output;
+ChildProcess::ChildProcess(const ChildLaunch& launch) {
+    const std::string out = launch.output.empty() ? "/dev/null" : launch.output;
     const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
     if (fd < 0) throw std::runtime_error("cannot open " + out);
     try {
-        pid_ = spawn(spec, fd);
+        pid_ = spawn(launch, fd);
+        remember_group(pid_);
     } catch (...) {
         close(fd);
         throw;
@@ -95,7 +135,9 @@ ChildProcess::ChildProcess(const ChildSpec& spec) {
     close(fd);
 }
 
-ChildProcess::~ChildProcess() { stop(); }
+ChildProcess::~ChildProcess() {
+    stop();
+}
 
 bool ChildProcess::running() {
     if (reaped_ || pid_ <= 0) return false;
@@ -122,6 +164,7 @@ void ChildProcess::stop(std::chrono::milliseconds grace) {
         }
     }
     kill(-pid_, SIGKILL);
+    forget_group(pid_);
     pid_ = -1;
 }
 
@@ -130,10 +173,10 @@ RunResult run_command(const std::vector<std::string>& argv, const std::map<std::
     RunResult r;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return r;
-    ChildSpec spec{argv, env, {}, {}, -1};
+    ChildLaunch launch{argv, env, {}, {}, -1};
     pid_t pid = -1;
     try {
-        pid = spawn(spec, fds[1]);
+        pid = spawn(launch, fds[1]);
     } catch (...) {
         close(fds[0]);
         close(fds[1]);

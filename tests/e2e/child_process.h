@@ -11,7 +11,7 @@
 
 namespace zenir::e2e {
 
-struct ChildSpec {
+struct ChildLaunch {
     std::vector<std::string> argv;
     std::map<std::string, std::string> env; // added to (or replacing in) the test's own environment
     std::string cwd;                        // empty: the test's working directory
@@ -22,7 +22,7 @@ struct ChildSpec {
 class ChildProcess {
 public:
     // Throws std::runtime_error when the program cannot be started.
-    explicit ChildProcess(const ChildSpec& spec);
+    explicit ChildProcess(const ChildLaunch& launch);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

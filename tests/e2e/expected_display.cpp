@@ -1,0 +1,55 @@
+#include "expected_display.h"
+
+#include "display_renderer.h"
+#include "frames.h"
+#include "poll_cycle.h"
+
+#include <algorithm>
+
+namespace zenir::e2e {
+
+QImage expected_display(const sim::DeviceConfig& device, const std::vector<std::vector<std::uint8_t>>& replay,
+                        bool text_only) {
+    const auto model = static_cast<std::uint8_t>(device.model);
+    PollState s;
+    s.dev_id = device.address;
+    s.model = model;
+    s.disp_bytes = model_protocol(model).disp_bytes;
+    DisplayRenderer renderer(s);
+    renderer.set_sheet_dir(QStringLiteral(ZENIR_BINARY_DIR));
+    QImage shown;
+    renderer.on_publish = [&shown](const QImage& picture) { shown = picture.copy(); };
+    if (model == 9) {
+        reset_graphic_transfer(s);
+        s.xor_view = text_only ? 0 : 1;
+    }
+    renderer.load_symbols();
+
+    sim::Device dev(device);
+    for (const auto& r : replay)
+        if (r.size() > 2 && (r[1] == 0x0F || r[1] == 0x10)) dev.handle(r.data(), r.size());
+    auto exchange = [&](Request r) {
+        const int n = build_request(s, r);
+        const sim::Frame reply = dev.handle(s.tx_frame.data(), static_cast<std::size_t>(n));
+        std::fill(s.rx_frame.begin(), s.rx_frame.end(), 0);
+        std::copy_n(reply.begin(), std::min<std::size_t>(reply.size(), s.rx_frame.size()),
+                    s.rx_frame.begin());
+        s.rx_count = static_cast<std::int32_t>(reply.size());
+    };
+    if (model != 9) {
+        exchange(Request::DisplayRead);
+        renderer.draw_remote_disp(model);
+        return shown;
+    }
+    // The master's cycle: display read, then the key mask with the next page wanted.
+    for (int cycle = 0; cycle < 64; ++cycle) {
+        exchange(Request::DisplayRead);
+        const bool before_last = s.page_no == 9;
+        renderer.accept_page();
+        if (before_last && s.page_no != 9 && s.text_drawn) return shown; // page 10 drawn the whole screen
+        exchange(Request::KeyPageWrite);
+    }
+    return {};
+}
+
+} // namespace zenir::e2e

@@ -1,0 +1,104 @@
+// The link as the operator lives it: PageUp to another controller on the line, the lost-link frame under
+// dropped replies, and the halt when the line goes away with the way back through "Применить".
+#include "e2e_fixture.h"
+
+#include <csignal>
+#include <thread>
+
+namespace zenir::e2e {
+namespace {
+
+constexpr QRgb kLostFrameGreen = qRgb(90, 131, 71);
+
+class Link : public E2eTest {
+protected:
+    static sim::DeviceConfig device(int model, std::uint8_t address = 1) {
+        sim::DeviceConfig d;
+        d.model = model;
+        d.address = address;
+        d.frozen = true;
+        return d;
+    }
+};
+
+TEST_F(Link, PageUpGoesToTheNextAddressAndItsModel) {
+    start({"--model", "1", "--static", "--second-address", "2", "--second-model", "8"});
+    const XWindow first = wait_identified(1);
+    ASSERT_FALSE(first.id.empty());
+    wait_display(first, 1, expected_display(device(1)));
+
+    ASSERT_TRUE(x.key(first, {"Prior"}));
+    const XWindow second = wait_identified(8, 2);
+    ASSERT_FALSE(second.id.empty());
+    const QImage shot = wait_display(second, 8, expected_display(device(8, 2)));
+    save_artifact(QStringLiteral("pageup-address2-model08"), shot);
+}
+
+TEST_F(Link, LostLinkFrameAfterTheFifthBadReplyAndGoneWithTheNextGoodOne) {
+    // A long time-out (400 ms a bad reply) lets screenshots see between one request and the next.
+    start({"--model", "1", "--static", "--drop-every", "1"}, 400);
+    sim->process().signal(SIGUSR1); // faults off until the link is up
+    const XWindow w = wait_identified(1);
+    ASSERT_FALSE(w.id.empty());
+    const QImage expected = expected_display(device(1));
+    wait_display(w, 1, expected);
+    const QRect frame = lost_frame_box(1);
+    QImage green(frame.size(), QImage::Format_RGB32);
+    green.fill(kLostFrameGreen);
+
+    // Every reply dropped from now on. The first dropped request goes out at once and is counted in `from`;
+    // the fifth bad reply is judged when the fifth request after it goes out.
+    sim->process().signal(SIGUSR1);
+    std::this_thread::sleep_for(50ms);
+    const std::size_t from = mark();
+    const auto deadline = std::chrono::steady_clock::now() + 6000ms;
+    bool shown = false;
+    while (!shown && std::chrono::steady_clock::now() < deadline) {
+        const std::size_t before = mark() - from;
+        const QImage s = shot(w);
+        const std::size_t after = mark() - from;
+        if (before != after) continue; // a request went out while the picture was taken: no verdict
+        shown = differing_pixels(s, frame.topLeft(), green) == 0;
+        if (shown) {
+            EXPECT_GE(before, 5u) << "the frame came before the fifth bad reply";
+            save_artifact(QStringLiteral("model01-lost-link"), s);
+        } else {
+            ASSERT_LE(before, 6u) << "no frame after the fifth bad reply";
+        }
+    }
+    ASSERT_TRUE(shown) << "no lost-link frame while every reply is dropped";
+
+    sim->process().signal(SIGUSR1); // good replies again
+    wait_display(w, 1, expected, 2000ms);
+}
+
+TEST_F(Link, HaltWhenTheLineClosesAndRecoveryWithApply) {
+    start({"--model", "1", "--static", "--close-after", "20"});
+    const XWindow w = wait_identified(1);
+    ASSERT_FALSE(w.id.empty());
+
+    const auto box = program->wait_titled(QStringLiteral("Ошибка!"), 8000ms);
+    ASSERT_TRUE(box) << "no halt message after the line closed; program output: " << program->output();
+    save_artifact(QStringLiteral("halt-message"), x.screenshot().copy(box->rect.united(w.rect)));
+    ASSERT_TRUE(sim->process().wait_exit(3000ms)) << "the simulator should have closed its line";
+
+    // The controller is back on the same line (now a model 5), the operator closes the message, opens the
+    // settings with F2 and applies them.
+    sim = std::make_unique<SimRun>(std::vector<std::string>{"--model", "5", "--static"}, link(), log_path(1));
+    ASSERT_TRUE(x.key(*box, {"Return"}));
+    ASSERT_TRUE(program->wait_gone(QStringLiteral("Ошибка!"), 3000ms));
+    ASSERT_TRUE(x.key(w, {"F2"}));
+    const auto settings = program->wait_titled(QStringLiteral("Настройки"), 3000ms);
+    ASSERT_TRUE(settings) << "F2 did not open the settings";
+    ASSERT_TRUE(x.click(settings->rect.topLeft() + QPoint(232 + 32, 264 + 12))); // "Применить"
+
+    const XWindow back = wait_identified(5);
+    ASSERT_FALSE(back.id.empty()) << "polling did not resume after Применить";
+    ASSERT_TRUE(x.click(settings->rect.topLeft() + QPoint(304 + 32, 264 + 12))); // "Назад" closes the dialog
+    ASSERT_TRUE(program->wait_gone(QStringLiteral("Настройки"), 3000ms));
+    const QImage shot = wait_display(back, 5, expected_display(device(5)));
+    save_artifact(QStringLiteral("model05-after-recovery"), shot);
+}
+
+} // namespace
+} // namespace zenir::e2e

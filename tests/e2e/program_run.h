@@ -1,0 +1,45 @@
+#pragma once
+// The program under test as a user would install it: a fresh directory holding a copy of zenir-screen, its
+// "config" and the two glyph sheets, started there on the private X server with the simulator's line listed
+// as a port. The directory and the process go when the object goes.
+
+#include "child_process.h"
+#include "x_session.h"
+
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zenir::e2e {
+
+class ProgramRun {
+public:
+    // `port`: the serial port written to "config" and listed through ZENIR_EXTRA_PORTS; `timeout_ms`: the
+    // poll time-out written there.
+    ProgramRun(const XSession& x, const std::string& port, int timeout_ms = 100);
+    ~ProgramRun();
+
+    pid_t pid() const { return process_->pid(); }
+    bool running() { return process_->running(); }
+    QString dir() const { return dir_.path(); }
+    // What the program wrote to standard output and error so far.
+    std::string output() const;
+
+    // The main window once its title is `title` (and, when given, its size is `size`).
+    std::optional<XWindow> wait_main(const QString& title, std::optional<QSize> size,
+                                     std::chrono::milliseconds timeout) const;
+    // A window with exactly this title.
+    std::optional<XWindow> wait_titled(const QString& title, std::chrono::milliseconds timeout) const;
+    // Waits until no window of the program has this title (or is accepted by `match`).
+    bool wait_gone(const QString& title, std::chrono::milliseconds timeout) const;
+    bool wait_gone(const std::function<bool(const XWindow&)>& match, std::chrono::milliseconds timeout) const;
+
+private:
+    const XSession& x_;
+    QTemporaryDir dir_;
+    std::unique_ptr<ChildProcess> process_;
+};
+
+} // namespace zenir::e2e
