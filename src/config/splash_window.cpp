@@ -43,24 +43,27 @@ QImage painted_splash() {
 // number, or a file that cannot be read, in the standard error box and then uses the default.
 int splash_interval(MessageBoxes& boxes) {
     if (!QFileInfo::exists(kConfigFileName)) return kDefaultSplashMs;
-    QString line;
+    SplashTime time;
     try {
-        TextReader in(read_whole_file(kConfigFileName));
-        line = trim_controls(QString::fromUtf8(in.read_line()));
+        time = splash_time_from_config(read_whole_file(kConfigFileName));
     } catch (const EInOutError& e) {
         boxes.error(e.text());
         return kDefaultSplashMs;
     }
-    const auto seconds = runtime_str_to_int(line);
-    if (!seconds) {
-        boxes.error(QStringLiteral("'%1' is not a valid integer value").arg(line));
-        return kDefaultSplashMs;
-    }
-    if (*seconds < 1 || *seconds > kMaxSplashSeconds) return kDefaultSplashMs;
-    return *seconds * 1000;
+    if (!time.error.isEmpty()) boxes.error(time.error);
+    return time.ms;
 }
 
 } // namespace
+
+SplashTime splash_time_from_config(const QByteArray& config_bytes) {
+    TextReader in(config_bytes);
+    const QString line = trim_controls(QString::fromUtf8(in.read_line()));
+    const auto seconds = runtime_str_to_int(line);
+    if (!seconds) return {kDefaultSplashMs, QStringLiteral("'%1' is not a valid integer value").arg(line)};
+    if (*seconds < 1 || *seconds > kMaxSplashSeconds) return {};
+    return {*seconds * 1000, {}};
+}
 
 QImage splash_picture() {
     QImage img(QStringLiteral(":/splash/splash.jpg"));

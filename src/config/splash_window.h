@@ -6,6 +6,9 @@
 #include <QWidget>
 #include <cstdint>
 
+#include <QByteArray>
+#include <QString>
+
 class QLabel;
 class QTimer;
 
@@ -16,6 +19,13 @@ class MessageBoxes;
 inline constexpr int kDefaultSplashMs = 5000;
 // Longest splash time taken from the file; anything beyond, and 0 or negative, gives the default.
 inline constexpr int kMaxSplashSeconds = 3600;
+
+// Splash time read from the content of "config": its first line, trimmed of codes 0 to 32, as whole seconds.
+struct SplashTime {
+    int ms = kDefaultSplashMs;
+    QString error; // the error box text when the line is no whole number; empty otherwise
+};
+SplashTime splash_time_from_config(const QByteArray& config_bytes);
 
 class TForm2 : public QWidget {
     Q_OBJECT

@@ -5,6 +5,11 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
 namespace zenir {
 namespace {
 
@@ -41,6 +46,26 @@ bool is_pseudo_terminal(const QString& path) {
 #else
     Q_UNUSED(path);
     return false;
+#endif
+}
+
+// Hands a frame straight to the driver when nothing is queued before it. QSerialPort's own write path arms
+// and disarms a write notifier for every frame, which wakes the event loop twice more per request and delays
+// the next reply's turn. Returns the bytes the driver took; the rest (all of it where the driver would
+// block, fails or there is no direct path) goes through QSerialPort, which reports any failure as before.
+qint64 write_direct(QSerialPort& port, const char* data, qint64 count) {
+#ifdef Q_OS_UNIX
+    if (port.bytesToWrite() > 0) return 0;
+    for (;;) {
+        const ssize_t n = ::write(port.handle(), data, static_cast<size_t>(count));
+        if (n >= 0) return n;
+        if (errno != EINTR) return 0;
+    }
+#else
+    Q_UNUSED(port);
+    Q_UNUSED(data);
+    Q_UNUSED(count);
+    return 0;
 #endif
 }
 
@@ -121,8 +146,11 @@ void BComPort::fail_if_broken(const QString& message) const {
 
 void BComPort::write(const std::uint8_t* data, int count) {
     fail_if_broken(msg::kWriteFailed);
-    const auto written = serial_.write(reinterpret_cast<const char*>(data), count);
-    if (written != count) throw EComPort(msg::kWriteFailed);
+    const auto* bytes = reinterpret_cast<const char*>(data);
+    const qint64 direct = write_direct(serial_, bytes, count);
+    if (direct == count) return;
+    const auto written = serial_.write(bytes + direct, count - direct);
+    if (written != count - direct) throw EComPort(msg::kWriteFailed);
     // Push the bytes out now; block only as long as the write time-outs allow (100 ms a byte plus 1 s).
     serial_.flush();
     if (serial_.bytesToWrite() > 0) {
@@ -146,6 +174,9 @@ int BComPort::read(std::uint8_t* buffer, int count) {
 }
 
 int BComPort::input_count() {
+    // Nothing more can arrive from a line whose device went away: its queue reads as empty, and the request
+    // that follows in the same poll step is what fails. The operator is thus told once that the port is gone.
+    if (broken_) return 0;
     fail_if_broken(msg::kReadFailed);
     return static_cast<int>(serial_.bytesAvailable());
 }

@@ -86,7 +86,7 @@ TEST(SerialPty, MissingAndBusyPortsRaiseTheirMessages) {
     }
 }
 
-TEST(SerialPty, VanishedPeerFailsTheNextCallInsteadOfSpinning) {
+TEST(SerialPty, VanishedPeerFailsTheNextWriteInsteadOfSpinning) {
     auto pty = std::make_unique<PtyPair>();
     BComPort port;
     port.Port = pty->slave;
@@ -95,14 +95,10 @@ TEST(SerialPty, VanishedPeerFailsTheNextCallInsteadOfSpinning) {
     int events = 0;
     port.OnRxChar = [&](int) { ++events; };
     run_for(300);
-    std::uint8_t b[4] = {1, 2, 3, 4};
-    EXPECT_THROW(
-        {
-            port.write(b, 4);
-            port.input_count();
-        },
-        EComPort);
     EXPECT_EQ(events, 0);
+    EXPECT_EQ(port.input_count(), 0); // nothing can arrive any more
+    std::uint8_t b[4] = {1, 2, 3, 4};
+    EXPECT_THROW(port.write(b, 4), EComPort);
 }
 
 TEST(PortList, ExtraPortsAreListedUpperCaseAndSorted) {
