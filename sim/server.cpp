@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -44,7 +45,8 @@ void install_signals() {
 
 using Ns = long long;
 
-constexpr Ns kSpinNs = 100000; // awake wait before the last byte of a paced reply
+constexpr Ns kSpinNs = 100000;   // awake wait before the last byte of a paced reply
+constexpr Ns kChunkNs = 1000000; // a paced reply is written in pieces of this much line time
 
 Ns now_ns() {
     timespec ts{};
@@ -96,12 +98,17 @@ std::string hex(const std::uint8_t* p, std::size_t n) {
 class Server {
 public:
     explicit Server(const Options& o) : opt_(o), line_(o.devices), faults_(o.faults) {}
-    ~Server() { shutdown(); }
+    ~Server() {
+        shutdown();
+        if (log_) std::fclose(log_);
+    }
 
     int run();
 
 private:
     bool open_line();
+    bool open_log();
+    void log_request(const Frame& request);
     void shutdown();
     bool write_all(const std::uint8_t* p, std::size_t n);
     void send(const Emission& e, Ns arrival, std::size_t request_len);
@@ -122,7 +129,25 @@ private:
     Ns start_ = now_ns();
     int toggles_seen_ = 0;
     bool user_faults_on_ = true;
+    std::FILE* log_ = nullptr;
 };
+
+bool Server::open_log() {
+    if (opt_.log.empty()) return true;
+    log_ = std::fopen(opt_.log.c_str(), "a");
+    if (!log_)
+        std::fprintf(stderr, "zenir-sim: cannot open %s: %s\n", opt_.log.c_str(), std::strerror(errno));
+    return log_ != nullptr;
+}
+
+// One line per request, flushed at once, so that a reader sees every request the moment it was answered.
+void Server::log_request(const Frame& request) {
+    if (!log_) return;
+    std::string line = hex(request.data(), request.size());
+    if (!line.empty()) line.pop_back();
+    std::fprintf(log_, "%s\n", line.c_str());
+    std::fflush(log_);
+}
 
 bool Server::open_line() {
     if (!opt_.tty.empty()) {
@@ -204,8 +229,10 @@ void Server::send(const Emission& e, Ns arrival, std::size_t request_len) {
         write_all(e.bytes.data(), e.bytes.size());
         return;
     }
-    // Chunks of about half a millisecond keep the timing close without a system call per byte at high rates.
-    const std::size_t chunk = std::max<std::size_t>(1, static_cast<std::size_t>(500000 / c));
+    // The bytes reach the master in chunks of about a millisecond, as a USB serial adapter hands over what it
+    // received once per USB frame (at 19200 baud and below that is every byte): the master's receive events
+    // come as often as on a real line, and the last byte still arrives at its exact moment.
+    const std::size_t chunk = std::max<std::size_t>(1, static_cast<std::size_t>(kChunkNs / c));
     for (std::size_t at = 0; at < e.bytes.size(); at += chunk) {
         const std::size_t n = std::min(chunk, e.bytes.size() - at);
         const Ns deadline = start + static_cast<Ns>(at + n) * c;
@@ -233,6 +260,7 @@ void Server::update_fault_switch() {
 
 bool Server::serve_one(const Frame& request, Ns arrival) {
     const auto answer = line_.answer(request);
+    log_request(request);
     if (opt_.verbose) std::fprintf(stderr, "<- %s\n", hex(request.data(), request.size()).c_str());
     if (!answer) return true; // another address: nobody here answers or counts it
     update_fault_switch();
@@ -256,7 +284,7 @@ bool Server::serve(Ns arrival) {
 }
 
 int Server::run() {
-    if (!open_line()) return 1;
+    if (!open_log() || !open_line()) return 1;
     bool attached = false; // a master has the terminal side open
     Ns last_rx = 0;
     const Ns silence = std::max<Ns>(10000000, char_ns() * 7 / 2);
@@ -308,6 +336,14 @@ int run_server(const Options& options) {
     install_signals();
     // Wake at the paced deadlines themselves, not up to 50 us after them.
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    if (options.baud) {
+        // A paced line keeps its timing best when the simulator runs before ordinary work (builds, the
+        // master's own rendering): take the lowest real-time priority where that is allowed, else run as
+        // is. The longest it keeps a core is the short awake wait before a reply's last chunk.
+        sched_param sp{};
+        sp.sched_priority = sched_get_priority_min(SCHED_FIFO);
+        (void)sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &sp);
+    }
     Server server(options);
     return server.run();
 }

@@ -1,7 +1,14 @@
 // Transactions per second of the poll cycle with the real serial adapter against zenir-sim over a pty.
-//   (a) no line emulation, next to a blocking libmodbus master doing the same requests;
+//   (a) no line emulation, next to a blocking libmodbus master doing the same requests of the same cycle
+//       against the same simulator; the two take turns, round by round, and the medians are compared;
 //   (b) the simulator pacing its bytes at 19200 and 115200 baud: share of the bytes-on-the-wire limit
-//       (11 bits a character) that the cycle reaches.
+//       (11 bits a character) that the cycle reaches, next to the share the blocking libmodbus loop reaches
+//       against the same paced simulator (what the simulator and the pty leave to any master).
+// The master runs like the program: in Qt's event loop, sleeping until the next event, at the raised
+// priority the program asks for.
+//
+// usage: zenir-bench-link [--seconds S] [--rounds N] [--part a|b|ab] [--results FILE]
+//   --results appends "key value" lines (for bench/run's summary).
 #include "bcomport.h"
 #include "poll_cycle.h"
 #include "sim_process.h"
@@ -11,8 +18,14 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sched.h>
 #include <string>
+#include <sys/resource.h>
+#include <vector>
 
 #ifdef ZENIR_HAVE_LIBMODBUS
 #include <modbus/modbus.h>
@@ -33,6 +46,17 @@ public:
     void close() override { inner_.close(); }
     bool connected() const override { return inner_.connected(); }
     void write(const std::uint8_t* d, int n) override {
+        // The line's account closes at each request: every reply before it has been taken in.
+        if (window_open) {
+            if (first_at < 0) {
+                first_at = clock.nsecsElapsed();
+                first_bytes = bytes;
+                first_requests = requests;
+            }
+            last_at = clock.nsecsElapsed();
+            last_bytes = bytes;
+            last_requests = requests;
+        }
         ++requests;
         bytes += n;
         inner_.write(d, n);
@@ -45,6 +69,12 @@ public:
     int input_count() override { return inner_.input_count(); }
     long requests = 0;
     long bytes = 0;
+    // The measuring window runs from the first request after it opens to the last request before it closes,
+    // so that it holds whole transactions only.
+    bool window_open = false;
+    QElapsedTimer clock;
+    qint64 first_at = -1, last_at = -1;
+    long first_bytes = 0, last_bytes = 0, first_requests = 0, last_requests = 0;
 
 private:
     BComPort& inner_;
@@ -75,7 +105,19 @@ public:
 struct Result {
     double tps = 0;         // transactions per second
     double bytes_per_s = 0; // bytes on the wire per second (both directions)
+    long failures = 0;      // transactions without a good reply
+    double cpu_us = 0;      // the master's processor time (user + system) per transaction, microseconds
 };
+
+// Processor time this process has used so far (the simulator is a child and not counted), microseconds.
+double cpu_now_us() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e6 + ru.ru_utime.tv_usec + ru.ru_stime.tv_usec;
+}
+
+// Bytes on the wire of one transaction of each kind, request + reply, CRC included.
+constexpr long kDisplay1 = 8 + 37, kDisplay9 = 8 + 247, kKeyPage = 10 + 8, kClock = 8 + 11;
 
 // Runs the event loop as the program does: sleeping until the next event.
 void run_event_loop(int ms) {
@@ -102,20 +144,26 @@ Result run_master(const std::string& port_path, double seconds) {
     cycle.Processing();
     // Warm up: identification and the first cycles.
     run_event_loop(300);
-    const long r0 = port.requests, b0 = port.bytes;
-    QElapsedTimer clock;
-    clock.start();
+    const int lost0 = hooks.lost;
+    const double cpu0 = cpu_now_us();
+    port.clock.start();
+    port.window_open = true;
     run_event_loop(static_cast<int>(seconds * 1000));
-    const double t = clock.nsecsElapsed() / 1e9;
+    port.window_open = false;
     timer1.stop();
-    Result r{(port.requests - r0) / t, (port.bytes - b0) / t};
+    const double cpu = cpu_now_us() - cpu0;
+    const double t = (port.last_at - port.first_at) / 1e9;
+    Result r;
+    if (t > 0 && port.requests > 0)
+        r = {(port.last_requests - port.first_requests) / t, (port.last_bytes - port.first_bytes) / t,
+             hooks.lost - lost0, cpu / static_cast<double>(port.requests - port.first_requests)};
     if (hooks.errors || hooks.lost)
         std::printf("   (warning: %d port errors, %d lost-link events)\n", hooks.errors, hooks.lost);
     return r;
 }
 
 #ifdef ZENIR_HAVE_LIBMODBUS
-// A plain blocking master loop doing the requests of the model's cycle.
+// A plain blocking master loop doing the requests of the model's cycle; only good replies count.
 Result run_libmodbus(const std::string& port_path, int model, double seconds) {
     modbus_t* ctx = modbus_new_rtu(port_path.c_str(), 115200, 'N', 8, 1);
     if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
@@ -126,68 +174,183 @@ Result run_libmodbus(const std::string& port_path, int model, double seconds) {
     modbus_set_response_timeout(ctx, 0, 500000);
     std::uint16_t regs[125];
     std::uint8_t coils[24] = {};
-    long transactions = 0;
+    coils[20] = 1; // page request 1 in the high nibble of the third byte
+    const int block = model == 5 || model == 7 || model == 8 ? 40 : 16;
+    long good = 0, failures = 0, bytes = 0;
+    auto count = [&](int rc, long wire) {
+        if (rc < 0) {
+            ++failures;
+            return;
+        }
+        ++good;
+        bytes += wire;
+    };
+    const double cpu0 = cpu_now_us();
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < seconds * 1000) {
+    const qint64 until = static_cast<qint64>(seconds * 1e9);
+    while (clock.nsecsElapsed() < until) {
         if (model == 9) {
-            modbus_read_input_registers(ctx, 38, 121, regs);
-            coils[20] = 1; // page request 1 in the high nibble of the third byte
-            modbus_write_bits(ctx, 24, 24, coils);
-            transactions += 2;
+            count(modbus_read_input_registers(ctx, 38, 121, regs), kDisplay9);
+            count(modbus_write_bits(ctx, 24, 24, coils), kKeyPage);
         } else if (model == 10) {
-            modbus_read_input_registers(ctx, 39, 16, regs);
-            modbus_read_registers(ctx, 0, 3, regs);
-            transactions += 2;
+            count(modbus_read_input_registers(ctx, 39, 16, regs), kDisplay1);
+            count(modbus_read_registers(ctx, 0, 3, regs), kClock);
         } else {
-            modbus_read_input_registers(ctx, 39, model == 5 || model == 7 || model == 8 ? 40 : 16, regs);
-            ++transactions;
+            count(modbus_read_input_registers(ctx, 39, block, regs), 8 + 5 + 2 * block);
         }
     }
     const double t = clock.nsecsElapsed() / 1e9;
+    const double cpu = cpu_now_us() - cpu0;
     modbus_close(ctx);
     modbus_free(ctx);
-    return {transactions / t, 0};
+    if (failures) std::printf("   (libmodbus: %ld failed transactions)\n", failures);
+    return {good / t, bytes / t, failures,
+            good + failures > 0 ? cpu / static_cast<double>(good + failures) : 0};
+}
+#else
+Result run_libmodbus(const std::string&, int, double) {
+    return {};
 }
 #endif
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const auto n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+std::vector<std::string> sim_args(int model, int baud) {
+    std::vector<std::string> a{"--model", std::to_string(model), "--static"};
+    if (baud) a.insert(a.end(), {"--baud", std::to_string(baud)});
+    return a;
+}
+
+FILE* g_results = nullptr;
+void record(const std::string& key, double value) {
+    if (g_results) std::fprintf(g_results, "%s %.6g\n", key.c_str(), value);
+}
+
+// Keeps this process and the simulators it starts on one core while it lives. Unpaced, a transaction is two
+// hops through the pty and its kernel worker; where those land decides the rate more than the master does,
+// and the placement changes from run to run. On one core both masters meet the same hops, so the
+// comparison shows what each master itself costs.
+class OneCore {
+public:
+    OneCore() {
+        sched_getaffinity(0, sizeof saved_, &saved_);
+        int last = -1;
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &saved_)) last = cpu;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        if (last >= 0) CPU_SET(last, &one);
+        pinned_ = last >= 0 && sched_setaffinity(0, sizeof one, &one) == 0;
+        cpu_ = last;
+    }
+    ~OneCore() {
+        if (pinned_) sched_setaffinity(0, sizeof saved_, &saved_);
+    }
+    int cpu() const { return pinned_ ? cpu_ : -1; }
+
+private:
+    cpu_set_t saved_{};
+    bool pinned_ = false;
+    int cpu_ = -1;
+};
+
+void part_a(double seconds, int rounds) {
+    const OneCore core;
+    std::printf(
+        "\n(a) no line emulation: transactions per second (median of %d alternating rounds of %.1f s, "
+        "master and simulator on core %d)\n",
+        rounds, seconds, core.cpu());
+    std::printf("  %-6s %12s %12s %8s %14s %14s  goal >= 1.00x\n", "model", "zenir", "libmodbus", "ratio",
+                "zenir CPU/tx", "libmodbus CPU/tx");
+    for (int model : {1, 9, 10}) {
+        std::vector<double> ours, theirs, ours_cpu, theirs_cpu;
+        for (int round = 0; round < rounds; ++round) {
+            {
+                sim::SimProcess sim(sim_args(model, 0));
+                const Result r = run_master(sim.port(), seconds);
+                ours.push_back(r.tps);
+                ours_cpu.push_back(r.cpu_us);
+            }
+            {
+                sim::SimProcess sim(sim_args(model, 0));
+                const Result r = run_libmodbus(sim.port(), model, seconds);
+                theirs.push_back(r.tps);
+                theirs_cpu.push_back(r.cpu_us);
+            }
+        }
+        const double o = median(ours), t = median(theirs);
+        const double ratio = t > 0 ? o / t : 0.0;
+        std::printf("  %-6d %12.0f %12.0f %7.2fx %11.1f us %13.1f us\n", model, o, t, ratio, median(ours_cpu),
+                    median(theirs_cpu));
+        record("link.raw.m" + std::to_string(model) + ".zenir_cpu_us", median(ours_cpu));
+        record("link.raw.m" + std::to_string(model) + ".libmodbus_cpu_us", median(theirs_cpu));
+        const std::string key = "link.raw.m" + std::to_string(model);
+        record(key + ".zenir_tps", o);
+        record(key + ".libmodbus_tps", t);
+        record(key + ".ratio", ratio);
+    }
+}
+
+void part_b(double seconds) {
+    std::printf("\n(b) line emulation: share of the bytes-on-the-wire limit (11 bits a character)\n");
+    std::printf("  %-6s %8s %10s %10s %10s %8s %10s  goal >= 98 %%\n", "model", "baud", "tx/s", "bytes/s",
+                "limit", "share", "libmodbus");
+    for (int baud : {19200, 115200}) {
+        for (int model : {1, 9, 10}) {
+            Result r, ref;
+            {
+                sim::SimProcess sim(sim_args(model, baud));
+                r = run_master(sim.port(), seconds);
+            }
+            {
+                sim::SimProcess sim(sim_args(model, baud));
+                ref = run_libmodbus(sim.port(), model, seconds);
+            }
+            const double limit = baud / 11.0;
+            const double share = r.bytes_per_s / limit, ref_share = ref.bytes_per_s / limit;
+            std::printf("  %-6d %8d %10.1f %10.0f %10.0f %7.1f%% %9.1f%%\n", model, baud, r.tps,
+                        r.bytes_per_s, limit, 100.0 * share, 100.0 * ref_share);
+            const std::string key = "link.line.b" + std::to_string(baud) + ".m" + std::to_string(model);
+            record(key + ".share", share);
+            record(key + ".libmodbus_share", ref_share);
+        }
+    }
+}
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    double seconds = 3.0;
+    int rounds = 3;
+    std::string part = "ab";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i], value = argv[i + 1];
+        if (name == "--seconds")
+            seconds = std::atof(value.c_str());
+        else if (name == "--rounds")
+            rounds = std::max(1, std::atoi(value.c_str()));
+        else if (name == "--part")
+            part = value;
+        else if (name == "--results")
+            g_results = std::fopen(value.c_str(), "a");
+        else {
+            std::fprintf(stderr, "usage: %s [--seconds S] [--rounds N] [--part a|b|ab] [--results FILE]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    // The program raises its own priority at start; so does this master (a no-op without the privilege).
+    (void)setpriority(PRIO_PROCESS, 0, -10);
     std::printf("Poll rate against zenir-sim over a pty (%.1f s per figure)\n", seconds);
-
-    std::printf("\n(a) no line emulation: transactions per second\n");
-    std::printf("  %-6s %12s %12s %8s  goal >= 1.00x\n", "model", "zenir", "libmodbus", "ratio");
-    for (int model : {1, 9, 10}) {
-        Result ours, theirs;
-        {
-            sim::SimProcess sim({"--model", std::to_string(model), "--static"});
-            ours = run_master(sim.port(), seconds);
-        }
-#ifdef ZENIR_HAVE_LIBMODBUS
-        {
-            sim::SimProcess sim({"--model", std::to_string(model), "--static"});
-            theirs = run_libmodbus(sim.port(), model, seconds);
-        }
-#endif
-        std::printf("  %-6d %12.0f %12.0f %7.2fx\n", model, ours.tps, theirs.tps,
-                    theirs.tps > 0 ? ours.tps / theirs.tps : 0.0);
-    }
-
-    std::printf("\n(b) line emulation: share of the bytes-on-the-wire limit (11 bits a character)\n");
-    std::printf("  %-6s %8s %10s %12s %12s %8s  goal >= 98 %%\n", "model", "baud", "tx/s", "bytes/s", "limit",
-                "share");
-    for (int baud : {19200, 115200}) {
-        for (int model : {1, 9, 10}) {
-            sim::SimProcess sim(
-                {"--model", std::to_string(model), "--static", "--baud", std::to_string(baud)});
-            const Result r = run_master(sim.port(), seconds);
-            const double limit = baud / 11.0;
-            std::printf("  %-6d %8d %10.1f %12.0f %12.0f %7.1f%%\n", model, baud, r.tps, r.bytes_per_s, limit,
-                        100.0 * r.bytes_per_s / limit);
-        }
-    }
+    if (part.find('a') != std::string::npos) part_a(seconds, rounds);
+    if (part.find('b') != std::string::npos) part_b(seconds);
+    if (g_results) std::fclose(g_results);
     return 0;
 }

@@ -154,8 +154,8 @@ void BComPort::write(const std::uint8_t* data, int count) {
     // Push the bytes out now; block only as long as the write time-outs allow (100 ms a byte plus 1 s).
     serial_.flush();
     if (serial_.bytesToWrite() > 0) {
-        // A blocking wait may take in arriving bytes and raise the receive event inside this write; that event
-        // is held back and delivered from the event loop once the write is over.
+        // A blocking wait may take in arriving bytes and raise the receive event inside this write; that
+        // event is held back and delivered from the event loop once the write is over.
         writing_ = true;
         const bool done = serial_.waitForBytesWritten(100 * count + 1000);
         writing_ = false;

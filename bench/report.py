@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Summary table of bench/run: each figure against its goal.
+
+Arguments: the "key value" results file of the run and the display benchmark's JSON output."""
+import json
+import sys
+
+
+def main(results_path, display_path):
+    r = {}
+    for line in open(results_path):
+        key, _, value = line.partition(" ")
+        if value.strip():
+            r[key] = float(value)
+    display = {}
+    for b in json.load(open(display_path)).get("benchmarks", []):
+        if b.get("aggregate_name") == "median":
+            display[b["run_name"]] = b["real_time"]
+
+    rows = []  # figure, value text, goal text, ratio, pass, note
+
+    def at_least(name, value, goal, fmt, note=""):
+        if value is None:
+            rows.append((name, "-", ">= " + fmt(goal), None, False, "not measured"))
+            return
+        rows.append((name, fmt(value), ">= " + fmt(goal), value / goal, value >= goal, note))
+
+    def at_most(name, value, goal, fmt, note=""):
+        if value is None:
+            rows.append((name, "-", "<= " + fmt(goal), None, False, "not measured"))
+            return
+        rows.append((name, fmt(value), "<= " + fmt(goal), value / goal, value <= goal, note))
+
+    pct = lambda v: "%.1f %%" % (100 * v)
+    times = lambda v: "%.2fx" % v
+    us = lambda v: "%.1f us" % v
+    mb = lambda v: "%.1f MB" % v
+
+    for baud in (19200, 115200):
+        for model in (1, 9, 10):
+            key = "link.line.b%d.m%d" % (baud, model)
+            ref = r.get(key + ".libmodbus_share")
+            note = "libmodbus here: %s" % pct(ref) if ref is not None else ""
+            at_least("line share %d model %d" % (baud, model), r.get(key + ".share"), 0.98, pct, note)
+    for model in (1, 9, 10):
+        key = "link.raw.m%d" % model
+        z, l = r.get(key + ".zenir_tps"), r.get(key + ".libmodbus_tps")
+        note = "%.0f vs %.0f tx/s" % (z, l) if z is not None and l is not None else ""
+        at_least("raw rate vs libmodbus model %d" % model, r.get(key + ".ratio"), 1.0, times, note)
+    at_most("4x20 repaint", display.get("BM_Repaint4x20"), 30.0, us)
+    at_most("240x64 repaint (page 10)", display.get("BM_FullRepaintPage10"), 300.0, us)
+    tps = r.get("program.tps")
+    note = ""
+    if tps is not None:
+        note = "%.0f requests/s, line share %s" % (tps, pct(r.get("program.line_share", 0)))
+    at_most("program CPU, model 10 @115200", r.get("program.cpu_share"), 0.03, pct, note)
+    at_most("program peak resident memory", r.get("program.hwm_mb"), 60.0, mb)
+
+    print("Summary (load average %.2f at the start, %.2f at the end)" % (
+        r.get("loadavg.start", -1), r.get("loadavg.end", -1)))
+    head = ("figure", "value", "goal", "ratio", "result", "")
+    w = [max(len(head[0]), *(len(x[0]) for x in rows)), 10, 10, 6, 6]
+    print("  %-*s  %*s  %-*s  %*s  %-*s  %s" % (w[0], head[0], w[1], head[1], w[2], head[2], w[3], head[3],
+                                               w[4], head[4], "note"))
+    for name, value, goal, ratio, ok, note in rows:
+        ratio_text = "%.2f" % ratio if ratio is not None else "-"
+        print("  %-*s  %*s  %-*s  %*s  %-*s  %s" % (w[0], name, w[1], value, w[2], goal, w[3], ratio_text,
+                                                   w[4], "PASS" if ok else "MISS", note))
+    misses = sum(1 for row in rows if not row[4])
+    print("%d of %d goals met" % (len(rows) - misses, len(rows)))
+
+
+if __name__ == "__main__":
+    main(sys.argv[1], sys.argv[2])
