@@ -10,6 +10,7 @@
 // usage: zenir-bench-link [--seconds S] [--rounds N] [--part a|b|ab] [--results FILE]
 //   --results appends "key value" lines (for bench/run's summary).
 #include "bcomport.h"
+#include "link_probe.h"
 #include "poll_cycle.h"
 #include "sim_process.h"
 
@@ -35,71 +36,29 @@ using namespace zenir;
 
 namespace {
 
-class CountingPort : public ComPort {
+// The tap with a measuring window: it runs from the first request after the window opens to the last request
+// before it closes, so that it holds whole transactions only. The line's account closes at each request:
+// every reply before it has been taken in.
+class CountingPort : public test::PortTap {
 public:
-    explicit CountingPort(BComPort& inner) : inner_(inner) {
-        inner_.OnRxChar = [this](int n) {
-            if (OnRxChar) OnRxChar(n);
-        };
-    }
-    void open() override { inner_.open(); }
-    void close() override { inner_.close(); }
-    bool connected() const override { return inner_.connected(); }
-    void write(const std::uint8_t* d, int n) override {
-        // The line's account closes at each request: every reply before it has been taken in.
-        if (window_open) {
-            if (first_at < 0) {
-                first_at = clock.nsecsElapsed();
-                first_bytes = bytes;
-                first_requests = requests;
-            }
-            last_at = clock.nsecsElapsed();
-            last_bytes = bytes;
-            last_requests = requests;
-        }
-        ++requests;
-        bytes += n;
-        inner_.write(d, n);
-    }
-    int read(std::uint8_t* b, int n) override {
-        const int got = inner_.read(b, n);
-        bytes += got;
-        return got;
-    }
-    int input_count() override { return inner_.input_count(); }
-    long requests = 0;
-    long bytes = 0;
-    // The measuring window runs from the first request after it opens to the last request before it closes,
-    // so that it holds whole transactions only.
+    using PortTap::PortTap;
     bool window_open = false;
     QElapsedTimer clock;
     qint64 first_at = -1, last_at = -1;
     long first_bytes = 0, last_bytes = 0, first_requests = 0, last_requests = 0;
 
-private:
-    BComPort& inner_;
-};
-
-class Hooks : public PollHooks {
-public:
-    explicit Hooks(QTimer& t) : timer(t) {}
-    void timer1_stop() override { timer.stop(); }
-    void timer1_restart() override {
-        timer.stop();
-        timer.start();
+protected:
+    void before_write() override {
+        if (!window_open) return;
+        if (first_at < 0) {
+            first_at = clock.nsecsElapsed();
+            first_bytes = bytes;
+            first_requests = requests;
+        }
+        last_at = clock.nsecsElapsed();
+        last_bytes = bytes;
+        last_requests = requests;
     }
-    void settings_apply() override {}
-    void show_status_line() override {}
-    void set_caption(const QString&) override {}
-    void set_lost_frame_visible(bool v) override { lost += v ? 1 : 0; }
-    void set_slave_line(const QString&, bool) override {}
-    void apply_layout() override {}
-    void draw_remote_disp(std::uint8_t) override {}
-    void accept_graphic_page() override {}
-    void draw_RTC() override {}
-    void port_error_box() override { ++errors; }
-    QTimer& timer;
-    int lost = 0, errors = 0;
 };
 
 struct Result {
@@ -133,7 +92,7 @@ Result run_master(const std::string& port_path, double seconds) {
     timer1.setInterval(500);
     BComPort serial;
     CountingPort port(serial);
-    Hooks hooks(timer1);
+    test::ProbeHooks hooks(timer1);
     PollState s;
     PollCycle cycle(s, port, hooks);
     QObject::connect(&timer1, &QTimer::timeout, [&] { cycle.Timer1Timer(); });
@@ -144,7 +103,7 @@ Result run_master(const std::string& port_path, double seconds) {
     cycle.Processing();
     // Warm up: identification and the first cycles.
     run_event_loop(300);
-    const int lost0 = hooks.lost;
+    const long lost0 = hooks.lost_events;
     const double cpu0 = cpu_now_us();
     port.clock.start();
     port.window_open = true;
@@ -156,9 +115,10 @@ Result run_master(const std::string& port_path, double seconds) {
     Result r;
     if (t > 0 && port.requests > 0)
         r = {(port.last_requests - port.first_requests) / t, (port.last_bytes - port.first_bytes) / t,
-             hooks.lost - lost0, cpu / static_cast<double>(port.requests - port.first_requests)};
-    if (hooks.errors || hooks.lost)
-        std::printf("   (warning: %d port errors, %d lost-link events)\n", hooks.errors, hooks.lost);
+             hooks.lost_events - lost0, cpu / static_cast<double>(port.requests - port.first_requests)};
+    if (hooks.error_boxes || hooks.lost_events)
+        std::printf("   (warning: %ld port errors, %ld lost-link events)\n", hooks.error_boxes,
+                    hooks.lost_events);
     return r;
 }
 

@@ -9,6 +9,7 @@
 #include "bcomport.h"
 #include "clock_texts.h"
 #include "display_renderer.h"
+#include "link_probe.h"
 #include "poll_cycle.h"
 #include "sim_process.h"
 
@@ -39,81 +40,32 @@ long rss_kib() {
     return -1;
 }
 
-// The serial adapter with a count of requests and of the cycles they start.
-class CountingPort : public ComPort {
+// The window's part: Timer1, the lost-link frame, and the renderer and clock texts fed with every good reply.
+class Hooks : public test::ProbeHooks {
 public:
-    explicit CountingPort(BComPort& inner) : inner_(inner) {
-        inner_.OnRxChar = [this](int n) {
-            if (OnRxChar) OnRxChar(n);
-        };
-        inner_.OnRx80Full = [this] {
-            ++rx80_full;
-            if (OnRx80Full) OnRx80Full();
-        };
-    }
-    void open() override {
-        inner_.Port = Port;
-        inner_.open();
-    }
-    void close() override { inner_.close(); }
-    bool connected() const override { return inner_.connected(); }
-    void write(const std::uint8_t* d, int n) override {
-        ++requests;
-        // A cycle starts with the identification or the display read (function 4).
-        if (n > 1 && d[1] == 0x04) ++cycles;
-        inner_.write(d, n);
-    }
-    int read(std::uint8_t* b, int n) override { return inner_.read(b, n); }
-    int input_count() override { return inner_.input_count(); }
-
-    long requests = 0, cycles = 0, rx80_full = 0;
-
-private:
-    BComPort& inner_;
-};
-
-// The window's part: Timer1, the lost-link frame, the renderer and the clock texts.
-class Hooks : public PollHooks {
-public:
-    Hooks(QTimer& t, PollState& s) : timer(t), state(s), renderer(s) {
+    Hooks(QTimer& t, PollState& s) : ProbeHooks(t), state(s), renderer(s) {
         renderer.set_sheet_dir(QStringLiteral(ZENIR_SHEET_DIR));
     }
-    void timer1_stop() override { timer.stop(); }
-    void timer1_restart() override {
-        timer.stop();
-        timer.start();
-    }
-    void settings_apply() override {}
-    void show_status_line() override {}
-    void set_caption(const QString& c) override { caption = c; }
-    void set_lost_frame_visible(bool v) override {
-        if (v && !lost_visible) ++lost_events;
-        if (v) ++lost_calls;
-        lost_visible = v;
-    }
-    void set_slave_line(const QString&, bool) override {}
     void apply_layout() override {
-        ++identifications;
+        ProbeHooks::apply_layout();
         renderer.load_symbols();
     }
     void draw_remote_disp(std::uint8_t model) override {
-        ++good_displays;
+        ProbeHooks::draw_remote_disp(model);
         renderer.draw_remote_disp(model);
     }
     void accept_graphic_page() override {
-        ++good_displays;
+        ProbeHooks::accept_graphic_page();
         renderer.accept_page();
     }
-    void draw_RTC() override { clock = zenir::draw_RTC(state).time; }
-    void port_error_box() override { ++port_errors; }
+    void draw_RTC() override {
+        ProbeHooks::draw_RTC();
+        clock = zenir::draw_RTC(state).time;
+    }
 
-    QTimer& timer;
     PollState& state;
     DisplayRenderer renderer;
-    QString caption, clock;
-    bool lost_visible = false;
-    long lost_calls = 0; // bad checks once the link is lost
-    long lost_events = 0, identifications = 0, good_displays = 0, port_errors = 0;
+    QString clock;
 };
 
 struct Args {
@@ -162,8 +114,8 @@ public:
         });
         port.OnRxChar = [this](int n) { event([&] { cycle.BComPort1RxChar(n); }); };
         port.OnRx80Full = [this] { event([&] { cycle.BComPort1Rx80Full(); }); };
-        port.Port = QString::fromStdString(port_path);
-        port.baud = BaudRate::br115200;
+        serial.Port = QString::fromStdString(port_path);
+        serial.baud = BaudRate::br115200;
         s.dev_id = s.next_dev_id = 1;
         port.open();
         cycle.Processing();
@@ -173,7 +125,7 @@ public:
         port.close();
     }
 
-    bool live() const { return !hooks.lost_visible && !s.need_ident && s.model != 0; }
+    bool live() const { return !hooks.lost && !s.need_ident && s.model != 0; }
 
     // Runs the event loop until `until` holds (checked after every event) or `limit_ms` passes.
     template <class F> bool run_until(F until, int limit_ms) {
@@ -193,7 +145,7 @@ public:
     PollState s;
     QTimer timer1;
     BComPort serial;
-    CountingPort port;
+    test::PortTap port;
     Hooks hooks;
     PollCycle cycle{s, port, hooks};
     long bad_replies = 0; // checks that found no good reply
@@ -207,7 +159,7 @@ private:
         try {
             call();
         } catch (const std::exception& e) {
-            ++hooks.port_errors;
+            ++hooks.error_boxes;
             std::fprintf(stderr, "exception: %s\n", e.what());
         }
         if (s.miss_count > misses || hooks.lost_calls > lost_calls) ++bad_replies;
@@ -228,7 +180,7 @@ struct Recovery {
 // are off for good: after the signal, and after any reply the simulator had already held back as late.
 Recovery measure_recovery(Master& m, sim::SimProcess& sim, int settle_ms) {
     Recovery r;
-    r.was_lost = m.hooks.lost_visible;
+    r.was_lost = m.hooks.lost;
     sim.signal(SIGUSR1);
     QElapsedTimer since;
     since.start();
@@ -318,11 +270,11 @@ int main(int argc, char** argv) {
         total += m.port.requests;
         worst_recovery = std::max(worst_recovery, worst);
         std::printf("  %-5d %9ld %7.0f %9ld %8ld %6ld %6ld %7ld %9ld %8ld%s %9ld\n", model, m.port.requests,
-                    m.port.requests / secs, m.bad_replies, m.hooks.lost_events, m.hooks.identifications,
-                    m.port.rx80_full, m.hooks.port_errors, rss_kib(), worst, worst <= 1 ? " " : "!",
+                    m.port.requests / secs, m.bad_replies, m.hooks.lost_events, m.hooks.layouts,
+                    m.port.rx80_full, m.hooks.error_boxes, rss_kib(), worst, worst <= 1 ? " " : "!",
                     clean_bad);
         std::fflush(stdout);
-        if (m.hooks.port_errors || worst > 1 || clean_bad || measured == 0) pass = false;
+        if (m.hooks.error_boxes || worst > 1 || clean_bad || measured == 0) pass = false;
     }
 
     // A link lost for certain (every reply dropped) comes back within one cycle of the faults stopping.
@@ -333,7 +285,7 @@ int main(int argc, char** argv) {
         long worst = 0, late = 0;
         for (int trial = 0; trial < 5; ++trial) {
             const long c = m.port.cycles;
-            m.run_until([&] { return m.hooks.lost_visible && m.port.cycles > c + 6; }, 5000);
+            m.run_until([&] { return m.hooks.lost && m.port.cycles > c + 6; }, 5000);
             const Recovery r = measure_recovery(m, sim, 0);
             worst = std::max(worst, r.cycles < 0 ? 99L : r.cycles);
             late += std::max(0L, r.timeouts);

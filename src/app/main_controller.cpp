@@ -50,9 +50,10 @@ MainController::~MainController() {
     FormCloseQuery();
 }
 
-void MainController::guarded(const std::function<void()>& body) {
+bool MainController::guarded(const std::function<void()>& body) {
     try {
         body();
+        return true;
     } catch (const EComPort& e) {
         boxes_.error(e.text());
     } catch (const std::exception& e) {
@@ -60,6 +61,7 @@ void MainController::guarded(const std::function<void()>& body) {
     } catch (...) {
         boxes_.error(QStringLiteral("Unknown error"));
     }
+    return false;
 }
 
 void MainController::FormCreate() {
@@ -68,16 +70,11 @@ void MainController::FormCreate() {
     s_.caption_base = kDefaultCaption;
     // Until a request has left, "Применить" in the dialog is what starts polling.
     cycle_.set_stalled(true);
-    try {
-        settings_.fill_ports(list_ports());
-        Load_settings(targets_);
-    } catch (const EComPort& e) {
-        boxes_.error(e.text());
+    if (!guarded([&] {
+            settings_.fill_ports(list_ports());
+            Load_settings(targets_);
+        }))
         return;
-    } catch (const std::exception& e) {
-        boxes_.error(QString::fromUtf8(e.what()));
-        return;
-    }
     s_.next_dev_id = s_.dev_id;
     s_.slave_cur = 0;
     s_.poll_step = 1;
@@ -92,12 +89,7 @@ void MainController::FormCreate() {
     s_.first_load = 1;
     s_.has_slaves = 0;
     s_.need_ident = 1;
-    try {
-        BComPort1.open();
-    } catch (const EComPort& e) {
-        boxes_.error(e.text());
-        return;
-    }
+    if (!guarded([&] { BComPort1.open(); })) return;
     form_.setWindowTitle(window_caption(s_));
     cycle_.set_stalled(false);
     guarded([&] { cycle_.Processing(); });

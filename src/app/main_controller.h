@@ -68,8 +68,8 @@ private:
     void draw_RTC() override;
     void port_error_box() override;
 
-    // Runs a handler body; anything it throws goes to the standard error box.
-    void guarded(const std::function<void()>& body);
+    // Runs a handler body; anything it throws goes to the standard error box. False when it threw.
+    bool guarded(const std::function<void()>& body);
     void show_settings();
 
     TForm1& form_;

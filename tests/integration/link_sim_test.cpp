@@ -1,6 +1,7 @@
 // The real serial adapter and the poll cycle against zenir-sim over a pseudo-terminal.
 #include "bcomport.h"
 #include "event_wait.h"
+#include "link_probe.h"
 #include "poll_cycle.h"
 #include "sim_process.h"
 
@@ -18,76 +19,11 @@ using namespace zenir::test;
 
 namespace {
 
-// Records every request written, so the cycle's shape can be read off the line.
-class LoggingPort : public ComPort {
-public:
-    explicit LoggingPort(BComPort& inner) : inner_(inner) {
-        inner_.OnRxChar = [this](int n) {
-            if (OnRxChar) OnRxChar(n);
-        };
-    }
-    void open() override { inner_.open(); }
-    void close() override { inner_.close(); }
-    bool connected() const override { return inner_.connected(); }
-    void write(const std::uint8_t* d, int n) override {
-        kinds.push_back(kind(d, n));
-        inner_.write(d, n);
-    }
-    int read(std::uint8_t* b, int n) override { return inner_.read(b, n); }
-    int input_count() override { return inner_.input_count(); }
-
-    static std::string kind(const std::uint8_t* f, int n) {
-        if (n < 6) return "?";
-        switch (f[1]) {
-        case 0x04:
-            return f[3] == 0x26 && f[5] == 1 ? "I" : "D";
-        case 0x0F:
-            return f[6] == 3 ? "K" : "k";
-        case 0x03:
-            return "C";
-        case 0x10:
-            return "W";
-        }
-        return "?";
-    }
-    std::vector<std::string> kinds;
-
-private:
-    BComPort& inner_;
-};
-
-class Hooks : public PollHooks {
-public:
-    explicit Hooks(QTimer& t) : timer(t) {}
-    void timer1_stop() override { timer.stop(); }
-    void timer1_restart() override {
-        timer.stop();
-        timer.start();
-    }
-    void settings_apply() override {}
-    void show_status_line() override {}
-    void set_caption(const QString&) override {}
-    void set_lost_frame_visible(bool v) override {
-        if (v && !lost) ++lost_events;
-        lost = v;
-    }
-    void set_slave_line(const QString&, bool) override {}
-    void apply_layout() override { ++layouts; }
-    void draw_remote_disp(std::uint8_t) override { ++draws; }
-    void accept_graphic_page() override { ++pages; }
-    void draw_RTC() override { ++clocks; }
-    void port_error_box() override { ++error_boxes; }
-
-    QTimer& timer;
-    bool lost = true;
-    int lost_events = 0, layouts = 0, draws = 0, pages = 0, clocks = 0, error_boxes = 0;
-};
-
 struct Link {
     QTimer timer1;
     BComPort serial;
-    LoggingPort port{serial};
-    Hooks hooks{timer1};
+    PortTap port{serial};
+    ProbeHooks hooks{timer1};
     PollState s;
     PollCycle cycle{s, port, hooks};
 
@@ -97,6 +33,7 @@ struct Link {
         QObject::connect(&timer1, &QTimer::timeout, [this] { cycle.Timer1Timer(); });
         port.OnRxChar = [this](int n) { cycle.BComPort1RxChar(n); };
         serial.Port = QString::fromStdString(path);
+        port.keep_kinds = true;
         s.dev_id = s.next_dev_id = 1;
         port.open();
         cycle.Processing();

@@ -1,0 +1,108 @@
+#pragma once
+// Looking at a live link from outside: a tap on the serial port that counts and classifies the requests the
+// poll cycle writes, and window hooks that count what the cycle shows. Used by the integration tests and by
+// the line benchmarks, which all drive the real adapter against zenir-sim.
+
+#include "com_port.h"
+#include "poll_hooks.h"
+
+#include <QTimer>
+#include <string>
+#include <vector>
+
+namespace zenir::test {
+
+// Every call goes on to the real port; the tap counts requests, cycles and bytes and keeps the kinds of the
+// requests in order (I identification, D display read, k key write, K key and page write, C clock read, W
+// clock write).
+class PortTap : public ComPort {
+public:
+    explicit PortTap(ComPort& inner) : inner_(inner) {
+        inner_.OnRxChar = [this](int n) {
+            if (OnRxChar) OnRxChar(n);
+        };
+        inner_.OnRx80Full = [this] {
+            ++rx80_full;
+            if (OnRx80Full) OnRx80Full();
+        };
+    }
+    void open() override { inner_.open(); }
+    void close() override { inner_.close(); }
+    bool connected() const override { return inner_.connected(); }
+    void write(const std::uint8_t* d, int n) override {
+        before_write();
+        ++requests;
+        bytes += n;
+        // A cycle starts with the identification or the display read (function 4).
+        if (n > 1 && d[1] == 0x04) ++cycles;
+        if (keep_kinds) kinds.push_back(kind(d, n));
+        inner_.write(d, n);
+    }
+    int read(std::uint8_t* b, int n) override {
+        const int got = inner_.read(b, n);
+        bytes += got;
+        return got;
+    }
+    int input_count() override { return inner_.input_count(); }
+
+    static std::string kind(const std::uint8_t* f, int n) {
+        if (n < 7) return "?";
+        switch (f[1]) {
+        case 0x04:
+            return f[3] == 0x26 && f[5] == 1 ? "I" : "D";
+        case 0x0F:
+            return f[6] == 3 ? "K" : "k";
+        case 0x03:
+            return "C";
+        case 0x10:
+            return "W";
+        }
+        return "?";
+    }
+
+    long requests = 0, cycles = 0, bytes = 0, rx80_full = 0;
+    bool keep_kinds = false;
+    std::vector<std::string> kinds;
+
+protected:
+    // Runs before each request is counted and written.
+    virtual void before_write() {}
+
+private:
+    ComPort& inner_;
+};
+
+// Timer1 on a QTimer, and counts of what the cycle shows. The lost-link frame is shown until the first good
+// reply, as in the program.
+class ProbeHooks : public PollHooks {
+public:
+    explicit ProbeHooks(QTimer& t) : timer(t) {}
+    void timer1_stop() override { timer.stop(); }
+    void timer1_restart() override {
+        timer.stop();
+        timer.start();
+    }
+    void settings_apply() override {}
+    void show_status_line() override {}
+    void set_caption(const QString& c) override { caption = c; }
+    void set_lost_frame_visible(bool v) override {
+        if (v && !lost) ++lost_events;
+        if (v) ++lost_calls;
+        lost = v;
+    }
+    void set_slave_line(const QString&, bool) override {}
+    void apply_layout() override { ++layouts; }
+    void draw_remote_disp(std::uint8_t) override { ++draws; }
+    void accept_graphic_page() override { ++pages; }
+    void draw_RTC() override { ++clocks; }
+    void port_error_box() override { ++error_boxes; }
+
+    QTimer& timer;
+    QString caption;
+    bool lost = true;
+    long lost_events = 0; // the frame came up over a live display
+    long lost_calls = 0;  // bad replies judged while the link counts as lost
+    long layouts = 0, draws = 0, pages = 0, clocks = 0, error_boxes = 0;
+};
+
+} // namespace zenir::test
