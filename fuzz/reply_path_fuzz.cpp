@@ -87,14 +87,15 @@ Bytes good_reply(const PollState& s, const Bytes& request, Input& in, std::uint8
     return {};
 }
 
-// Every frame the master writes is a whole request with a good CRC; the last one goes to the address polled.
-void check_written(const PollState& s, const FakePort& port, std::size_t from) {
+// Every frame the master writes is a whole request with a good CRC; the last one goes to the address polled,
+// unless a settings-apply step failed after taking over the dialog's address (polling then stalls).
+void check_written(const PollState& s, const FakePort& port, std::size_t from, bool stalled) {
     for (std::size_t k = from; k < port.written.size(); ++k) {
         const Bytes& f = port.written[k];
         FUZZ_CHECK(f.size() >= 8 && f.size() <= kFrameSize);
         FUZZ_CHECK(crc16_modbus(f.data(), f.size()) == 0);
     }
-    FUZZ_CHECK(port.written.back()[0] == s.dev_id);
+    if (!stalled) FUZZ_CHECK(port.written.back()[0] == s.dev_id);
 }
 
 } // namespace
@@ -223,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (s.model != 0) FUZZ_CHECK(s.disp_bytes == model_protocol(s.model).disp_bytes);
         // Never stuck: unless polling halted or stalled, a request is in flight under the reply time-out.
         if (!stopped) FUZZ_CHECK(hooks.timer_running);
-        if (port.written.size() > before) check_written(s, port, checked);
+        if (port.written.size() > before) check_written(s, port, checked, cycle.stalled());
         checked = port.written.size();
         if (port.written.size() > 256)
             port.written.erase(port.written.begin(), port.written.end() - 1), checked = 1;
