@@ -6,6 +6,7 @@
 #   fuzz/run.sh [build-dir] [target...]      build-dir defaults to build-fuzz, targets to all three
 #   ZENIR_FUZZ_SECONDS=600 fuzz/run.sh       run each target longer (default 45 s)
 #   ZENIR_FUZZ_JOBS=2 fuzz/run.sh            parallel fuzzing processes per target (default 1)
+#   ZENIR_FUZZ_SEED=1 fuzz/run.sh            fixed random seed, so a run repeats itself (default: a new one)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build-fuzz}" && pwd)"
@@ -14,6 +15,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_reply_path fuzz_config_reader fuzz_splash_line)
 seconds="${ZENIR_FUZZ_SECONDS:-45}"
 jobs="${ZENIR_FUZZ_JOBS:-1}"
+seed="${ZENIR_FUZZ_SEED:-0}"
 
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
@@ -31,6 +33,7 @@ for t in "${targets[@]}"; do
   args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
         -artifact_prefix="$findings/")
   [ "$jobs" -le 1 ] || args+=(-jobs="$jobs" -workers="$jobs")
+  [ "$seed" = 0 ] || args+=(-seed="$seed")
   if ! (cd "$work" && "$bin" "${args[@]}" "$work" "$root/fuzz/corpus/$t" > "$work/log" 2>&1); then
     echo "!! $t: finding (input in $findings/)"
     tail -n 60 "$work/log"

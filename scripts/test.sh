@@ -65,7 +65,9 @@ fuzz_build() {
 }
 if [ "${ZENIR_SKIP_FUZZ:-0}" != 1 ]; then
   stage "fuzz build" fuzz_build
+  # A fixed seed makes the test command repeat itself; fuzz/run.sh alone draws a new seed every time.
   stage "fuzz runs (${ZENIR_FUZZ_SECONDS:-30} s each)" env ZENIR_FUZZ_SECONDS="${ZENIR_FUZZ_SECONDS:-30}" \
+    ZENIR_FUZZ_SEED="${ZENIR_FUZZ_SEED:-1}" \
     bash fuzz/run.sh build-fuzz
 fi
 
