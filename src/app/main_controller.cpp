@@ -54,7 +54,7 @@ bool MainController::guarded(const std::function<void()>& body) {
     try {
         body();
         return true;
-    } catch (const EComPort& e) {
+    } catch (const MessageError& e) {
         boxes_.error(e.text());
     } catch (const std::exception& e) {
         boxes_.error(QString::fromUtf8(e.what()));

@@ -3,23 +3,19 @@
 // blanks and line ends, whole-line reads ending at CR LF or LF, Ctrl-Z as end of file, and the runtime's
 // input/output error messages.
 
+#include "com_port.h"
+
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 
 namespace zenir {
 
 // Input/output error of a text file, carrying the runtime's message ("Invalid numeric input", ...).
-class EInOutError : public std::runtime_error {
+class EInOutError : public MessageError {
 public:
-    explicit EInOutError(const QString& message)
-        : std::runtime_error(message.toStdString()), text_(message) {}
-    const QString& text() const { return text_; }
-
-private:
-    QString text_;
+    using MessageError::MessageError;
 };
 
 namespace io_msg {

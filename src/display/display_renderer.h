@@ -81,7 +81,4 @@ private:
     std::array<std::array<QRgb, kCellW>, 32> spans_{}; // the 20 pixels of a dot row for each 5-dot pattern
 };
 
-// Model 9 identified: empty screen buffer, transfer from page 1, exclusive-or view.
-void reset_graphic_transfer(PollState& s);
-
 } // namespace zenir

@@ -13,13 +13,6 @@ constexpr int kTextCols = 40;
 constexpr int kTextCodes = 160;
 } // namespace
 
-void reset_graphic_transfer(PollState& s) {
-    s.screen_buf.fill(0);
-    s.page_no = 0;
-    s.text_drawn = 0;
-    s.xor_view = 1;
-}
-
 void DisplayRenderer::accept_page() {
     const std::uint8_t field = s_.rx_frame[3];
     const int h = field >> 4, p = field & 0x0F;

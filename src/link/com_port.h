@@ -11,13 +11,21 @@
 
 namespace zenir {
 
-class EComPort : public std::runtime_error {
+// A failure that carries the message the operator is shown.
+class MessageError : public std::runtime_error {
 public:
-    explicit EComPort(const QString& message) : std::runtime_error(message.toStdString()), text_(message) {}
+    explicit MessageError(const QString& message)
+        : std::runtime_error(message.toStdString()), text_(message) {}
     const QString& text() const { return text_; }
 
 private:
     QString text_;
+};
+
+// A failure of the serial port.
+class EComPort : public MessageError {
+public:
+    using MessageError::MessageError;
 };
 
 enum class BaudRate {

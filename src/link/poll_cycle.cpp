@@ -194,10 +194,7 @@ void PollCycle::identified(std::uint8_t slaves, std::uint8_t code) {
         s_.graphic_mode = 1;
         s_.key_mask_sent = 0;
         s_.key_bits = {0, 0, 0};
-        s_.page_no = 0;
-        s_.text_drawn = 0;
-        s_.xor_view = 1;
-        s_.screen_buf.fill(0);
+        reset_graphic_transfer(s_);
     }
     hooks_.apply_layout();
 }

@@ -55,6 +55,14 @@ struct PollState {
     std::array<std::uint8_t, 8> bit_cells{};
 };
 
+// Model 9 identified: empty screen buffer, page transfer from page 1, exclusive-or view.
+inline void reset_graphic_transfer(PollState& s) {
+    s.screen_buf.fill(0);
+    s.page_no = 0;
+    s.text_drawn = 0;
+    s.xor_view = 1;
+}
+
 // Window caption: caption_base + ". ID=" + dev_id.
 inline QString window_caption(const PollState& s) {
     return s.caption_base + QStringLiteral(". ID=") + QString::number(s.dev_id);

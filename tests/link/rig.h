@@ -1,24 +1,21 @@
 #pragma once
 // A poll cycle on a scripted line: events in, requests and effects out.
 #include "fake_port.h"
+#include "link_probe.h"
 
 #include <gtest/gtest.h>
 
 namespace zenir::test {
 
-// The kind of request a written frame is, told by its function code and start.
+// The kind of request a written frame is, in words.
 inline const char* request_kind(const Bytes& f) {
-    if (f.size() < 6) return "?";
-    switch (f[1]) {
-    case 0x04:
-        return f[3] == 0x26 && f[5] == 1 ? "ident" : "display";
-    case 0x0F:
-        return f[6] == 3 ? "keypage" : "key";
-    case 0x03:
-        return "clockread";
-    case 0x10:
-        return "clockwrite";
-    }
+    const std::string k = PortTap::kind(f.data(), static_cast<int>(f.size()));
+    if (k == "I") return "ident";
+    if (k == "D") return "display";
+    if (k == "k") return "key";
+    if (k == "K") return "keypage";
+    if (k == "C") return "clockread";
+    if (k == "W") return "clockwrite";
     return "?";
 }
 
