@@ -217,11 +217,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Between events the cycle rests at a step of the model's cycle (at the start step when halted or
         // stalled).
         const bool stopped = s.link_halted || cycle.stalled();
-        FUZZ_CHECK(s.poll_step >= (stopped ? 0 : 1) && s.poll_step <= model_protocol(s.model).last_step);
+        FUZZ_CHECK(s.poll_step >= (stopped ? 0 : 1) &&
+                   s.poll_step <= last_poll_step(controller_model(s.model)));
         FUZZ_CHECK(s.model <= 10);
         FUZZ_CHECK(s.expect_len >= 0 && s.expect_len <= kFrameSize);
         FUZZ_CHECK(s.page_no <= 10);
-        if (s.model != 0) FUZZ_CHECK(s.disp_bytes == model_protocol(s.model).disp_bytes);
+        if (s.model != 0) FUZZ_CHECK(s.disp_bytes == controller_model(s.model)->reply_bytes);
         // Never stuck: unless polling halted or stalled, a request is in flight under the reply time-out.
         if (!stopped) FUZZ_CHECK(hooks.timer_running);
         if (port.written.size() > before) check_written(s, port, checked, cycle.stalled());

@@ -3,6 +3,8 @@
 // dot geometry, the glyph-sheet cells, and the colour values as the controller software states them (red in
 // the low byte).
 
+#include "controller_model.h"
+
 #include <QRgb>
 #include <QSize>
 #include <cstdint>
@@ -29,29 +31,16 @@ inline constexpr int kZbxSheetCols = 16;
 inline constexpr QSize kCharSheetSize{kCharCellW * kCharSheetCols, kSheetCellH* kSheetRows}; // 65 x 128
 inline constexpr QSize kZbxSheetSize{kZbxCellW * kZbxSheetCols, kSheetCellH* kSheetRows};    // 96 x 128
 
-// Models 1-8 and 10 have a character display; 9 (and any unknown code) the graphic one.
-constexpr bool is_character_model(std::uint8_t model) {
-    return (model >= 1 && model <= 8) || model == 10;
+// A served model with a character display; the graphic display and unknown codes take the graphic path.
+inline bool has_character_display(std::uint8_t model) {
+    const ControllerModel* row = controller_model(model);
+    return row != nullptr && !row->graphic();
 }
 
-// Canvas size of a model's display.
-constexpr QSize canvas_size(std::uint8_t model) {
-    switch (model) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 6:
-        return {365, 75};
-    case 5:
-    case 7:
-    case 8:
-        return {457, 143};
-    case 10:
-        return {365, 73};
-    default:
-        return {480, 128};
-    }
+// Canvas size of a model's display; that of the graphic display for a code that is not served.
+inline QSize canvas_size(std::uint8_t model) {
+    const ControllerModel* row = controller_model(model);
+    return row != nullptr ? row->canvas : QSize(480, 128);
 }
 
 // Character grid and dot geometry of a character display.
@@ -62,21 +51,12 @@ struct CharGrid {
     int eighth_drop; // extra pixels above the eighth dot row
 };
 
-constexpr CharGrid char_grid(std::uint8_t model) {
-    switch (model) {
-    case 5:
-    case 7:
-    case 8:
-        return {20, 40, 36, 0};
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 6:
-        return {16, 16, 38, 2};
-    default:
-        return {16, 16, 36, 0};
-    }
+// The grid of a model's character display; a display without characters gets the plain 2 x 16 grid.
+inline CharGrid char_grid(std::uint8_t model) {
+    const ControllerModel* row = controller_model(model);
+    if (row == nullptr || row->graphic()) return {16, 16, 36, 0};
+    const QSize t = row->text;
+    return {t.width(), t.width() * t.height() / 2, row->row_pitch, row->eighth_drop};
 }
 
 inline constexpr int kCellPitch = 23;                // pixels from one character cell to the next

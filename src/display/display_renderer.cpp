@@ -26,7 +26,7 @@ void DisplayRenderer::load_symbols() {
 }
 
 void DisplayRenderer::draw_remote_disp(std::uint8_t model) {
-    if (is_character_model(model))
+    if (has_character_display(model))
         draw_characters(model);
     else
         draw_graphic_page();

@@ -1,5 +1,6 @@
 #include "frames.h"
 
+#include "controller_model.h"
 #include "crc.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@ constexpr std::uint8_t kReadInput = 0x04;
 constexpr std::uint8_t kWriteCoils = 0x0F;
 constexpr std::uint8_t kWriteRegisters = 0x10;
 constexpr std::uint8_t kIdentRegister = 38;
+constexpr std::uint8_t kCharBlockRegister = 39;
 
 // Bytes 0..5 of every request: address, function, start (high, low), quantity (high, low).
 void put_header(PollState& s, std::uint8_t function, std::uint8_t start, std::uint8_t quantity) {
@@ -23,6 +25,12 @@ void put_header(PollState& s, std::uint8_t function, std::uint8_t start, std::ui
     f[3] = start;
     f[4] = 0x00;
     f[5] = quantity;
+}
+
+// First register of the display block; a model not yet identified reads from the character block's start.
+std::uint8_t display_start_register(std::uint8_t model) {
+    const ControllerModel* row = controller_model(model);
+    return row != nullptr ? row->start_register : kCharBlockRegister;
 }
 
 } // namespace
@@ -51,7 +59,8 @@ int build_request(PollState& s, Request r) {
         put_header(s, kReadInput, kIdentRegister, 1);
         break;
     case Request::DisplayRead:
-        put_header(s, kReadInput, s.model == 9 ? 38 : 39, static_cast<std::uint8_t>(s.disp_bytes / 2));
+        put_header(s, kReadInput, display_start_register(s.model),
+                   static_cast<std::uint8_t>(s.disp_bytes / 2));
         break;
     case Request::KeyWrite:
         put_header(s, kWriteCoils, s.key_coil, s.key_count);

@@ -1,41 +1,6 @@
 #include "poll_cycle.h"
 
-#include <array>
-
 namespace zenir {
-
-ModelProtocol model_protocol(std::uint8_t model) {
-    switch (model) {
-    case 5:
-    case 7:
-    case 8:
-        return {80, false, 4};
-    case 9:
-        return {242, false, 4};
-    case 10:
-        return {32, true, 10};
-    default:
-        return {32, false, 4};
-    }
-}
-
-QString model_caption(std::uint8_t model) {
-    static const std::array<const char*, 11> names = {
-        "",
-        "Дистанционный экран. ЗЕНИР - Тарлон",
-        "Дистанционный экран. ЗЕНИР - Ворса",
-        "Дистанционный экран. ЗЕНИР - Брикс",
-        "Дистанционный экран. ЗЕНИР - РЛ",
-        "Дистанционный экран. ЗЕНИР - Тарлон 2",
-        "Дистанционный экран. Каскар",
-        "Дистанционный экран. ЗЕНИР - Брикс 2",
-        "Дистанционный экран. ЗЕНИР - Брикс 3",
-        "Дистанционный экран. ЗЕНИР - Брикс 4",
-        "Дистанционный экран. ЗЕНИР - Эвран",
-    };
-    if (model < 1 || model > 10) return kDefaultCaption;
-    return QString::fromUtf8(names[model]);
-}
 
 QString slave_line_text(std::uint8_t slave_total, std::uint8_t slave_cur) {
     const QString unit =
@@ -76,7 +41,7 @@ void PollCycle::Processing() {
     if (s_.poll_step == 10) step10();
 
     ++s_.poll_step;
-    if (s_.poll_step > model_protocol(s_.model).last_step) {
+    if (s_.poll_step > last_poll_step(controller_model(s_.model))) {
         s_.poll_step = (s_.id_change || s_.apply_settings) ? 0 : 1;
         if (!s_.link_halted) Processing();
     }
@@ -179,18 +144,19 @@ void PollCycle::identified(std::uint8_t slaves, std::uint8_t code) {
         s_.has_slaves = 0;
         hooks_.set_slave_line(slave_line_text(0, 0), false);
     }
-    if (code < 1 || code > 10) return; // not a model we serve: identify again next cycle
+    const ControllerModel* row = controller_model(code);
+    if (row == nullptr) return; // not a model we serve: identify again next cycle
 
     s_.need_ident = 0;
     s_.page_no = 0;
     s_.model = code;
-    s_.caption_base = model_caption(code);
+    s_.caption_base = QString::fromUtf8(row->caption);
     hooks_.set_caption(window_caption(s_));
     hooks_.set_lost_frame_visible(false);
     s_.key_pending = 0;
     s_.graphic_mode = 0;
-    s_.disp_bytes = model_protocol(code).disp_bytes;
-    if (code == 9) {
+    s_.disp_bytes = row->reply_bytes;
+    if (row->graphic()) {
         s_.graphic_mode = 1;
         s_.key_mask_sent = 0;
         s_.key_bits = {0, 0, 0};
@@ -207,7 +173,8 @@ void PollCycle::step2() {
     } else {
         check(Request::DisplayRead);
         if (s_.reply_ok) {
-            if (s_.model == 9)
+            const ControllerModel* row = controller_model(s_.model);
+            if (row != nullptr && row->graphic())
                 hooks_.accept_graphic_page();
             else
                 hooks_.draw_remote_disp(s_.model);
@@ -228,12 +195,12 @@ void PollCycle::step3() {
         s_.key_sent = 1;
         send(Request::KeyWrite);
     } else {
-        s_.poll_step = s_.model == 10 ? 7 : 5;
+        s_.poll_step = after_key_write();
     }
 }
 
 void PollCycle::step4() {
-    s_.poll_step = s_.model == 10 ? 7 : 5;
+    s_.poll_step = after_key_write();
     check(Request::KeyWrite);
     if (s_.reply_ok) {
         if (s_.key_mask_sent) {
@@ -244,6 +211,11 @@ void PollCycle::step4() {
         s_.key_sent = 0;
     }
     supervise();
+}
+
+int PollCycle::after_key_write() const {
+    const ControllerModel* row = controller_model(s_.model);
+    return row != nullptr && row->has_clock() ? 7 : 5;
 }
 
 void PollCycle::step7() {

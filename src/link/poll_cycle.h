@@ -4,22 +4,12 @@
 // check.
 
 #include "com_port.h"
+#include "controller_model.h"
 #include "frames.h"
 #include "poll_hooks.h"
 #include "poll_state.h"
 
 namespace zenir {
-
-// Protocol values of a model code (0 = not yet identified).
-struct ModelProtocol {
-    std::uint8_t disp_bytes; // 32, 80 or 242
-    bool clock_steps;        // model 10 reads and writes its clock
-    int last_step;           // last step of a cycle: 4, or 10 on model 10
-};
-ModelProtocol model_protocol(std::uint8_t model);
-
-// Caption of an identified model (model 1..10), e.g. "Дистанционный экран. ЗЕНИР - Тарлон".
-QString model_caption(std::uint8_t model);
 
 // "Slaves: 3, Cur: Master" / "Slaves: 3, Cur: SlaveID=2".
 QString slave_line_text(std::uint8_t slave_total, std::uint8_t slave_cur);
@@ -62,6 +52,8 @@ private:
     void step9();
     void step10();
 
+    // Step that follows the key write: the clock read on a model with a clock, otherwise the cycle's end.
+    int after_key_write() const;
     void send(Request r);
     void check(Request r);
     void identified(std::uint8_t slaves, std::uint8_t code);

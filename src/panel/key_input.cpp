@@ -55,11 +55,16 @@ void KeyInput::pad_key(std::uint8_t number) {
         queue_key(static_cast<std::uint8_t>(24 + number));
 }
 
-void KeyInput::arrow(std::uint8_t mask_key, std::uint8_t model8_coil, std::uint8_t six_key) {
+bool KeyInput::twenty_key_coils() const {
+    const ControllerModel* model = controller_model(s_.model);
+    return model != nullptr && model->twenty_key_coils();
+}
+
+void KeyInput::arrow(std::uint8_t mask_key, std::uint8_t pad_coil, std::uint8_t six_key) {
     if (s_.graphic_mode == 1)
         latch_key(mask_key);
-    else if (s_.model == 8)
-        queue_key(model8_coil);
+    else if (twenty_key_coils())
+        queue_key(pad_coil);
     else
         queue_key(six_key);
 }
@@ -73,7 +78,8 @@ void KeyInput::select_unit(bool next) {
         s_.slave_cur = s_.slave_cur == 0 ? s_.slave_total : static_cast<std::uint8_t>(s_.slave_cur - 1);
     }
     s_.key_pending = 1;
-    if (s_.model != 8) s_.key_coil = 32;
+    // The twenty-key pad's coil write keeps the start coil of the last key write.
+    if (!twenty_key_coils()) s_.key_coil = 32;
     s_.key_count = 8;
     s_.key_bits[0] = s_.slave_cur;
     if (actions_.slave_text) actions_.slave_text(slave_line_text(s_.slave_total, s_.slave_cur));
@@ -83,7 +89,8 @@ void KeyInput::FormKeyDown(int key, bool alt) {
     // Numeric pad 1..9 in code order: the pad's digit keys sit on the controller's keys 2, 5, 8 (column
     // 1, 2, 3 of the bottom row) and so on up.
     static constexpr std::array<std::uint8_t, 9> numpad_keys = {2, 5, 8, 3, 6, 9, 4, 7, 10};
-    const bool pad_model = s_.model == 8 || s_.model == 9;
+    const ControllerModel* model = controller_model(s_.model);
+    const bool pad_model = model != nullptr && model->twenty_keys();
 
     if (key == vk::P) {
         call(actions_.copy_display);

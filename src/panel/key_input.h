@@ -63,9 +63,12 @@ public:
     void Timer3Timer();
 
 private:
-    // Key n of the twenty-key pad (models 8 and 9).
+    // Key n of the twenty-key pad.
     void pad_key(std::uint8_t number);
-    void arrow(std::uint8_t mask_key, std::uint8_t model8_coil, std::uint8_t six_key);
+    // An arrow key: bit of the key mask, coil of the twenty-key pad, coil of the six-key pads.
+    void arrow(std::uint8_t mask_key, std::uint8_t pad_coil, std::uint8_t six_key);
+    // The identified model writes its twenty-key pad as single coils.
+    bool twenty_key_coils() const;
     void select_unit(bool next);
     static void call(const std::function<void()>& f) {
         if (f) f();

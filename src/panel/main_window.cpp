@@ -1,6 +1,6 @@
 #include "main_window.h"
 
-#include "model_table.h"
+#include "panel_layout.h"
 #include "panel_widgets.h"
 #include "windows_vk.h"
 
@@ -122,7 +122,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, kFrameless), keys_(state_, Tim
     });
 
     create_controls();
-    set_client_size(model_layout(0).client);
+    set_client_size(panel_layout(nullptr).client);
 }
 
 TForm1::~TForm1() = default;
@@ -130,10 +130,10 @@ TForm1::~TForm1() = default;
 void TForm1::create_controls() {
     // Children are created bottom to top: later ones lie above earlier ones.
     std::size_t i = 0;
-    for (const auto& pic : panel_pictures()) {
+    for (const auto& pic : panel_layouts()) {
         auto* label = new QLabel(this);
-        label->setObjectName(QLatin1String(pic.name));
-        const QPixmap pix = load_picture(QLatin1String(pic.resource), pic.size, QColor(230, 230, 230));
+        label->setObjectName(QLatin1String(pic.picture));
+        const QPixmap pix = load_picture(QLatin1String(pic.resource), pic.client, QColor(230, 230, 230));
         label->setPixmap(pix);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setGeometry(QRect(QPoint(0, 0), pix.size()));
@@ -157,13 +157,13 @@ void TForm1::create_controls() {
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setGeometry(QRect(model_layout(0).display_pos, QSize(365, 75)));
+    Image1->setGeometry(QRect(panel_layout(nullptr).display_pos, QSize(365, 75)));
 
     Image4 = new QLabel(this);
     Image4->setObjectName(QStringLiteral("Image4"));
     Image4->setPixmap(load_picture(QStringLiteral(":/lostlink/Image4.bmp"), {510, 147}, QColor(90, 131, 71)));
     Image4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image4->setGeometry(model_layout(0).lost_frame);
+    Image4->setGeometry(panel_layout(nullptr).lost_frame);
 
     for (QLabel* l : {Image1, Image4}) {
         l->setMouseTracking(true);
@@ -230,38 +230,27 @@ void TForm1::set_clock_panel_visible(bool visible) {
         w->setVisible(visible);
 }
 
-void TForm1::model_branch(std::uint8_t model) {
-    const ModelLayout& layout = model_layout(model);
+void TForm1::model_branch(const ControllerModel& model) {
+    const PanelLayout& layout = panel_layout(&model);
     Image4->setGeometry(layout.lost_frame);
     set_client_size(layout.client);
     for (QWidget* pic : pictures_)
         pic->setVisible(pic->objectName() == QLatin1String(layout.picture));
-    if (layout.clock_panel) set_clock_panel_visible(true);
+    if (model.has_clock()) set_clock_panel_visible(true);
     Image1->move(layout.display_pos);
-    buttons_hide(layout.keypad_set);
+    buttons_hide(static_cast<std::uint8_t>(model.keypad));
+    if (layout.six_keys != nullptr) move_six_keys(*layout.six_keys);
 }
 
-void TForm1::move_six_keys(bool model5) {
+void TForm1::move_six_keys(const std::array<QPoint, 6>& places) {
     for (int n = 1; n <= 6; ++n)
-        if (auto* b = findChild<QWidget*>(QStringLiteral("SpeedButton%1").arg(n)))
-            b->move(six_key_position(n, model5));
+        if (auto* b = findChild<QWidget*>(QStringLiteral("SpeedButton%1").arg(n))) b->move(places[n - 1]);
 }
 
 void TForm1::apply_layout() {
-    const std::uint8_t m = state_.model;
-    if (m == 10)
-        model_branch(m);
-    else
-        set_clock_panel_visible(false);
-    if (m == 9 || m == 8 || m == 7) model_branch(m);
-    if (m == 5) {
-        model_branch(m);
-        move_six_keys(true);
-    }
-    if ((m >= 1 && m <= 4) || m == 6) {
-        model_branch(m);
-        move_six_keys(false);
-    }
+    const ControllerModel* model = controller_model(state_.model);
+    if (model == nullptr || !model->has_clock()) set_clock_panel_visible(false);
+    if (model != nullptr) model_branch(*model);
     if (on_load_symbols) on_load_symbols();
     Image6->move(strip_left(width()), kStripMargin);
 }
@@ -326,7 +315,8 @@ void TForm1::WinCycleBorder() {
     const QPoint at = pos();
     const bool shown = isVisible();
     setWindowFlags(framed() ? kFrameless : kFramed);
-    if (state_.model >= 1 && state_.model <= 10) set_client_size(model_layout(state_.model).client);
+    if (const ControllerModel* model = controller_model(state_.model))
+        set_client_size(panel_layout(model).client);
     move(at);
     if (shown) show();
 }

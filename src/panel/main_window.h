@@ -3,6 +3,7 @@
 // panel (pictures, key buttons, display image, lost-link frame, control strip, labels, clock panel), switches
 // the layout per model, is dragged with the mouse and maps the keyboard through KeyInput.
 
+#include "controller_model.h"
 #include "help_window.h"
 #include "key_input.h"
 #include "poll_state.h"
@@ -31,7 +32,8 @@ public:
     KeyInput& keys() { return keys_; }
     TForm3& help_window() { return *help_; }
 
-    // Layout switch for state().model: clock panel, model branch, key set, on_load_symbols, strip place.
+    // Layout switch for state().model: clock panel, the model's panel and keypad, on_load_symbols, strip
+    // place.
     void apply_layout();
     // Shows keypad set 1..4 and hides every other key button; any other value changes nothing.
     void buttons_hide(std::uint8_t set);
@@ -82,8 +84,8 @@ private:
     void create_controls();
     void set_client_size(QSize size);
     void set_clock_panel_visible(bool visible);
-    void model_branch(std::uint8_t model);
-    void move_six_keys(bool model5);
+    void model_branch(const ControllerModel& model);
+    void move_six_keys(const std::array<QPoint, 6>& places);
     void show_settings();
 
 public:

@@ -1,6 +1,6 @@
 #include "e2e_fixture.h"
 
-#include "model_table.h"
+#include "panel_layout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -48,20 +48,17 @@ QString main_title(int model, int address) {
 }
 
 QPoint display_position(int model) {
-    return model_layout(static_cast<std::uint8_t>(model)).display_pos;
+    return panel_layout(static_cast<std::uint8_t>(model)).display_pos;
 }
 
 QRect lost_frame_box(int model) {
-    return model_layout(static_cast<std::uint8_t>(model)).lost_frame;
+    return panel_layout(static_cast<std::uint8_t>(model)).lost_frame;
 }
 
 QImage panel_picture(int model) {
-    const char* name = model_layout(static_cast<std::uint8_t>(model)).picture;
-    for (const auto& p : panel_pictures())
-        if (qstrcmp(p.name, name) == 0)
-            return QImage(QStringLiteral(ZENIR_SOURCE_DIR "/resources/panels/") +
-                          QFileInfo(QString::fromLatin1(p.resource)).fileName());
-    return {};
+    const char* resource = panel_layout(static_cast<std::uint8_t>(model)).resource;
+    return QImage(QStringLiteral(ZENIR_SOURCE_DIR "/resources/panels/") +
+                  QFileInfo(QString::fromLatin1(resource)).fileName());
 }
 
 double matching_share(const QImage& image, QPoint at, const QImage& expected) {

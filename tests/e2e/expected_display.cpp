@@ -14,7 +14,7 @@ QImage expected_display(const sim::DeviceConfig& device, const std::vector<std::
     PollState s;
     s.dev_id = device.address;
     s.model = model;
-    s.disp_bytes = model_protocol(model).disp_bytes;
+    s.disp_bytes = controller_model(model)->reply_bytes;
     DisplayRenderer renderer(s);
     renderer.set_sheet_dir(QStringLiteral(ZENIR_BINARY_DIR));
     QImage shown;

@@ -2,7 +2,7 @@
 // writes on the wire, and its display follows; F8 on the graphic model, F9 on the clock model.
 #include "e2e_fixture.h"
 
-#include "model_table.h"
+#include "panel_layout.h"
 
 #include <QDateTime>
 #include <cstring>

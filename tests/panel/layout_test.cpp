@@ -1,7 +1,7 @@
 // Layout switch per model: client area, picture, keypad set, lost-link frame, display place, strip, clocks.
 
 #include "main_window.h"
-#include "model_table.h"
+#include "panel_layout.h"
 
 #include <QAbstractButton>
 #include <gtest/gtest.h>
@@ -67,13 +67,7 @@ protected:
     void SetUp() override {
         form.on_load_symbols = [this] {
             ++symbols_loaded;
-            const QSize canvas =
-                form.state().model == 9    ? QSize(480, 128)
-                : form.state().model == 10 ? QSize(365, 73)
-                : (form.state().model == 5 || form.state().model == 7 || form.state().model == 8)
-                    ? QSize(457, 143)
-                    : QSize(365, 75);
-            QImage img(canvas, QImage::Format_RGB32);
+            QImage img(controller_model(form.state().model)->canvas, QImage::Format_RGB32);
             img.fill(QColor(200, 210, 0));
             form.set_display_picture(img);
         };
@@ -182,6 +176,23 @@ TEST_F(LayoutTest, StackingOrderPutsFrameOverDisplayAndStripOverBoth) {
     EXPECT_LT(index("shpPC_time"), index("lblDate"));
     EXPECT_LT(index("lblSync"), index("lblSlaveInfo"));
     EXPECT_EQ(form.childAt(100, 100)->objectName(), "Image4");
+}
+
+} // namespace
+
+namespace {
+
+// Each row is found by its code, names a panel picture that has a layout, and reads a display block of its
+// display's size.
+TEST(ModelTableTest, RowsAreFoundByCodeAndFitTheirPanelAndDisplay) {
+    EXPECT_EQ(controller_model(0), nullptr);
+    EXPECT_EQ(controller_model(11), nullptr);
+    for (const ControllerModel& m : controller_models()) {
+        SCOPED_TRACE(m.code);
+        EXPECT_EQ(controller_model(m.code), &m);
+        EXPECT_STREQ(panel_layout(&m).picture, m.picture);
+        if (!m.graphic()) EXPECT_EQ(m.reply_bytes, m.text.width() * m.text.height());
+    }
 }
 
 } // namespace

@@ -1,40 +1,40 @@
 #pragma once
-// Everything visual that differs between the controller models: client area, panel picture, keypad set,
-// clock panel, the lost-link frame's box and the display's place; the key buttons' boxes; the clock panel's
-// controls; the control strip's place and hot zones.
+// The panels' geometry: each panel picture with the layout that goes with it (client area, the lost-link
+// frame's box, the display's place, the places of the six keys); the key buttons' boxes; the clock panel's
+// controls; the control strip's place and hot zones. Which panel a model has is its row's picture
+// (controller_model.h).
+
+#include "controller_model.h"
 
 #include <QColor>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <span>
 
 namespace zenir {
 
-struct ModelLayout {
-    QSize client;            // client area, width x height
-    const char* picture;     // object name of the panel picture shown: "Image2" .. "Image9"
-    std::uint8_t keypad_set; // 1 .. 4
-    bool clock_panel;        // model 10's two clocks
-    QRect lost_frame;        // Image4
-    QPoint display_pos;      // Image1's top-left corner
+struct PanelLayout {
+    const char* picture;  // object name of the panel picture: "Image2" .. "Image9"
+    const char* resource; // the picture among the compiled-in resources
+    QSize client;         // client area, the picture's size
+    QRect lost_frame;     // Image4
+    QPoint display_pos;   // Image1's top-left corner
+    // Places of SpeedButton1..6 on a panel that shows them; nullptr on the others, where they stay put.
+    const std::array<QPoint, 6>* six_keys;
 };
 
-// Layout of a model 1..10; any other code gives the start layout (that of models 1 to 4 and 6).
-const ModelLayout& model_layout(std::uint8_t model);
+// The six panel pictures with their layouts, bottom to top.
+std::span<const PanelLayout> panel_layouts();
 
-// Window caption of a model, as the identification sets it.
-QString model_layout_caption(std::uint8_t model);
-
-// The six panel pictures, bottom to top, and the size of each.
-struct PanelPicture {
-    const char* name;
-    const char* resource;
-    QSize size;
-};
-std::span<const PanelPicture> panel_pictures();
+// Layout of a model's panel; a code that is not served (nullptr) gets the start layout.
+const PanelLayout& panel_layout(const ControllerModel* model);
+inline const PanelLayout& panel_layout(std::uint8_t code) {
+    return panel_layout(controller_model(code));
+}
 
 // Every key button with its box at start and its keypad set.
 struct KeyButtonInfo {
@@ -45,9 +45,6 @@ struct KeyButtonInfo {
 std::span<const KeyButtonInfo> key_buttons();
 // Keypad set of a button name; 0 for a name that is no key button.
 std::uint8_t keypad_set_of(const QString& name);
-
-// Place of SpeedButton1..6 (number 1..6): model 5 moves them to its bigger panel.
-QPoint six_key_position(int number, bool model5);
 
 // Controls of the clock panel of model 10.
 enum class ClockColour { WindowText, Navy, Blue };

@@ -1,6 +1,4 @@
-#include "model_table.h"
-
-#include "poll_cycle.h"
+#include "panel_layout.h"
 
 #include <array>
 
@@ -8,30 +6,21 @@ namespace zenir {
 
 namespace {
 
-const ModelLayout kSmall{{504, 464}, "Image2", 1, false, {65, 67, 374, 84}, {69, 75}};
+// SpeedButton1..6 at their start places, and on the bigger panel of the 4 x 20 display.
+constexpr std::array<QPoint, 6> kSixKeys = {
+    {{74, 215}, {74, 338}, {313, 214}, {250, 276}, {376, 276}, {313, 339}}};
+constexpr std::array<QPoint, 6> kSixKeysLarge = {
+    {{114, 255}, {114, 377}, {399, 253}, {336, 316}, {461, 316}, {399, 379}}};
 
-const std::array<ModelLayout, 11> kLayouts = {{
-    kSmall, // not yet identified: the start layout
-    kSmall,
-    kSmall,
-    kSmall,
-    kSmall,
-    {{635, 491}, "Image3", 1, false, {85, 60, 465, 147}, {89, 64}},
-    kSmall,
-    {{530, 498}, "Image5", 2, false, {35, 60, 465, 147}, {37, 63}},
-    {{900, 523}, "Image7", 3, false, {217, 79, 465, 147}, {221, 81}},
-    {{900, 523}, "Image8", 3, false, {201, 83, 499, 141}, {210, 89}},
-    {{750, 804}, "Image9", 4, true, {186, 127, 402, 97}, {207, 140}},
+const std::array<PanelLayout, 6> kLayouts = {{
+    {"Image9", ":/panels/Image9.jpg", {750, 804}, {186, 127, 402, 97}, {207, 140}, nullptr},
+    {"Image8", ":/panels/Image8.bmp", {900, 523}, {201, 83, 499, 141}, {210, 89}, nullptr},
+    {"Image7", ":/panels/Image7.jpg", {900, 523}, {217, 79, 465, 147}, {221, 81}, nullptr},
+    {"Image5", ":/panels/Image5.jpg", {530, 498}, {35, 60, 465, 147}, {37, 63}, nullptr},
+    {"Image3", ":/panels/Image3.jpg", {635, 491}, {85, 60, 465, 147}, {89, 64}, &kSixKeysLarge},
+    {"Image2", ":/panels/Image2.jpg", {504, 464}, {65, 67, 374, 84}, {69, 75}, &kSixKeys},
 }};
-
-const std::array<PanelPicture, 6> kPictures = {{
-    {"Image9", ":/panels/Image9.jpg", {750, 804}},
-    {"Image8", ":/panels/Image8.bmp", {900, 523}},
-    {"Image7", ":/panels/Image7.jpg", {900, 523}},
-    {"Image5", ":/panels/Image5.jpg", {530, 498}},
-    {"Image3", ":/panels/Image3.jpg", {635, 491}},
-    {"Image2", ":/panels/Image2.jpg", {504, 464}},
-}};
+const PanelLayout& kStartLayout = kLayouts.back();
 
 const std::array<KeyButtonInfo, 36> kButtons = {{
     {"SpeedButton1", {74, 215, 62, 62}, 1},   {"SpeedButton2", {74, 338, 62, 62}, 1},
@@ -54,11 +43,6 @@ const std::array<KeyButtonInfo, 36> kButtons = {{
     {"sbtEV_3", {657, 372, 55, 54}, 4},       {"sbtEV_4", {596, 311, 55, 54}, 4},
 }};
 
-const std::array<QPoint, 6> kSixKeyStart = {
-    {{74, 215}, {74, 338}, {313, 214}, {250, 276}, {376, 276}, {313, 339}}};
-const std::array<QPoint, 6> kSixKeyModel5 = {
-    {{114, 255}, {114, 377}, {399, 253}, {336, 316}, {461, 316}, {399, 379}}};
-
 const std::array<ClockControl, 9> kClock = {{
     {"shpPC_time", {208, 622, 81, 33}, nullptr, ClockColour::WindowText},
     {"lblTitle_PC", {218, 608, 60, 13}, "Время ПК", ClockColour::WindowText},
@@ -77,16 +61,15 @@ bool in(int v, int lo, int hi) {
 
 } // namespace
 
-const ModelLayout& model_layout(std::uint8_t model) {
-    return model <= 10 ? kLayouts[model] : kLayouts[0];
+std::span<const PanelLayout> panel_layouts() {
+    return kLayouts;
 }
 
-QString model_layout_caption(std::uint8_t model) {
-    return model_caption(model);
-}
-
-std::span<const PanelPicture> panel_pictures() {
-    return kPictures;
+const PanelLayout& panel_layout(const ControllerModel* model) {
+    if (model == nullptr) return kStartLayout;
+    for (const PanelLayout& layout : kLayouts)
+        if (qstrcmp(layout.picture, model->picture) == 0) return layout;
+    return kStartLayout;
 }
 
 std::span<const KeyButtonInfo> key_buttons() {
@@ -97,11 +80,6 @@ std::uint8_t keypad_set_of(const QString& name) {
     for (const auto& b : kButtons)
         if (name == QLatin1String(b.name)) return b.set;
     return 0;
-}
-
-QPoint six_key_position(int number, bool model5) {
-    if (number < 1 || number > 6) return {};
-    return model5 ? kSixKeyModel5[number - 1] : kSixKeyStart[number - 1];
 }
 
 std::span<const ClockControl> clock_controls() {

@@ -1,0 +1,39 @@
+#include "controller_model.h"
+
+#include <array>
+
+namespace zenir {
+
+namespace {
+
+using enum DisplayKind;
+using enum Keypad;
+
+// clang-format off
+constexpr std::array<ControllerModel, 10> kModels = {{
+//   code caption                                  display    text      canvas      pitch drop bytes reg keypad        clock  picture
+    {1,  "Дистанционный экран. ЗЕНИР - Тарлон",   Character, {16, 2},  {365, 75},  38, 2,  32,  39, SixKeys,       false, "Image2"},
+    {2,  "Дистанционный экран. ЗЕНИР - Ворса",    Character, {16, 2},  {365, 75},  38, 2,  32,  39, SixKeys,       false, "Image2"},
+    {3,  "Дистанционный экран. ЗЕНИР - Брикс",    Character, {16, 2},  {365, 75},  38, 2,  32,  39, SixKeys,       false, "Image2"},
+    {4,  "Дистанционный экран. ЗЕНИР - РЛ",       Character, {16, 2},  {365, 75},  38, 2,  32,  39, SixKeys,       false, "Image2"},
+    {5,  "Дистанционный экран. ЗЕНИР - Тарлон 2", Character, {20, 4},  {457, 143}, 36, 0,  80,  39, SixKeys,       false, "Image3"},
+    {6,  "Дистанционный экран. Каскар",           Character, {16, 2},  {365, 75},  38, 2,  32,  39, SixKeys,       false, "Image2"},
+    {7,  "Дистанционный экран. ЗЕНИР - Брикс 2",  Character, {20, 4},  {457, 143}, 36, 0,  80,  39, SixGreyKeys,   false, "Image5"},
+    {8,  "Дистанционный экран. ЗЕНИР - Брикс 3",  Character, {20, 4},  {457, 143}, 36, 0,  80,  39, TwentyKeys,    false, "Image7"},
+    {9,  "Дистанционный экран. ЗЕНИР - Брикс 4",  Graphic,   {40, 8},  {480, 128}, 0,  0,  242, 38, TwentyKeys,    false, "Image8"},
+    {10, "Дистанционный экран. ЗЕНИР - Эвран",    Character, {16, 2},  {365, 73},  36, 0,  32,  39, FourArrowKeys, true,  "Image9"},
+}};
+// clang-format on
+
+} // namespace
+
+const ControllerModel* controller_model(std::uint8_t code) {
+    if (code < 1 || code > kModels.size()) return nullptr;
+    return &kModels[code - 1];
+}
+
+std::span<const ControllerModel> controller_models() {
+    return kModels;
+}
+
+} // namespace zenir
