@@ -112,7 +112,7 @@ void MainController::Timer5Timer() {
 
 void MainController::show_settings() {
     // A start-up that found no serial port left the list empty; a port plugged in since is offered now.
-    if (settings_.ComboBox1->count() == 0) {
+    if (settings_.port_list->count() == 0) {
         try {
             settings_.fill_ports(list_ports());
         } catch (const EComPort&) {

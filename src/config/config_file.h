@@ -1,7 +1,7 @@
 #pragma once
 // The seven-line "config" file: splash time, device address, port, speed, parity, stop bits, poll time-out.
 
-#include "com_port.h"
+#include "settings_values.h"
 
 #include <QByteArray>
 #include <QString>
@@ -30,17 +30,6 @@ ConfigLines parse_config(const QByteArray& bytes);
 // Reads the file at path. Throws EInOutError ("File not found", "File access denied", "Invalid numeric
 // input").
 ConfigLines read_config_file(const QString& path);
-
-// The settings as the program writes them.
-struct ConfigValues {
-    int splash = 5;
-    int address = 1;
-    QString port;
-    BaudRate speed = BaudRate::br19200;
-    Parity parity = Parity::paEven;
-    StopBits stop_bits = StopBits::sb1;
-    int timeout = 100;
-};
 
 // Seven lines, the first six ending with CR LF, the seventh without a line end.
 QByteArray format_config(const ConfigValues& values);

@@ -12,20 +12,6 @@ struct Row {
     const char* status;
 };
 
-constexpr std::array<Row, 11> kSpeeds{{
-    {"br1200", "1200", "1200"},
-    {"br2400", "2400", "2400"},
-    {"br4800", "4800", "4800"},
-    {"br9600", "9600", "9600"},
-    {"br14400", "14400", "14400"},
-    {"br19200", "19200", "19200"},
-    {"br38400", "38400", "38400"},
-    {"br57600", "57600", "57600"},
-    {"br115200", "115200", "115200"},
-    {"br128000", "128000", "128000"},
-    {"br256000", "256000", "256000"},
-}};
-
 constexpr std::array<Row, 3> kParities{{
     {"paNone", "Нет", "Нет"},
     {"paEven", "Четный", "Четный"},
@@ -50,20 +36,22 @@ template <std::size_t N> QStringList entries(const std::array<Row, N>& rows) {
     return out;
 }
 
-template <class E, std::size_t N> std::optional<E> at(const std::array<Row, N>& rows, int index) {
-    if (index < 0 || index >= static_cast<int>(rows.size())) return std::nullopt;
+template <class E> std::optional<E> at(int count, int index) {
+    if (index < 0 || index >= count) return std::nullopt;
     return static_cast<E>(index);
 }
 
 template <class E, std::size_t N>
 std::optional<E> from_token(const std::array<Row, N>& rows, const QString& t) {
-    return at<E>(rows, find_token(rows, t));
+    return at<E>(static_cast<int>(N), find_token(rows, t));
 }
 
 } // namespace
 
 std::optional<BaudRate> speed_from_token(const QString& token) {
-    return from_token<BaudRate>(kSpeeds, token);
+    for (int i = 0; i < kBaudRateCount; ++i)
+        if (token == speed_token(static_cast<BaudRate>(i))) return static_cast<BaudRate>(i);
+    return std::nullopt;
 }
 std::optional<Parity> parity_from_token(const QString& token) {
     return from_token<Parity>(kParities, token);
@@ -73,7 +61,7 @@ std::optional<StopBits> stop_bits_from_token(const QString& token) {
 }
 
 QString speed_token(BaudRate rate) {
-    return QLatin1String(kSpeeds.at(static_cast<std::size_t>(rate)).token);
+    return QStringLiteral("br") + speed_text(rate);
 }
 QString parity_token(Parity parity) {
     return QLatin1String(kParities.at(static_cast<std::size_t>(parity)).token);
@@ -83,7 +71,7 @@ QString stop_bits_token(StopBits bits) {
 }
 
 QString speed_text(BaudRate rate) {
-    return QString::fromUtf8(kSpeeds.at(static_cast<std::size_t>(rate)).status);
+    return QString::number(baud_value(rate));
 }
 QString parity_text(Parity parity) {
     return QString::fromUtf8(kParities.at(static_cast<std::size_t>(parity)).status);
@@ -93,7 +81,10 @@ QString stop_bits_text(StopBits bits) {
 }
 
 QStringList speed_entries() {
-    return entries(kSpeeds);
+    QStringList out;
+    for (int i = 0; i < kBaudRateCount; ++i)
+        out << speed_text(static_cast<BaudRate>(i));
+    return out;
 }
 QStringList parity_entries() {
     return entries(kParities);
@@ -103,13 +94,13 @@ QStringList stop_bits_entries() {
 }
 
 std::optional<BaudRate> speed_at(int index) {
-    return at<BaudRate>(kSpeeds, index);
+    return at<BaudRate>(kBaudRateCount, index);
 }
 std::optional<Parity> parity_at(int index) {
-    return at<Parity>(kParities, index);
+    return at<Parity>(static_cast<int>(kParities.size()), index);
 }
 std::optional<StopBits> stop_bits_at(int index) {
-    return at<StopBits>(kStopBits, index);
+    return at<StopBits>(static_cast<int>(kStopBits.size()), index);
 }
 
 } // namespace zenir

@@ -20,10 +20,6 @@ inline const QString kUnknownPortText =
     QStringLiteral("В файле настроек указан не существующий COM-порт. Выбран первый в списке COM-порт");
 inline const QString kUnknownPortCaption = QStringLiteral("Внимание");
 
-// Poll time-out range of the dialog; the poll timer is never given a value outside it.
-inline constexpr int kMinPollTimeout = 50;
-inline constexpr int kMaxPollTimeout = 1500;
-
 // What the configuration methods read and set.
 struct SettingsTargets {
     PollState& state; // dev_id, next_dev_id, exe_dir, status_text, flags, caption_base

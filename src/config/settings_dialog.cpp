@@ -88,55 +88,59 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent) {
     setFont(face(QStringLiteral("MS Sans Serif"), 11));
 
     // Frames first, so that the controls of their group lie over them.
-    Shape1 = place(new ShapeFrame(this), "Shape1", 16, 33, 353, 104);
-    Shape2 = place(new ShapeFrame(this), "Shape2", 16, 169, 353, 80);
+    place(new ShapeFrame(this), "Shape1", 16, 33, 353, 104);
+    place(new ShapeFrame(this), "Shape2", 16, 169, 353, 80);
 
-    Label5 = label(this, "Label5", "Связь", 168, 12, 49, 19, 16);
-    Label12 = label(this, "Label12", "Адрес БАУ:", 126, 44, 74, 16);
-    SpinEdit3 = place(new SpinEdit(1, 247, 1, 3, this), "SpinEdit3", 208, 40, 41, 22);
-    Label1 = label(this, "Label1", "Порт:", 30, 76, 35, 16);
-    ComboBox1 = combo(this, "ComboBox1", 104, 73, 65, 21, {}, -1);
-    ComboBox1->setEditText(QStringLiteral("COM1"));
-    Label4 = label(this, "Label4", "Паритет:", 200, 76, 57, 16);
-    ComboBox3 = combo(this, "ComboBox3", 280, 73, 73, 21, parity_entries(), 1);
-    Label2 = label(this, "Label2", "Скорость:", 30, 108, 65, 16);
-    ComboBox2 = combo(this, "ComboBox2", 104, 105, 65, 21, speed_entries(), 5);
-    Label3 = label(this, "Label3", "Стоп биты:", 200, 108, 72, 16);
-    ComboBox4 = combo(this, "ComboBox4", 280, 105, 33, 21, stop_bits_entries(), 0);
+    label(this, "Label5", "Связь", 168, 12, 49, 19, 16);
+    label(this, "Label12", "Адрес БАУ:", 126, 44, 74, 16);
+    address_field = place(new SpinEdit(kDeviceAddress, 3, this), "SpinEdit3", 208, 40, 41, 22);
+    label(this, "Label1", "Порт:", 30, 76, 35, 16);
+    port_list = combo(this, "ComboBox1", 104, 73, 65, 21, {}, -1);
+    port_list->setEditText(QStringLiteral("COM1"));
+    label(this, "Label4", "Паритет:", 200, 76, 57, 16);
+    const ConfigValues start;
+    parity_list = combo(this, "ComboBox3", 280, 73, 73, 21, parity_entries(), static_cast<int>(start.parity));
+    label(this, "Label2", "Скорость:", 30, 108, 65, 16);
+    speed_list = combo(this, "ComboBox2", 104, 105, 65, 21, speed_entries(), static_cast<int>(start.speed));
+    label(this, "Label3", "Стоп биты:", 200, 108, 72, 16);
+    stop_bits_list =
+        combo(this, "ComboBox4", 280, 105, 33, 21, stop_bits_entries(), static_cast<int>(start.stop_bits));
 
-    Label8 = label(this, "Label8", "Программа:", 144, 148, 95, 19, 16);
-    Label11 = label(this, "Label11", "Таймаут:", 37, 186, 58, 16);
-    SpinEdit1 = place(new SpinEdit(50, 1500, 100, 4, this), "SpinEdit1", 35, 214, 49, 22);
-    Label9 = label(this, "Label9", "мс", 87, 217, 16, 16);
-    CheckBox1 = place(new QCheckBox(QStringLiteral("Фильтр"), this), "CheckBox1", 149, 217, 73, 17);
-    CheckBox1->setFont(arial_bold(13));
-    CheckBox1->setChecked(true);
-    Label13 = label(this, "Label13", "Время показа", 253, 178, 92, 16);
-    Label7 = label(this, "Label7", "заставки:", 269, 196, 63, 16);
-    SpinEdit2 = place(new SpinEdit(1, 15, 5, 2, this), "SpinEdit2", 269, 214, 41, 22);
-    Label10 = label(this, "Label10", "сек", 312, 218, 22, 16);
-    Label14 = place(new QLabel(QStringLiteral("Версия: 1.61"), this), "Label14", 312, 8, 64, 13);
-    Label14->resize(std::max(64, Label14->sizeHint().width()), 13);
+    label(this, "Label8", "Программа:", 144, 148, 95, 19, 16);
+    label(this, "Label11", "Таймаут:", 37, 186, 58, 16);
+    timeout_ms_field = place(new SpinEdit(kPollTimeoutMs, 4, this), "SpinEdit1", 35, 214, 49, 22);
+    label(this, "Label9", "мс", 87, 217, 16, 16);
+    filter_box = place(new QCheckBox(QStringLiteral("Фильтр"), this), "CheckBox1", 149, 217, 73, 17);
+    filter_box->setFont(arial_bold(13));
+    filter_box->setChecked(true);
+    label(this, "Label13", "Время показа", 253, 178, 92, 16);
+    label(this, "Label7", "заставки:", 269, 196, 63, 16);
+    splash_s_field = place(new SpinEdit(kSplashSeconds, 2, this), "SpinEdit2", 269, 214, 41, 22);
+    label(this, "Label10", "сек", 312, 218, 22, 16);
+    auto* version = place(new QLabel(QStringLiteral("Версия: 1.61"), this), "Label14", 312, 8, 64, 13);
+    version->resize(std::max(64, version->sizeHint().width()), 13);
 
-    Button3 = place(new QPushButton(QStringLiteral("По умолчанию"), this), "Button3", 16, 264, 89, 25);
-    Button4 = place(new QPushButton(QStringLiteral("OK"), this), "Button4", 160, 264, 65, 25);
-    Button2 = place(new QPushButton(QStringLiteral("Применить"), this), "Button2", 232, 264, 65, 25);
-    Button1 = place(new QPushButton(QStringLiteral("Назад"), this), "Button1", 304, 264, 65, 25);
-    for (QPushButton* b : {Button1, Button2, Button3, Button4})
+    defaults_button =
+        place(new QPushButton(QStringLiteral("По умолчанию"), this), "Button3", 16, 264, 89, 25);
+    ok_button = place(new QPushButton(QStringLiteral("OK"), this), "Button4", 160, 264, 65, 25);
+    apply_button = place(new QPushButton(QStringLiteral("Применить"), this), "Button2", 232, 264, 65, 25);
+    back_button = place(new QPushButton(QStringLiteral("Назад"), this), "Button1", 304, 264, 65, 25);
+    for (QPushButton* b : {back_button, apply_button, defaults_button, ok_button})
         b->setAutoDefault(false);
 
-    QWidget* order[] = {SpinEdit3, ComboBox1, ComboBox2, ComboBox3, ComboBox4, SpinEdit1,
-                        SpinEdit2, Button3,   Button2,   Button1,   Button4,   CheckBox1};
+    QWidget* order[] = {address_field,  port_list,        speed_list,     parity_list,
+                        stop_bits_list, timeout_ms_field, splash_s_field, defaults_button,
+                        apply_button,   back_button,      ok_button,      filter_box};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i)
         setTabOrder(order[i], order[i + 1]);
 
-    for (QComboBox* box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4})
+    for (QComboBox* box : {port_list, speed_list, parity_list, stop_bits_list})
         connect(box->lineEdit(), &QLineEdit::textEdited, this,
                 [this, box](const QString& t) { typed(box, t); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
+    connect(back_button, &QPushButton::clicked, this, [this] { back_clicked(); });
+    connect(apply_button, &QPushButton::clicked, this, [this] { apply_clicked(); });
+    connect(defaults_button, &QPushButton::clicked, this, [this] { defaults_clicked(); });
+    connect(ok_button, &QPushButton::clicked, this, [this] { ok_clicked(); });
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect desk = screen->availableGeometry();
@@ -145,22 +149,58 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent) {
 }
 
 void TForm4::fill_ports(const QStringList& ports) {
-    ComboBox1->clear();
+    port_list->clear();
     for (const QString& p : ports)
-        ComboBox1->addItem(p.toUpper());
-    ComboBox1->setCurrentIndex(-1);
+        port_list->addItem(p.toUpper());
+    port_list->setCurrentIndex(-1);
+}
+
+QStringList TForm4::port_entries() const {
+    QStringList out;
+    for (int i = 0; i < port_list->count(); ++i)
+        out << port_list->itemText(i);
+    return out;
 }
 
 QString TForm4::selected_port() const {
-    const int i = ComboBox1->currentIndex();
-    return i < 0 ? QString() : trim_controls(ComboBox1->itemText(i).toUpper());
+    const int i = port_list->currentIndex();
+    return i < 0 ? QString() : port_name_of(port_list->itemText(i));
+}
+
+void TForm4::show_values(const ConfigValues& v) {
+    int entry = -1;
+    for (int i = 0; i < port_list->count() && entry < 0; ++i)
+        if (port_name_of(port_list->itemText(i)) == v.port) entry = i;
+    port_list->setCurrentIndex(entry);
+    speed_list->setCurrentIndex(static_cast<int>(v.speed));
+    parity_list->setCurrentIndex(static_cast<int>(v.parity));
+    stop_bits_list->setCurrentIndex(static_cast<int>(v.stop_bits));
+    timeout_ms_field->setValue(v.timeout);
+    splash_s_field->setValue(v.splash);
+    address_field->setValue(v.address);
+}
+
+ConfigValues TForm4::values(const ConfigValues& in_use) const {
+    ConfigValues v;
+    v.splash = splash_s_field->value();
+    v.address = address_field->value();
+    v.timeout = timeout_ms_field->value();
+    v.port = port_list->currentIndex() >= 0 ? selected_port() : in_use.port;
+    v.speed = speed_at(speed_list->currentIndex()).value_or(in_use.speed);
+    v.parity = parity_at(parity_list->currentIndex()).value_or(in_use.parity);
+    v.stop_bits = stop_bits_at(stop_bits_list->currentIndex()).value_or(in_use.stop_bits);
+    return v;
+}
+
+bool TForm4::filter() const {
+    return filter_box->isChecked();
 }
 
 // Typing into a list selects the entry the text names (letter case ignored) and otherwise leaves no entry
 // selected; the typed text stays in the edit field. The port list shows its text in upper case.
 void TForm4::typed(QComboBox* box, const QString& text) {
     QLineEdit* edit = box->lineEdit();
-    const QString shown = box == ComboBox1 ? text.toUpper() : text;
+    const QString shown = box == port_list ? text.toUpper() : text;
     const int cursor = edit->cursorPosition();
     const int found = box->findText(shown, Qt::MatchFixedString);
     if (found != box->currentIndex()) box->setCurrentIndex(found);
@@ -174,41 +214,37 @@ void TForm4::showEvent(QShowEvent* event) {
 }
 
 void TForm4::FormShow() {
-    snap_port = snap_index(ComboBox1);
-    snap_speed = snap_index(ComboBox2);
-    snap_parity = snap_index(ComboBox3);
-    snap_stop = snap_index(ComboBox4);
-    snap_splash = static_cast<std::uint8_t>(SpinEdit2->value());
-    snap_address = static_cast<std::uint8_t>(SpinEdit3->value());
-    snap_timeout = static_cast<std::uint16_t>(SpinEdit1->value());
+    snap_port = snap_index(port_list);
+    snap_speed = snap_index(speed_list);
+    snap_parity = snap_index(parity_list);
+    snap_stop = snap_index(stop_bits_list);
+    snap_splash = static_cast<std::uint8_t>(splash_s_field->value());
+    snap_address = static_cast<std::uint8_t>(address_field->value());
+    snap_timeout = static_cast<std::uint16_t>(timeout_ms_field->value());
 }
 
-void TForm4::Button1Click() {
-    put_index(ComboBox1, snap_port);
-    put_index(ComboBox2, snap_speed);
-    put_index(ComboBox3, snap_parity);
-    put_index(ComboBox4, snap_stop);
-    SpinEdit2->setValue(snap_splash);
-    SpinEdit3->setValue(snap_address);
-    SpinEdit1->setValue(snap_timeout);
+void TForm4::back_clicked() {
+    put_index(port_list, snap_port);
+    put_index(speed_list, snap_speed);
+    put_index(parity_list, snap_parity);
+    put_index(stop_bits_list, snap_stop);
+    splash_s_field->setValue(snap_splash);
+    address_field->setValue(snap_address);
+    timeout_ms_field->setValue(snap_timeout);
     hide();
 }
 
-void TForm4::Button2Click() {
+void TForm4::apply_clicked() {
     call_settings();
 }
 
-void TForm4::Button3Click() {
-    ComboBox1->setCurrentIndex(ComboBox1->count() > 0 ? 0 : -1);
-    ComboBox2->setCurrentIndex(static_cast<int>(BaudRate::br19200));
-    ComboBox3->setCurrentIndex(static_cast<int>(Parity::paEven));
-    ComboBox4->setCurrentIndex(static_cast<int>(StopBits::sb1));
-    SpinEdit1->setValue(100);
-    SpinEdit2->setValue(5);
-    SpinEdit3->setValue(1);
+void TForm4::defaults_clicked() {
+    ConfigValues defaults;
+    if (port_list->count() > 0) defaults.port = port_name_of(port_list->itemText(0));
+    show_values(defaults);
 }
 
-void TForm4::Button4Click() {
+void TForm4::ok_clicked() {
     call_settings();
     hide();
 }

@@ -7,9 +7,9 @@
 
 namespace zenir {
 
-SpinEdit::SpinEdit(int minimum, int maximum, int value, int max_chars, QWidget* parent) : QSpinBox(parent) {
-    setRange(minimum, maximum);
-    setValue(value);
+SpinEdit::SpinEdit(const SettingRange& range, int max_chars, QWidget* parent) : QSpinBox(parent) {
+    setRange(range.minimum, range.maximum);
+    setValue(range.initial);
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     lineEdit()->setMaxLength(max_chars);
 }

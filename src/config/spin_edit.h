@@ -4,6 +4,8 @@
 // bound when the field loses the focus, a text that is no number counts as the minimum, and a value set by
 // the program is limited at once. Arrow buttons and the up and down keys step by 1.
 
+#include "settings_values.h"
+
 #include <QSpinBox>
 
 namespace zenir {
@@ -11,7 +13,8 @@ namespace zenir {
 class SpinEdit : public QSpinBox {
     Q_OBJECT
 public:
-    SpinEdit(int minimum, int maximum, int value, int max_chars, QWidget* parent = nullptr);
+    // A field over a setting's range, showing its start value.
+    SpinEdit(const SettingRange& range, int max_chars, QWidget* parent = nullptr);
 
 protected:
     QValidator::State validate(QString& input, int& pos) const override;

@@ -3,6 +3,8 @@
 // first line of "config" in the working directory (5 s without the file). The entry sequence waits for
 // splash_done.
 
+#include "settings_values.h"
+
 #include <QWidget>
 #include <cstdint>
 
@@ -16,7 +18,7 @@ namespace zenir {
 
 class MessageBoxes;
 
-inline constexpr int kDefaultSplashMs = 5000;
+inline constexpr int kDefaultSplashMs = kSplashSeconds.initial * 1000;
 // Longest splash time taken from the file; anything beyond, and 0 or negative, gives the default.
 inline constexpr int kMaxSplashSeconds = 3600;
 

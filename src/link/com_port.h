@@ -41,10 +41,12 @@ enum class BaudRate {
     br128000,
     br256000
 };
+inline constexpr int kBaudRateCount = 11;
 enum class ByteSize { bs5, bs6, bs7, bs8 };
 enum class Parity { paNone, paEven, paOdd };
 enum class StopBits { sb1, sb2 };
 
+// Bits per second of a rate; its "config" token is "br" followed by them.
 int baud_value(BaudRate rate);
 
 namespace msg {

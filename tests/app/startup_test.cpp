@@ -108,7 +108,7 @@ TEST(Startup, FailedStartThenApplyPollsTheSimulator) {
     ASSERT_EQ(p.boxes.errors, QStringList{msg::kNoSuchPort});
 
     sim::SimProcess sim({"--model", "7", "--static", "--persist"}, 5000ms, link.toStdString());
-    p.settings.Button2Click(); // "Применить"
+    p.settings.apply_clicked(); // "Применить"
     ASSERT_TRUE(run_until([&] { return p.s().model == 7; }));
     EXPECT_EQ(p.form.windowTitle(), QStringLiteral("Дистанционный экран. ЗЕНИР - Брикс 2. ID=1"));
     EXPECT_TRUE(run_until([&] { return !p.lost_frame_visible(); }));
@@ -131,7 +131,7 @@ TEST(Startup, LineClosedHaltsOnceAndApplyResumes) {
                   "Ошибка!: Ошибка чтения/записи. Проверьте настройки соединения - клавиша F2")});
     sim.reset();
     sim::SimProcess again({"--model", "10", "--static", "--persist"}, 5000ms, link.toStdString());
-    p.settings.Button4Click(); // "OK"
+    p.settings.ok_clicked(); // "OK"
     EXPECT_EQ(p.s().link_halted, 0);
     ASSERT_TRUE(run_until([&] { return p.s().model == 10 && p.s().poll_step == 8; }));
     EXPECT_TRUE(p.boxes.errors.isEmpty());

@@ -92,18 +92,18 @@ TEST_P(ReaderTable, LoadSettingsReadsAsTheRuntime) {
     Load_settings(targets);
     EXPECT_EQ(state.dev_id, c.dev_id);
     EXPECT_EQ(state.next_dev_id, c.dev_id);
-    EXPECT_EQ(dialog.SpinEdit3->value(), c.address_field);
+    EXPECT_EQ(dialog.address_field->value(), c.address_field);
     EXPECT_EQ(port.Port, QString::fromUtf8(c.port));
-    EXPECT_EQ(dialog.ComboBox1->currentIndex(), c.port_index);
+    EXPECT_EQ(dialog.port_list->currentIndex(), c.port_index);
     EXPECT_EQ(port.baud, c.baud);
     EXPECT_EQ(port.parity, c.parity);
     EXPECT_EQ(port.stop_bits, c.stop);
-    EXPECT_EQ(dialog.ComboBox2->currentIndex(), static_cast<int>(c.baud));
-    EXPECT_EQ(dialog.ComboBox3->currentIndex(), static_cast<int>(c.parity));
-    EXPECT_EQ(dialog.ComboBox4->currentIndex(), static_cast<int>(c.stop));
+    EXPECT_EQ(dialog.speed_list->currentIndex(), static_cast<int>(c.baud));
+    EXPECT_EQ(dialog.parity_list->currentIndex(), static_cast<int>(c.parity));
+    EXPECT_EQ(dialog.stop_bits_list->currentIndex(), static_cast<int>(c.stop));
     EXPECT_EQ(interval, c.interval);
-    EXPECT_EQ(dialog.SpinEdit1->value(), c.timeout_field);
-    EXPECT_EQ(dialog.SpinEdit2->value(), c.splash_field);
+    EXPECT_EQ(dialog.timeout_ms_field->value(), c.timeout_field);
+    EXPECT_EQ(dialog.splash_s_field->value(), c.splash_field);
     EXPECT_EQ(state.status_text, QString::fromUtf8(c.status));
     EXPECT_EQ(boxes.notices.size(), c.port_notice ? 1U : 0U);
     ASSERT_FALSE(events.empty());
@@ -184,7 +184,7 @@ TEST(LineTokens, OddParityEntryAndStatusTextDiffer) {
 using LoadSettings = ConfigFixture;
 
 TEST_F(LoadSettings, MissingFileWritesDefaultsAndSaysSo) {
-    dialog.SpinEdit2->setValue(5);
+    dialog.splash_s_field->setValue(5);
     Load_settings(targets);
     EXPECT_EQ(file_bytes(), QByteArray("5\r\n1\r\nCOM1\r\nbr19200\r\npaEven\r\nsb1\r\n100"));
     EXPECT_EQ(state.dev_id, 1);
@@ -202,7 +202,7 @@ TEST_F(LoadSettings, UnknownPortTakesFirstEntryAndWarnsBeforeTheStatusLine) {
     write_file("5\r\n3\r\nCOM7\r\nbr9600\r\npaEven\r\nsb1\r\n100");
     Load_settings(targets);
     EXPECT_EQ(port.Port, QStringLiteral("COM1"));
-    EXPECT_EQ(dialog.ComboBox1->currentIndex(), 0);
+    EXPECT_EQ(dialog.port_list->currentIndex(), 0);
     EXPECT_EQ(state.status_text, QStringLiteral("ID=3, COM1, BR=9600, PA=Четный, SB=1"));
     ASSERT_EQ(boxes.notices.size(), 1U);
     EXPECT_EQ(boxes.notices[0], kUnknownPortText);

@@ -32,8 +32,8 @@ private:
 class PollApply : public ConfigFixture {
 protected:
     PollApply() {
-        dialog.ComboBox1->setCurrentIndex(1);
-        dialog.SpinEdit3->setValue(12);
+        dialog.port_list->setCurrentIndex(1);
+        dialog.address_field->setValue(12);
         state.dev_id = 4;
         state.next_dev_id = 4;
     }

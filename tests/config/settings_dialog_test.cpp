@@ -29,7 +29,7 @@ void leave(QWidget* w) {
 
 TEST(SpinEdit, LimitsTypedValuesOnLeavingAndProgramValuesAtOnce) {
     TForm4 d;
-    SpinEdit* timeout = d.SpinEdit1;
+    SpinEdit* timeout = d.timeout_ms_field;
     timeout->setValue(5000);
     EXPECT_EQ(timeout->value(), 1500);
     timeout->setValue(0);
@@ -53,10 +53,10 @@ TEST(SpinEdit, LimitsTypedValuesOnLeavingAndProgramValuesAtOnce) {
         EXPECT_EQ(timeout->value(), c.value) << c.keys;
         EXPECT_EQ(timeout->text(), QString::fromLatin1(c.shown)) << c.keys;
     }
-    d.SpinEdit3->setValue(300);
-    EXPECT_EQ(d.SpinEdit3->value(), 247);
-    d.SpinEdit2->stepBy(20);
-    EXPECT_EQ(d.SpinEdit2->value(), 15);
+    d.address_field->setValue(300);
+    EXPECT_EQ(d.address_field->value(), 247);
+    d.splash_s_field->stepBy(20);
+    EXPECT_EQ(d.splash_s_field->value(), 15);
 }
 
 TEST(SettingsDialog, ControlsStartAsDesigned) {
@@ -64,27 +64,28 @@ TEST(SettingsDialog, ControlsStartAsDesigned) {
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Настройки"));
     EXPECT_EQ(d.size(), QSize(384, 305));
     EXPECT_TRUE(d.windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(d.SpinEdit3->geometry(), QRect(208, 40, 41, 22));
-    EXPECT_EQ(d.ComboBox1->geometry(), QRect(104, 73, 65, 21));
-    EXPECT_EQ(d.Button1->geometry(), QRect(304, 264, 65, 25));
-    EXPECT_EQ(d.ComboBox1->currentText(), QStringLiteral("COM1"));
-    EXPECT_EQ(d.ComboBox2->currentText(), QStringLiteral("19200"));
-    EXPECT_EQ(d.ComboBox3->currentText(), QStringLiteral("Четный"));
-    EXPECT_EQ(d.ComboBox4->currentText(), QStringLiteral("1"));
-    EXPECT_EQ(d.SpinEdit1->value(), 100);
-    EXPECT_EQ(d.SpinEdit2->value(), 5);
-    EXPECT_EQ(d.SpinEdit3->value(), 1);
-    EXPECT_TRUE(d.CheckBox1->isChecked());
+    EXPECT_EQ(d.address_field->geometry(), QRect(208, 40, 41, 22));
+    EXPECT_EQ(d.port_list->geometry(), QRect(104, 73, 65, 21));
+    EXPECT_EQ(d.back_button->geometry(), QRect(304, 264, 65, 25));
+    EXPECT_EQ(d.port_list->currentText(), QStringLiteral("COM1"));
+    EXPECT_EQ(d.speed_list->currentText(), QStringLiteral("19200"));
+    EXPECT_EQ(d.parity_list->currentText(), QStringLiteral("Четный"));
+    EXPECT_EQ(d.stop_bits_list->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(d.timeout_ms_field->value(), 100);
+    EXPECT_EQ(d.splash_s_field->value(), 5);
+    EXPECT_EQ(d.address_field->value(), 1);
+    EXPECT_TRUE(d.filter_box->isChecked());
     EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Label14"))->text(), QStringLiteral("Версия: 1.61"));
-    EXPECT_EQ(d.Label5->font().pixelSize(), 16);
-    EXPECT_TRUE(d.Label12->font().bold());
+    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Label5"))->font().pixelSize(), 16);
+    EXPECT_TRUE(d.findChild<QLabel*>(QStringLiteral("Label12"))->font().bold());
 
     // Tab order: walk the focus chain and keep the first visit of each control.
-    const std::vector<QWidget*> order = {d.SpinEdit3, d.ComboBox1, d.ComboBox2, d.ComboBox3,
-                                         d.ComboBox4, d.SpinEdit1, d.SpinEdit2, d.Button3,
-                                         d.Button2,   d.Button1,   d.Button4,   d.CheckBox1};
+    const std::vector<QWidget*> order = {d.address_field,  d.port_list,       d.speed_list,
+                                         d.parity_list,    d.stop_bits_list,  d.timeout_ms_field,
+                                         d.splash_s_field, d.defaults_button, d.apply_button,
+                                         d.back_button,    d.ok_button,       d.filter_box};
     std::vector<QWidget*> seen;
-    QWidget* w = d.SpinEdit3;
+    QWidget* w = d.address_field;
     for (int i = 0; i < 100 && seen.size() < order.size(); ++i, w = w->nextInFocusChain())
         for (QWidget* c : order)
             if ((w == c || c->isAncestorOf(w)) && std::find(seen.begin(), seen.end(), c) == seen.end())
@@ -95,78 +96,78 @@ TEST(SettingsDialog, ControlsStartAsDesigned) {
 TEST(SettingsDialog, PortListInUpperCaseWithoutSelection) {
     TForm4 d;
     d.fill_ports({QStringLiteral("com2"), QStringLiteral("COM10")});
-    EXPECT_EQ(d.ComboBox1->count(), 2);
-    EXPECT_EQ(d.ComboBox1->itemText(0), QStringLiteral("COM2"));
-    EXPECT_EQ(d.ComboBox1->currentIndex(), -1);
+    EXPECT_EQ(d.port_list->count(), 2);
+    EXPECT_EQ(d.port_list->itemText(0), QStringLiteral("COM2"));
+    EXPECT_EQ(d.port_list->currentIndex(), -1);
     EXPECT_TRUE(d.selected_port().isEmpty());
 
     // Typing selects the entry it names; other text leaves no selection and stays in upper case.
-    type_into(d.ComboBox1->lineEdit(), QStringLiteral("com10"));
-    EXPECT_EQ(d.ComboBox1->currentIndex(), 1);
-    EXPECT_EQ(d.ComboBox1->currentText(), QStringLiteral("COM10"));
-    type_into(d.ComboBox1->lineEdit(), QStringLiteral("com9"));
-    EXPECT_EQ(d.ComboBox1->currentIndex(), -1);
-    EXPECT_EQ(d.ComboBox1->currentText(), QStringLiteral("COM9"));
+    type_into(d.port_list->lineEdit(), QStringLiteral("com10"));
+    EXPECT_EQ(d.port_list->currentIndex(), 1);
+    EXPECT_EQ(d.port_list->currentText(), QStringLiteral("COM10"));
+    type_into(d.port_list->lineEdit(), QStringLiteral("com9"));
+    EXPECT_EQ(d.port_list->currentIndex(), -1);
+    EXPECT_EQ(d.port_list->currentText(), QStringLiteral("COM9"));
 }
 
 using Dialog = ConfigFixture;
 
 TEST_F(Dialog, BackAfterAChangeRestoresTheSnapshot) {
-    dialog.ComboBox1->setCurrentIndex(1);
+    dialog.port_list->setCurrentIndex(1);
     dialog.show();
     EXPECT_EQ(dialog.snap_port, 1);
     EXPECT_EQ(dialog.snap_speed, 5);
-    dialog.ComboBox1->setCurrentIndex(2);
-    dialog.ComboBox2->setCurrentIndex(8);
-    dialog.SpinEdit3->setValue(9);
-    dialog.CheckBox1->setChecked(false);
-    dialog.Button1->click();
+    dialog.port_list->setCurrentIndex(2);
+    dialog.speed_list->setCurrentIndex(8);
+    dialog.address_field->setValue(9);
+    dialog.filter_box->setChecked(false);
+    dialog.back_button->click();
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.ComboBox1->currentIndex(), 1);
-    EXPECT_EQ(dialog.ComboBox2->currentIndex(), 5);
-    EXPECT_EQ(dialog.SpinEdit3->value(), 1);
-    EXPECT_FALSE(dialog.CheckBox1->isChecked()); // not part of the snapshot
-    EXPECT_TRUE(events.empty());                 // the link is untouched
+    EXPECT_EQ(dialog.port_list->currentIndex(), 1);
+    EXPECT_EQ(dialog.speed_list->currentIndex(), 5);
+    EXPECT_EQ(dialog.address_field->value(), 1);
+    EXPECT_FALSE(dialog.filter_box->isChecked()); // not part of the snapshot
+    EXPECT_TRUE(events.empty());                  // the link is untouched
 }
 
 TEST_F(Dialog, NoSelectionIsKeptAs255AndPutBack) {
     dialog.show(); // the port list has no selection after filling
     EXPECT_EQ(dialog.snap_port, 255);
-    dialog.ComboBox1->setCurrentIndex(2);
-    dialog.Button1Click();
-    EXPECT_EQ(dialog.ComboBox1->currentIndex(), -1);
+    dialog.port_list->setCurrentIndex(2);
+    dialog.back_clicked();
+    EXPECT_EQ(dialog.port_list->currentIndex(), -1);
 }
 
 TEST_F(Dialog, DefaultsThenBackRestoresEveryField) {
-    dialog.ComboBox1->setCurrentIndex(2);
-    dialog.ComboBox2->setCurrentIndex(0);
-    dialog.ComboBox3->setCurrentIndex(2);
-    dialog.ComboBox4->setCurrentIndex(1);
-    dialog.SpinEdit1->setValue(700);
-    dialog.SpinEdit2->setValue(12);
-    dialog.SpinEdit3->setValue(42);
-    dialog.CheckBox1->setChecked(false);
+    dialog.port_list->setCurrentIndex(2);
+    dialog.speed_list->setCurrentIndex(0);
+    dialog.parity_list->setCurrentIndex(2);
+    dialog.stop_bits_list->setCurrentIndex(1);
+    dialog.timeout_ms_field->setValue(700);
+    dialog.splash_s_field->setValue(12);
+    dialog.address_field->setValue(42);
+    dialog.filter_box->setChecked(false);
     dialog.show();
 
-    dialog.Button3->click();
+    dialog.defaults_button->click();
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.ComboBox1->currentIndex(), 0);
-    EXPECT_EQ(dialog.ComboBox2->currentIndex(), 5);
-    EXPECT_EQ(dialog.ComboBox3->currentIndex(), 1);
-    EXPECT_EQ(dialog.ComboBox4->currentIndex(), 0);
-    EXPECT_EQ(dialog.SpinEdit1->value(), 100);
-    EXPECT_EQ(dialog.SpinEdit2->value(), 5);
-    EXPECT_EQ(dialog.SpinEdit3->value(), 1);
-    EXPECT_FALSE(dialog.CheckBox1->isChecked());
+    EXPECT_EQ(dialog.port_list->currentIndex(), 0);
+    EXPECT_EQ(dialog.speed_list->currentIndex(), 5);
+    EXPECT_EQ(dialog.parity_list->currentIndex(), 1);
+    EXPECT_EQ(dialog.stop_bits_list->currentIndex(), 0);
+    EXPECT_EQ(dialog.timeout_ms_field->value(), 100);
+    EXPECT_EQ(dialog.splash_s_field->value(), 5);
+    EXPECT_EQ(dialog.address_field->value(), 1);
+    EXPECT_FALSE(dialog.filter_box->isChecked());
 
-    dialog.Button1->click();
-    EXPECT_EQ(dialog.ComboBox1->currentIndex(), 2);
-    EXPECT_EQ(dialog.ComboBox2->currentIndex(), 0);
-    EXPECT_EQ(dialog.ComboBox3->currentIndex(), 2);
-    EXPECT_EQ(dialog.ComboBox4->currentIndex(), 1);
-    EXPECT_EQ(dialog.SpinEdit1->value(), 700);
-    EXPECT_EQ(dialog.SpinEdit2->value(), 12);
-    EXPECT_EQ(dialog.SpinEdit3->value(), 42);
+    dialog.back_button->click();
+    EXPECT_EQ(dialog.port_list->currentIndex(), 2);
+    EXPECT_EQ(dialog.speed_list->currentIndex(), 0);
+    EXPECT_EQ(dialog.parity_list->currentIndex(), 2);
+    EXPECT_EQ(dialog.stop_bits_list->currentIndex(), 1);
+    EXPECT_EQ(dialog.timeout_ms_field->value(), 700);
+    EXPECT_EQ(dialog.splash_s_field->value(), 12);
+    EXPECT_EQ(dialog.address_field->value(), 42);
 }
 
 TEST_F(Dialog, ApplyThenBackKeepsTheNewSpeedInUseAndInTheFile) {
@@ -175,13 +176,13 @@ TEST_F(Dialog, ApplyThenBackKeepsTheNewSpeedInUseAndInTheFile) {
         state.apply_settings = 1;
         settings_apply_step(targets);
     };
-    dialog.ComboBox1->setCurrentIndex(0);
+    dialog.port_list->setCurrentIndex(0);
     dialog.show();
-    dialog.ComboBox2->setCurrentIndex(static_cast<int>(BaudRate::br115200));
-    dialog.Button2->click();
+    dialog.speed_list->setCurrentIndex(static_cast<int>(BaudRate::br115200));
+    dialog.apply_button->click();
     EXPECT_TRUE(dialog.isVisible());
-    dialog.Button1->click();
-    EXPECT_EQ(dialog.ComboBox2->currentIndex(), 5);
+    dialog.back_button->click();
+    EXPECT_EQ(dialog.speed_list->currentIndex(), 5);
     EXPECT_EQ(port.baud, BaudRate::br115200);
     EXPECT_TRUE(port.connected());
     EXPECT_TRUE(file_bytes().contains("\r\nbr115200\r\n"));
@@ -191,29 +192,29 @@ TEST_F(Dialog, OkAppliesAndHidesCloseBoxOnlyHides) {
     int calls = 0;
     dialog.Settings = [&] { ++calls; };
     dialog.show();
-    dialog.Button4->click();
+    dialog.ok_button->click();
     EXPECT_EQ(calls, 1);
     EXPECT_FALSE(dialog.isVisible());
 
     dialog.show();
-    dialog.SpinEdit3->setValue(77);
+    dialog.address_field->setValue(77);
     dialog.close();
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.SpinEdit3->value(), 77);
+    EXPECT_EQ(dialog.address_field->value(), 77);
     EXPECT_EQ(calls, 1);
 }
 
 class ApplyStep : public ConfigFixture {
 protected:
     void SetUp() override {
-        dialog.ComboBox1->setCurrentIndex(1);
-        dialog.ComboBox2->setCurrentIndex(static_cast<int>(BaudRate::br57600));
-        dialog.ComboBox3->setCurrentIndex(static_cast<int>(Parity::paNone));
-        dialog.ComboBox4->setCurrentIndex(static_cast<int>(StopBits::sb2));
-        dialog.SpinEdit1->setValue(250);
-        dialog.SpinEdit2->setValue(9);
-        dialog.SpinEdit3->setValue(17);
-        dialog.CheckBox1->setChecked(false);
+        dialog.port_list->setCurrentIndex(1);
+        dialog.speed_list->setCurrentIndex(static_cast<int>(BaudRate::br57600));
+        dialog.parity_list->setCurrentIndex(static_cast<int>(Parity::paNone));
+        dialog.stop_bits_list->setCurrentIndex(static_cast<int>(StopBits::sb2));
+        dialog.timeout_ms_field->setValue(250);
+        dialog.splash_s_field->setValue(9);
+        dialog.address_field->setValue(17);
+        dialog.filter_box->setChecked(false);
         state.dev_id = 3;
         state.next_dev_id = 8; // chosen with PageUp, not yet taken over
         state.id_change = 1;
@@ -247,9 +248,9 @@ TEST_F(ApplyStep, RunsItsStepsInOrderAndTakesTheFieldsAsTheyAreNow) {
 
 TEST_F(ApplyStep, AppliedFileReadsBackForEveryToken) {
     for (int i = 0; i <= static_cast<int>(BaudRate::br256000); ++i) {
-        dialog.ComboBox2->setCurrentIndex(i);
-        dialog.ComboBox3->setCurrentIndex(i % 3);
-        dialog.ComboBox4->setCurrentIndex(i % 2);
+        dialog.speed_list->setCurrentIndex(i);
+        dialog.parity_list->setCurrentIndex(i % 3);
+        dialog.stop_bits_list->setCurrentIndex(i % 2);
         settings_apply_step(targets);
 
         TForm4 fresh;
@@ -269,10 +270,10 @@ TEST_F(ApplyStep, AppliedFileReadsBackForEveryToken) {
         EXPECT_EQ(other.parity, port.parity);
         EXPECT_EQ(other.stop_bits, port.stop_bits);
         EXPECT_EQ(other.Port, QStringLiteral("COM3"));
-        EXPECT_EQ(fresh.ComboBox2->currentIndex(), i);
-        EXPECT_EQ(fresh.SpinEdit1->value(), 250);
-        EXPECT_EQ(fresh.SpinEdit2->value(), 9);
-        EXPECT_EQ(fresh.SpinEdit3->value(), 17);
+        EXPECT_EQ(fresh.speed_list->currentIndex(), i);
+        EXPECT_EQ(fresh.timeout_ms_field->value(), 250);
+        EXPECT_EQ(fresh.splash_s_field->value(), 9);
+        EXPECT_EQ(fresh.address_field->value(), 17);
         EXPECT_TRUE(boxes.notices.empty());
     }
 }
@@ -282,7 +283,7 @@ TEST_F(ApplyStep, ListsWithoutSelectionKeepTheSettingInUse) {
     port.baud = BaudRate::br4800;
     port.parity = Parity::paOdd;
     port.stop_bits = StopBits::sb1;
-    for (QComboBox* box : {dialog.ComboBox1, dialog.ComboBox2, dialog.ComboBox3, dialog.ComboBox4})
+    for (QComboBox* box : {dialog.port_list, dialog.speed_list, dialog.parity_list, dialog.stop_bits_list})
         box->setCurrentIndex(-1);
     settings_apply_step(targets);
     EXPECT_EQ(file_bytes(), QByteArray("9\r\n17\r\nCOM10\r\nbr4800\r\npaOdd\r\nsb1\r\n250"));

@@ -191,7 +191,9 @@ TEST(ModelTableTest, RowsAreFoundByCodeAndFitTheirPanelAndDisplay) {
         SCOPED_TRACE(m.code);
         EXPECT_EQ(controller_model(m.code), &m);
         EXPECT_STREQ(panel_layout(&m).picture, m.picture);
-        if (!m.graphic()) EXPECT_EQ(m.reply_bytes, m.text.width() * m.text.height());
+        if (!m.graphic()) {
+            EXPECT_EQ(m.reply_bytes, m.text.width() * m.text.height());
+        }
     }
 }
 

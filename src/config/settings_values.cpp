@@ -1,0 +1,46 @@
+#include "settings_values.h"
+
+#include "config_file.h"
+#include "line_tokens.h"
+#include "runtime_text.h"
+
+namespace zenir {
+
+QString port_name_of(const QString& entry) {
+    return trim_controls(entry.toUpper());
+}
+
+ReadSettings settings_from_lines(const ConfigLines& lines, const QStringList& ports,
+                                 const ConfigValues& in_use) {
+    ReadSettings r;
+    ConfigValues& v = r.values;
+
+    v.splash = kSplashSeconds.limited(static_cast<std::uint8_t>(lines.splash));
+    r.address_byte = static_cast<std::uint8_t>(lines.address);
+    v.address = kDeviceAddress.limited(lines.address);
+
+    // Port: a whole entry of the list, letter case ignored; otherwise the first entry.
+    const QString wanted = upper_ascii(lines.port);
+    for (int i = 0; i < ports.size() && !r.port_listed; ++i) {
+        if (ports[i].compare(wanted, Qt::CaseInsensitive) == 0) {
+            r.port_index = i;
+            r.port_listed = true;
+        }
+    }
+    if (!r.port_listed && !ports.isEmpty()) r.port_index = 0;
+    v.port = r.port_index >= 0 ? port_name_of(ports[r.port_index]) : in_use.port;
+
+    r.speed = speed_from_token(trim_controls(lines.speed));
+    r.parity = parity_from_token(trim_controls(lines.parity));
+    r.stop_bits = stop_bits_from_token(trim_controls(lines.stop_bits));
+    v.speed = r.speed.value_or(in_use.speed);
+    v.parity = r.parity.value_or(in_use.parity);
+    v.stop_bits = r.stop_bits.value_or(in_use.stop_bits);
+
+    // The time-out in use is the limited one too, so that 0 (a missing line) or an outlandish value cannot
+    // stop the cycle.
+    v.timeout = kPollTimeoutMs.limited(static_cast<std::uint16_t>(lines.timeout));
+    return r;
+}
+
+} // namespace zenir
