@@ -47,13 +47,21 @@ def main(results_path, display_path):
         z, l = r.get(key + ".zenir_tps"), r.get(key + ".libmodbus_tps")
         note = "%.0f vs %.0f tx/s" % (z, l) if z is not None and l is not None else ""
         at_least("raw rate vs libmodbus model %d" % model, r.get(key + ".ratio"), 1.0, times, note)
+    zt, lt = r.get("whole.m1.program_tps"), r.get("whole.m1.loop_tps")
+    zc, lc = r.get("whole.m1.program_cpu_us"), r.get("whole.m1.loop_cpu_us")
+    rate = zt / lt if zt is not None and lt else None
+    cpu = zc / lc if zc is not None and lc else None
+    at_least("whole program rate vs libmodbus model 1", rate, 1.0, times,
+             "%.0f vs %.0f tx/s" % (zt, lt) if rate is not None else "")
+    at_most("whole program CPU/tx vs libmodbus model 1", cpu, 2.0, times,
+            "%s vs %s" % (us(zc), us(lc)) if cpu is not None else "")
     at_most("4x20 repaint", display.get("BM_Repaint4x20"), 30.0, us)
     at_most("240x64 repaint (page 10)", display.get("BM_FullRepaintPage10"), 300.0, us)
     tps = r.get("program.tps")
     note = ""
     if tps is not None:
         note = "%.0f requests/s, line share %s" % (tps, pct(r.get("program.line_share", 0)))
-    at_most("program CPU, model 10 @115200", r.get("program.cpu_share"), 0.03, pct, note)
+    at_most("program CPU, model 10 @115200", r.get("program.cpu_share"), 0.02, pct, note)
     at_most("program peak resident memory", r.get("program.hwm_mb"), 60.0, mb)
 
     print("Summary (load average %.2f at the start, %.2f at the end)" % (
