@@ -14,6 +14,11 @@ void DisplayRenderer::draw_characters(std::uint8_t model) {
         s_.char_buf[static_cast<std::size_t>(2 * m + 1)] = s_.rx_frame[static_cast<std::size_t>(3 + 2 * m)];
     }
     if (!canvas_.exists()) return;
+    // The controller sends its display in every cycle: the same codes on the same canvas are already there.
+    const auto codes = s_.char_buf.begin(), end = codes + 2 * g.registers;
+    if (char_drawn_.version == canvas_.version() && char_drawn_.model == model &&
+        std::equal(codes, end, char_drawn_.codes.begin()))
+        return;
     QImage& img = canvas_.begin({QRect(), model});
     for (int k = 0; k < 2 * g.registers; ++k) {
         const std::uint8_t code = s_.char_buf[static_cast<std::size_t>(k)];
@@ -21,6 +26,9 @@ void DisplayRenderer::draw_characters(std::uint8_t model) {
                         k / g.columns);
     }
     canvas_.touched_char_cells(model);
+    char_drawn_.model = model;
+    std::copy(codes, end, char_drawn_.codes.begin());
+    char_drawn_.version = canvas_.version();
 }
 
 void DisplayRenderer::disp_symbol(std::uint8_t model, std::uint8_t sheet_col, std::uint8_t sheet_row,

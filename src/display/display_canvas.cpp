@@ -13,6 +13,7 @@ void DisplayCanvas::create(QSize size, QRgb fill) {
     }
     stale_ = {};
     cur_ = 0;
+    ++version_;
 }
 
 void DisplayCanvas::release() {
@@ -22,6 +23,7 @@ void DisplayCanvas::release() {
 }
 
 QImage& DisplayCanvas::begin(const Cover& cover) {
+    ++version_;
     if (!buf_[cur_].isDetached()) {
         const int other = 1 - cur_;
         if (buf_[other].isDetached()) {

@@ -29,6 +29,8 @@ public:
 
     // Makes the current drawing writable without copying it where possible and returns its pixels.
     QImage& begin(const Cover& cover);
+    // Counts create() and begin(): a drawing recorded at one value is still on the canvas while it holds.
+    std::uint64_t version() const { return version_; }
     // Records pixels drawn since begin().
     void touched(const QRect& r);
     void touched_char_cells(std::uint8_t model);
@@ -45,6 +47,7 @@ private:
     std::array<QImage, 2> buf_;
     std::array<Stale, 2> stale_;
     int cur_ = 0;
+    std::uint64_t version_ = 0;
 };
 
 } // namespace zenir

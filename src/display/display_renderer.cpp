@@ -33,8 +33,11 @@ void DisplayRenderer::draw_remote_disp(std::uint8_t model) {
     publish();
 }
 
+// A canvas not drawn on since its last publication is what the picture already shows.
 void DisplayRenderer::publish() {
-    if (on_publish && canvas_.exists()) on_publish(canvas_.image());
+    if (!on_publish || !canvas_.exists() || canvas_.version() == published_) return;
+    published_ = canvas_.version();
+    on_publish(canvas_.image());
 }
 
 void DisplayRenderer::release() {

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace zenir {
 
@@ -60,7 +61,8 @@ public:
     // At close: frees the character sheet and the canvas.
     void release();
 
-    // Receives every finished drawing (the picture keeps its own copy; later drawing does not change it).
+    // Receives every finished drawing that differs from the last one it received (the picture keeps its own
+    // copy; later drawing does not change it).
     std::function<void(const QImage&)> on_publish;
 
 private:
@@ -73,12 +75,29 @@ private:
     std::uint8_t payload(int b) const { return s_.rx_frame[static_cast<std::size_t>(5 + (b ^ 1))]; }
     QString sheet_path(const char* name) const;
 
+    // What the canvas shows, so that a reply that would draw the same dots again is not drawn. A record holds
+    // while the canvas version it was taken at is current: the canvas has been neither recreated (a new
+    // identification, the sheets) nor drawn on since.
+    struct CharDrawing {
+        std::uint8_t model = 0;
+        std::array<std::uint8_t, kCharBufSize> codes{};
+        std::uint64_t version = 0;
+    };
+    struct ScreenDrawing {
+        std::vector<std::uint8_t> cells; // screen_buf as last painted whole
+        std::uint8_t xor_view = 0;
+        std::uint64_t version = 0;
+    };
+
     PollState& s_;
     QString sheet_dir_;
     GlyphSheet sheet_{kCharCellW, kCharSheetCols};
     GlyphSheet zbx_{kZbxCellW, kZbxSheetCols};
     DisplayCanvas canvas_;
     std::array<std::array<QRgb, kCellW>, 32> spans_{}; // the 20 pixels of a dot row for each 5-dot pattern
+    CharDrawing char_drawn_;
+    ScreenDrawing screen_drawn_;
+    std::uint64_t published_ = 0; // canvas version last handed to on_publish
 };
 
 } // namespace zenir

@@ -118,6 +118,11 @@ void DisplayRenderer::disp_symbol_zbx4(std::uint8_t sheet_col, std::uint8_t shee
 
 void DisplayRenderer::Draw_zbx4_screen() {
     if (!canvas_.exists()) return;
+    // The text pages come again every second cycle: the same buffer in the same view is already there.
+    ScreenDrawing& d = screen_drawn_;
+    if (d.version == canvas_.version() && d.xor_view == s_.xor_view &&
+        std::equal(s_.screen_buf.begin(), s_.screen_buf.end(), d.cells.begin(), d.cells.end()))
+        return;
     // Colour of a cell in the current view: exclusive-or lights a dot set in exactly one layer, text-only
     // lights the text layer alone.
     std::array<QRgb, 256> colour;
@@ -135,6 +140,9 @@ void DisplayRenderer::Draw_zbx4_screen() {
         paint_graphic_row(img, y, line.data());
     }
     canvas_.touched(QRect(0, 0, kLineW, 2 * kGraphicH));
+    d.cells.assign(s_.screen_buf.begin(), s_.screen_buf.end());
+    d.xor_view = s_.xor_view;
+    d.version = canvas_.version();
 }
 
 // Dot row y is the two pixel rows 2y and 2y + 1.

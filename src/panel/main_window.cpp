@@ -292,9 +292,6 @@ void TForm1::Timer4Timer() {
 }
 
 void TForm1::set_display_picture(const QImage& picture) {
-    // The controller sends its display again in every cycle: a drawing with the same dots as the one on the
-    // screen is not put on the screen again.
-    if (!display_.isNull() && picture == display_) return;
     display_ = picture; // shares the published drawing; the renderer draws its next one elsewhere
     Image1->setPixmap(QPixmap::fromImage(display_));
     Image1->resize(display_.size());

@@ -88,8 +88,8 @@ TEST_P(Transfer, StateTable) {
         break;
     }
     case Action::TextPage:
-        ASSERT_EQ(rig.published.size(), published + 1) << c.what;
-        EXPECT_EQ(cell(rig.s, 0, 0), 10) << c.what; // rows 0-3 in the text layer
+        EXPECT_EQ(rig.published.size(), published) << c.what; // nothing visible changes: not published again
+        EXPECT_EQ(cell(rig.s, 0, 0), 10) << c.what;           // rows 0-3 in the text layer
         EXPECT_EQ(cell(rig.s, 239, 31), 10) << c.what;
         EXPECT_EQ(cell(rig.s, 0, 32), 0) << c.what;
         EXPECT_EQ(cell(rig.s, 5, 40), 11) << c.what; // graphic digit kept

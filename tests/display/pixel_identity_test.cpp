@@ -1,5 +1,6 @@
-// The renderer against the dot-by-dot reference: random sheets, random replies on every model, stray calls on
-// canvases of other models, and publications held by the picture (which exercises the two canvas buffers).
+// The renderer against the dot-by-dot reference: random sheets, random replies on every model, the same bytes
+// again (which the renderer does not draw twice), stray calls on canvases of other models, and publications
+// held by the picture (which exercises the two canvas buffers).
 #include "display_test_support.h"
 #include "reference_display.h"
 
@@ -76,10 +77,14 @@ TEST_P(PixelIdentity, CharacterModels) {
             p.identify(model);
             p.expect_same("identification");
             for (int n = 0; n < 6; ++n) {
-                p.same_reply(rng);
+                // The first reply after an identification brings the bytes the previous model showed last.
+                if (n > 0) p.same_reply(rng);
                 p.rig.r.draw_remote_disp(model);
                 p.ref.draw_remote_disp(model);
                 p.expect_same("reply");
+                p.rig.r.draw_remote_disp(model);
+                p.ref.draw_remote_disp(model);
+                p.expect_same("same bytes again");
             }
         }
     }
@@ -92,8 +97,14 @@ TEST_P(PixelIdentity, GraphicTransfer) {
         p.zbx = random_sheet(rng, kZbxSizes[round]);
         p.rig.write("Sym_zbx4.bmp", p.zbx);
         p.identify(9);
+        int again = 0; // replies still to come with the same bytes
         for (int n = 0; n < 400; ++n) {
-            p.same_reply(rng);
+            if (again > 0) {
+                --again;
+            } else {
+                p.same_reply(rng);
+                if (rng() % 8 == 0) again = 4 + static_cast<int>(rng() % 6);
+            }
             const int roll = static_cast<int>(rng() % 100);
             const int wanted = p.rig.s.page_no + 1;
             std::uint8_t field = static_cast<std::uint8_t>(rng());
