@@ -45,6 +45,15 @@ def wait_for(condition, seconds, what):
         time.sleep(0.02)
 
 
+def raised_priority():
+    """The priority both masters ask for, given to the line and the slave too (where allowed), so that other
+    work on the machine delays all of the chain alike."""
+    try:
+        os.setpriority(os.PRIO_PROCESS, 0, -10)
+    except OSError:
+        pass
+
+
 class Line:
     """A socat pty pair with the libmodbus slave on one end; counts the slave's replies."""
 
@@ -55,9 +64,10 @@ class Line:
         self.procs = []
         self.procs.append(subprocess.Popen(
             ["socat", "pty,raw,echo=0,link=" + self.slave_end, "pty,raw,echo=0,link=" + self.master_end],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, preexec_fn=raised_priority))
         wait_for(lambda: os.path.exists(self.slave_end) and os.path.exists(self.master_end), 5, "socat")
-        self.procs.append(subprocess.Popen([os.path.join(tools, "zenir-modbus-slave"), self.slave_end, counter]))
+        self.procs.append(subprocess.Popen([os.path.join(tools, "zenir-modbus-slave"), self.slave_end, counter],
+                                           preexec_fn=raised_priority))
         wait_for(lambda: os.path.exists(counter) and os.path.getsize(counter) == 8, 5, "the slave")
         self._file = open(counter, "rb")
         self._map = mmap.mmap(self._file.fileno(), 8, prot=mmap.PROT_READ)
