@@ -10,6 +10,7 @@ packages=(
   xvfb xauth xdotool x11-utils xclip imagemagick
   fonts-dejavu-core xfonts-base pcf2bdf python3-pil
   mbpoll libmodbus-dev socat
+  desktop-file-utils appstream dpkg-dev file
   clang libclang-rt-14-dev
 )
 

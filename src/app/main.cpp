@@ -1,5 +1,7 @@
 // Program entry: the splash first, then the settings dialog, the main window with its device link and the
 // help window; the splash goes once they exist.
+#include "command_line.h"
+#include "config_location.h"
 #include "main_controller.h"
 #include "main_window.h"
 #include "message_box.h"
@@ -7,16 +9,58 @@
 #include "splash_window.h"
 
 #include <QApplication>
+#include <cstdio>
 #include <memory>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
+namespace {
+
+// The command line as the process got it, before any application object exists.
+QStringList raw_arguments(int argc, char** argv) {
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+// Prints help, version or a command-line error. A Windows program with a window has no console of its own:
+// it writes to the console it was started from, if any.
+void print(const zenir::ParsedCommandLine& parsed) {
+#ifdef _WIN32
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+#endif
+    std::FILE* to = parsed.to_stderr ? stderr : stdout;
+    std::fputs(parsed.text.toLocal8Bit().constData(), to);
+    std::fflush(to);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    // Help, version and a wrong command line are answered before any window (or display) is needed.
+    if (const auto parsed = zenir::parse_command_line(raw_arguments(argc, argv)); parsed.exit) {
+        print(parsed);
+        return parsed.exit_code;
+    }
     QApplication app(argc, argv);
+    const zenir::CommandLine options = zenir::parse_command_line(QCoreApplication::arguments()).options;
     zenir::QtMessageBoxes boxes;
+    // One settings file for the splash and the main window: beside the program, the user's own copy when the
+    // program's folder is not writable, or the one named with --config.
+    const QString program_dir = QCoreApplication::applicationDirPath();
+    const zenir::ConfigLocation config =
+        zenir::choose_config_location(program_dir, zenir::user_config_dir(), options.config_file);
 
     std::unique_ptr<zenir::TForm4> settings;
     std::unique_ptr<zenir::TForm1> form;
     {
-        auto splash = std::make_unique<zenir::TForm2>(boxes);
+        auto splash = std::make_unique<zenir::TForm2>(boxes, config.file);
         QApplication::setApplicationName(zenir::kAppTitle);
         splash->show();
         splash->repaint();
@@ -26,6 +70,9 @@ int main(int argc, char** argv) {
         settings = std::make_unique<zenir::TForm4>();
         form = std::make_unique<zenir::TForm1>();
         auto* controller = new zenir::MainController(*form, *settings, boxes); // owned by the main window
+        controller->program_dir = program_dir;
+        controller->config_file = config.file;
+        controller->config_notice = config.notice;
         controller->FormCreate();
         splash->hide();
     }

@@ -1,9 +1,11 @@
 #include "main_controller.h"
 
+#include "config_location.h"
 #include "main_window.h"
 #include "port_list.h"
 #include "process_priority.h"
 #include "settings_dialog.h"
+#include "sheet_folder.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -14,15 +16,14 @@ namespace zenir {
 
 MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& boxes)
     : QObject(&form), form_(form), settings_(settings), boxes_(boxes), s_(form.state()), renderer_(s_),
-      cycle_(s_, BComPort1, *this), targets_{
-                                        s_,
-                                        BComPort1,
-                                        settings_,
-                                        boxes_,
-                                        [this](int ms) { Timer1.setInterval(ms); },
-                                        [this] { Timer1.stop(); },
-                                        [this] { form_.show_status_line(); },
-                                        [this](const QString& caption) { form_.setWindowTitle(caption); }} {
+      cycle_(s_, BComPort1, *this), targets_{s_,
+                                             BComPort1,
+                                             settings_,
+                                             boxes_,
+                                             [this](int ms) { Timer1.setInterval(ms); },
+                                             [this] { Timer1.stop(); },
+                                             [this] { form_.show_status_line(); },
+                                             [this](const QString& caption) { set_caption(caption); }} {
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setSingleShot(true);
     Timer1.setTimerType(Qt::PreciseTimer);
@@ -67,9 +68,12 @@ bool MainController::guarded(const std::function<void()>& body) {
 void MainController::FormCreate() {
     raise_process_priority();
     s_.exe_dir = QDir::toNativeSeparators(program_dir + QLatin1Char('/'));
+    renderer_.set_sheet_dir(glyph_sheet_folder(program_dir));
+    targets_.config_file = config_file;
     s_.caption_base = kDefaultCaption;
     // Until a request has left, "Применить" in the dialog is what starts polling.
     cycle_.set_stalled(true);
+    if (!config_notice.isEmpty()) boxes_.notice(config_notice, kConfigPlaceCaption);
     if (!guarded([&] {
             settings_.fill_ports(list_ports());
             Load_settings(targets_);
@@ -90,7 +94,7 @@ void MainController::FormCreate() {
     s_.has_slaves = 0;
     s_.need_ident = 1;
     if (!guarded([&] { BComPort1.open(); })) return;
-    form_.setWindowTitle(window_caption(s_));
+    set_caption(window_caption(s_));
     cycle_.set_stalled(false);
     guarded([&] { cycle_.Processing(); });
 }
@@ -141,7 +145,9 @@ void MainController::show_status_line() {
 }
 
 void MainController::set_caption(const QString& caption) {
-    form_.setWindowTitle(caption);
+    // The port after the address, so that several instances are told apart in the task bar.
+    form_.setWindowTitle(BComPort1.Port.isEmpty() ? caption
+                                                  : caption + QStringLiteral(", ") + BComPort1.Port);
 }
 
 void MainController::set_lost_frame_visible(bool visible) {

@@ -41,6 +41,10 @@ public:
     // Where "config" lives (default: the program's directory) and where the port list comes from; tests
     // replace them.
     QString program_dir = QCoreApplication::applicationDirPath();
+    // The settings file chosen at start (empty: "config" in program_dir) and what to tell the user about its
+    // place once, before it is read.
+    QString config_file;
+    QString config_notice;
     std::function<QStringList()> list_ports = &list_serial_ports;
     // Stops the poll timer, closes the port, frees the bitmaps.
     void FormCloseQuery();

@@ -50,8 +50,12 @@ QString config_path(const PollState& state) {
     return state.exe_dir + kConfigFileName;
 }
 
+QString config_path(const SettingsTargets& t) {
+    return t.config_file.isEmpty() ? config_path(t.state) : t.config_file;
+}
+
 void Load_settings(SettingsTargets& t) {
-    const QString path = config_path(t.state);
+    const QString path = config_path(t);
     if (!QFileInfo::exists(path)) {
         load_defaults(t, path);
         return;
@@ -81,7 +85,7 @@ void settings_apply_step(SettingsTargets& t) {
     const ConfigValues values = t.dialog.values(line_settings_in_use(t.port));
     t.set_poll_interval(kPollTimeoutMs.limited(values.timeout));
     t.port.close();
-    write_config_file(config_path(t.state), values);
+    write_config_file(config_path(t), values);
 
     t.state.dev_id = static_cast<std::uint8_t>(values.address);
     t.state.next_dev_id = t.state.dev_id;

@@ -30,10 +30,13 @@ struct SettingsTargets {
     std::function<void()> timer1_stop;
     std::function<void()> show_status_line; // restart Timer4, put status_text into lblInfo, show it
     std::function<void(const QString&)> set_caption;
+    QString config_file = {}; // the settings file in use; empty: "config" in exe_dir
 };
 
 // Path of "config" in the program directory (exe_dir ends with a separator).
 QString config_path(const PollState& state);
+// The settings file the targets read and rewrite.
+QString config_path(const SettingsTargets& t);
 
 // Reads "config" from exe_dir (or writes the defaults when it is missing) and puts it into use: dev_id and
 // next_dev_id, the port name and line settings, Timer1's interval, the dialog's fields, status_text; shows

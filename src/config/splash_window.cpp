@@ -39,13 +39,13 @@ QImage painted_splash() {
     return img;
 }
 
-// Splash time in ms from the first line of "config" in the working directory. Reports a line that is no whole
-// number, or a file that cannot be read, in the standard error box and then uses the default.
-int splash_interval(MessageBoxes& boxes) {
-    if (!QFileInfo::exists(kConfigFileName)) return kDefaultSplashMs;
+// Splash time in ms from the first line of the settings file. Reports a line that is no whole number, or a
+// file that cannot be read, in the standard error box and then uses the default.
+int splash_interval(MessageBoxes& boxes, const QString& config_file) {
+    if (!QFileInfo::exists(config_file)) return kDefaultSplashMs;
     SplashTime time;
     try {
-        time = splash_time_from_config(read_whole_file(kConfigFileName));
+        time = splash_time_from_config(read_whole_file(config_file));
     } catch (const EInOutError& e) {
         boxes.error(e.text());
         return kDefaultSplashMs;
@@ -70,7 +70,8 @@ QImage splash_picture() {
     return img.isNull() ? painted_splash() : img;
 }
 
-TForm2::TForm2(MessageBoxes& boxes, QWidget* parent) : QWidget(parent), boxes_(boxes) {
+TForm2::TForm2(MessageBoxes& boxes, const QString& config_file, QWidget* parent)
+    : QWidget(parent), boxes_(boxes), config_file_(config_file) {
     setObjectName(QStringLiteral("Form2"));
     setWindowFlags(Qt::FramelessWindowHint | Qt::SplashScreen);
     setFixedSize(kWidth, kHeight);
@@ -89,7 +90,7 @@ TForm2::TForm2(MessageBoxes& boxes, QWidget* parent) : QWidget(parent), boxes_(b
 
 void TForm2::FormCreate() {
     splash_done = false;
-    Timer1->setInterval(splash_interval(boxes_));
+    Timer1->setInterval(splash_interval(boxes_, config_file_));
     Timer1->start();
 }
 

@@ -32,11 +32,13 @@ SplashTime splash_time_from_config(const QByteArray& config_bytes);
 class TForm2 : public QWidget {
     Q_OBJECT
 public:
-    // Runs FormCreate; errors of reading the first line go to boxes.error().
-    explicit TForm2(MessageBoxes& boxes, QWidget* parent = nullptr);
+    // Runs FormCreate; errors of reading the first line go to boxes.error(). `config_file` is the settings
+    // file the program uses; by default "config" in the working directory.
+    explicit TForm2(MessageBoxes& boxes, const QString& config_file = QStringLiteral("config"),
+                    QWidget* parent = nullptr);
 
-    // Clears splash_done, sets Timer1's interval from the first line of "config" in the working directory and
-    // starts Timer1. The timer is started in every case, so the splash always ends.
+    // Clears splash_done, sets Timer1's interval from the first line of the settings file and starts Timer1.
+    // The timer is started in every case, so the splash always ends.
     void FormCreate();
     // Stops Timer1 and sets splash_done.
     void Timer1Timer();
@@ -49,6 +51,7 @@ public:
 
 private:
     MessageBoxes& boxes_;
+    QString config_file_;
 };
 
 // The splash picture: the compiled-in JPEG, or a painted stand-in of the same size when it is missing.

@@ -78,6 +78,19 @@ TEST_F(Splash, UnreadableFileIsReportedAndTheSplashStillEnds) {
     EXPECT_TRUE(splash.Timer1->isActive());
 }
 
+TEST_F(Splash, NamedSettingsFileRatherThanTheWorkingFolder) {
+    write_config("3\r\n");
+    QTemporaryDir elsewhere;
+    const QString named = elsewhere.filePath(QStringLiteral("line2.cfg"));
+    QFile f(named);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("7\r\n1\r\n");
+    f.close();
+    EXPECT_EQ(TForm2(boxes_, named).Timer1->interval(), 7000);
+    EXPECT_EQ(TForm2(boxes_, elsewhere.filePath(QStringLiteral("missing"))).Timer1->interval(), 5000);
+    EXPECT_TRUE(boxes_.errors.empty());
+}
+
 TEST_F(Splash, WaitEndsWhenTheTimerFires) {
     write_config("1\r\n");
     TForm2 splash(boxes_);

@@ -18,24 +18,39 @@ void copy_into(const QString& from, const QString& dir) {
 
 } // namespace
 
-ProgramRun::ProgramRun(const XSession& x, const std::string& port, int timeout_ms) : x_(x) {
+void write_config(const QString& path, const std::string& port, int timeout_ms) {
+    std::ofstream(path.toStdString(), std::ios::binary) << "1\r\n1\r\n"
+                                                        << port << "\r\nbr19200\r\npaEven\r\nsb1\r\n"
+                                                        << timeout_ms;
+}
+
+ProgramRun::ProgramRun(const XSession& x, const std::string& port, int timeout_ms) : x_(x), port_(port) {
     if (!dir_.isValid()) throw std::runtime_error("no temporary directory");
     // A copy, not a link: the program finds "config" beside the file the process runs.
     copy_into(QStringLiteral(ZENIR_PROGRAM_PATH), dir_.path());
     copy_into(QStringLiteral(ZENIR_BINARY_DIR "/symbols.bmp"), dir_.path());
     copy_into(QStringLiteral(ZENIR_BINARY_DIR "/Sym_zbx4.bmp"), dir_.path());
-    // One-second splash, address 1, the simulator's line at 19200 bit/s, even parity, one stop bit.
-    std::ofstream(QDir(dir_.path()).filePath("config").toStdString(), std::ios::binary)
-        << "1\r\n1\r\n"
-        << port << "\r\nbr19200\r\npaEven\r\nsb1\r\n"
-        << timeout_ms;
+    write_config(QDir(dir_.path()).filePath("config"), port, timeout_ms);
+    launch(QDir(dir_.path()).filePath("zenir-screen"), dir_.path(), {}, {});
+}
 
-    ChildLaunch launch;
-    launch.argv = {QDir(dir_.path()).filePath("zenir-screen").toStdString()};
-    launch.env = {{"DISPLAY", x.display()}, {"QT_QPA_PLATFORM", "xcb"}, {"ZENIR_EXTRA_PORTS", port}};
-    launch.cwd = dir_.path().toStdString();
-    launch.output = QDir(dir_.path()).filePath("program.log").toStdString();
-    process_ = std::make_unique<ChildProcess>(launch);
+ProgramRun::ProgramRun(const XSession& x, const std::string& port, const QString& program, const QString& cwd,
+                       const std::vector<std::string>& args, const std::map<std::string, std::string>& env)
+    : x_(x), port_(port) {
+    if (!dir_.isValid()) throw std::runtime_error("no temporary directory");
+    launch(program, cwd, args, env);
+}
+
+void ProgramRun::launch(const QString& program, const QString& cwd, const std::vector<std::string>& args,
+                        const std::map<std::string, std::string>& env) {
+    ChildLaunch child;
+    child.argv = {program.toStdString()};
+    child.argv.insert(child.argv.end(), args.begin(), args.end());
+    child.env = env;
+    child.env.insert({{"DISPLAY", x_.display()}, {"QT_QPA_PLATFORM", "xcb"}, {"ZENIR_EXTRA_PORTS", port_}});
+    child.cwd = cwd.toStdString();
+    child.output = QDir(dir_.path()).filePath("program.log").toStdString();
+    process_ = std::make_unique<ChildProcess>(child);
 }
 
 ProgramRun::~ProgramRun() {
@@ -51,8 +66,10 @@ std::string ProgramRun::output() const {
 
 std::optional<XWindow> ProgramRun::wait_main(const QString& title, std::optional<QSize> size,
                                              std::chrono::milliseconds timeout) const {
+    // The caption ends with the port the program polls.
+    const QString full = title + QStringLiteral(", ") + QString::fromStdString(port_).toUpper();
     return x_.wait_window(
-        pid(), [&](const XWindow& w) { return w.title == title && (!size || w.rect.size() == *size); },
+        pid(), [&](const XWindow& w) { return w.title == full && (!size || w.rect.size() == *size); },
         timeout);
 }
 

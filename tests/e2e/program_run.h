@@ -8,17 +8,27 @@
 
 #include <QTemporaryDir>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zenir::e2e {
+
+// Writes a settings file for the simulator's line `port`: one-second splash, address 1, 19200 bit/s, even
+// parity, one stop bit, poll time-out `timeout_ms`.
+void write_config(const QString& path, const std::string& port, int timeout_ms = 100);
 
 class ProgramRun {
 public:
     // `port`: the serial port written to "config" and listed through ZENIR_EXTRA_PORTS; `timeout_ms`: the
     // poll time-out written there.
     ProgramRun(const XSession& x, const std::string& port, int timeout_ms = 100);
+    // The program file `program` started in the folder `cwd` with `args`; `port` is listed through
+    // ZENIR_EXTRA_PORTS, and the settings are whatever the test has put in place. `env` is added.
+    ProgramRun(const XSession& x, const std::string& port, const QString& program, const QString& cwd,
+               const std::vector<std::string>& args, const std::map<std::string, std::string>& env = {});
     ~ProgramRun();
 
     pid_t pid() const { return process_->pid(); }
@@ -27,7 +37,8 @@ public:
     // What the program wrote to standard output and error so far.
     std::string output() const;
 
-    // The main window once its title is `title` (and, when given, its size is `size`).
+    // The main window once its title is `title` followed by ", " and the port (and, when given, its size is
+    // `size`).
     std::optional<XWindow> wait_main(const QString& title, std::optional<QSize> size,
                                      std::chrono::milliseconds timeout) const;
     // A window with exactly this title.
@@ -37,7 +48,11 @@ public:
     bool wait_gone(const std::function<bool(const XWindow&)>& match, std::chrono::milliseconds timeout) const;
 
 private:
+    void launch(const QString& program, const QString& cwd, const std::vector<std::string>& args,
+                const std::map<std::string, std::string>& env);
+
     const XSession& x_;
+    std::string port_;
     QTemporaryDir dir_;
     std::unique_ptr<ChildProcess> process_;
 };

@@ -1,0 +1,106 @@
+// The command line: what is accepted, what is printed, and the exit codes, both from the parse function and
+// from the real program started without any display.
+#include "command_line.h"
+
+#include <QDir>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace zenir;
+
+namespace {
+
+struct Case {
+    const char* name;
+    QStringList args; // after the program's path
+    bool exit;
+    int exit_code;
+    const char* text_part; // a piece of the printed text; nullptr when nothing is printed
+    const char* config;    // expected --config value (relative to the current folder), nullptr: empty
+};
+
+const Case kCases[] = {
+    {"nothing", {}, false, 0, nullptr, nullptr},
+    {"config_separate", {"--config", "a/b.cfg"}, false, 0, nullptr, "a/b.cfg"},
+    {"config_inline", {"--config=line2"}, false, 0, nullptr, "line2"},
+    {"config_last_wins", {"--config", "x", "--config", "y"}, false, 0, nullptr, "y"},
+    {"toolkit_options_pass",
+     {"-platform", "offscreen", "--style=fusion", "-reverse"},
+     false,
+     0,
+     nullptr,
+     nullptr},
+    {"help_long", {"--help"}, true, 0, "Usage: zenir-screen [OPTION]...", nullptr},
+    {"help_short_after_config", {"--config", "x", "-h"}, true, 0, "--config FILE", nullptr},
+    {"version", {"--version"}, true, 0, "zenir-screen " ZENIR_TEST_VERSION "\n", nullptr},
+    {"unknown_long", {"--frobnicate"}, true, 2, "zenir-screen: unknown option '--frobnicate'\nTry", nullptr},
+    {"unknown_short", {"-x"}, true, 2, "unknown option '-x'", nullptr},
+    {"single_dash_config", {"-config", "x"}, true, 2, "unknown option '-config'", nullptr},
+    {"config_without_value", {"--config"}, true, 2, "option '--config' needs a value (FILE)", nullptr},
+    {"config_empty_value", {"--config="}, true, 2, "option '--config' needs a file name", nullptr},
+    {"stray_argument", {"config2"}, true, 2, "unexpected argument 'config2'", nullptr},
+    {"after_double_dash", {"--", "--help"}, true, 2, "unexpected argument '--help'", nullptr},
+    {"unknown_before_help", {"--bad", "--help"}, true, 2, "unknown option '--bad'", nullptr},
+    {"toolkit_flag_with_value", {"-reverse=1"}, true, 2, "unknown option '-reverse=1'", nullptr},
+};
+
+class CommandLineTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(CommandLineTable, Parses) {
+    const Case& c = GetParam();
+    const ParsedCommandLine r = parse_command_line(QStringList{QStringLiteral("zenir-screen")} + c.args);
+    EXPECT_EQ(r.exit, c.exit);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_EQ(r.to_stderr, c.exit_code != 0);
+    const QString part = c.text_part ? QString::fromUtf8(c.text_part) : QString();
+    EXPECT_EQ(r.text.isEmpty(), part.isEmpty());
+    EXPECT_TRUE(r.text.contains(part)) << r.text.toStdString();
+    const QString config = c.config ? QDir::cleanPath(QDir::current().absoluteFilePath(c.config)) : QString();
+    EXPECT_EQ(r.options.config_file, config);
+}
+
+INSTANTIATE_TEST_SUITE_P(Args, CommandLineTable, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CommandLine, HelpListsEveryOptionWithItsValue) {
+    const QString help = help_text();
+    for (const char* line : {"  --config FILE ", "  -h, --help ", "  --version "})
+        EXPECT_TRUE(help.contains(QLatin1String(line))) << line;
+}
+
+// The program itself: --help and --version need no display, a wrong command line exits with 2 and says why
+// on standard error.
+struct ProgramCase {
+    QStringList args;
+    int exit_code;
+    const char* out_part;
+    const char* err_part;
+};
+
+TEST(CommandLine, ProgramPrintsAndExitsWithoutADisplay) {
+    const ProgramCase cases[] = {
+        {{"--help"}, 0, "Usage: zenir-screen", ""},
+        {{"--version"}, 0, "zenir-screen " ZENIR_TEST_VERSION, ""},
+        {{"--no-such-option"}, 2, "", "unknown option '--no-such-option'"},
+    };
+    for (const ProgramCase& c : cases) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb")); // fails if a window is tried
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ZENIR_PROGRAM_PATH), c.args);
+        ASSERT_TRUE(p.waitForFinished(20000)) << c.args.join(' ').toStdString();
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.exit_code) << err.toStdString();
+        EXPECT_TRUE(out.contains(QString::fromUtf8(c.out_part))) << out.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.err_part))) << err.toStdString();
+        // Nothing on the other stream.
+        EXPECT_TRUE((c.exit_code == 0 ? err : out).isEmpty()) << (err + out).toStdString();
+    }
+}
+
+} // namespace

@@ -1,0 +1,156 @@
+// The program on a user's desktop. As users install it: `cmake --install` into a fresh prefix, started by its
+// menu entry's command from another folder against the simulator, its desktop entry and metainfo checked by
+// the freedesktop validators; the Debian package that CPack makes from the same install, with its contents
+// and dependencies. Several instances at once, each with its own settings file and line.
+#include "e2e_fixture.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#ifndef ZENIR_PROGRAM_PATH
+#error "ZENIR_PROGRAM_PATH"
+#endif
+
+namespace zenir::e2e {
+namespace {
+
+// Runs a shell command line (standard error joined to standard output).
+RunResult shell(const QString& command, std::chrono::milliseconds timeout = 120s) {
+    return run_command({"/bin/sh", "-c", (command + QStringLiteral(" 2>&1")).toStdString()}, {}, timeout);
+}
+
+QString quoted(const QString& path) {
+    return QLatin1Char('\'') + path + QLatin1Char('\'');
+}
+
+// What an install puts where, relative to the prefix.
+const char* const kInstalledFiles[] = {
+    "bin/zenir-screen",
+    "share/zenir-screen/symbols.bmp",
+    "share/zenir-screen/Sym_zbx4.bmp",
+    "share/applications/ru.zenir.screen.desktop",
+    "share/icons/hicolor/scalable/apps/zenir-screen.svg",
+    "share/metainfo/ru.zenir.screen.metainfo.xml",
+};
+
+class Install : public E2eTest {
+protected:
+    void SetUp() override {
+#ifdef ZENIR_NO_INSTALL_TOOLS
+        GTEST_SKIP()
+            << "desktop-file-validate, appstreamcli or dpkg-deb is missing (scripts/install-deps.sh)";
+#endif
+    }
+};
+
+TEST_F(Install, InstalledProgramRunsFromItsMenuEntryInAnotherFolder) {
+    const QString prefix = work.filePath(QStringLiteral("prefix"));
+    const RunResult installed = shell(
+        QStringLiteral(ZENIR_CMAKE_COMMAND " --install " ZENIR_BINARY_DIR " --prefix ") + quoted(prefix));
+    ASSERT_EQ(installed.status, 0) << installed.out;
+    for (const char* file : kInstalledFiles)
+        EXPECT_TRUE(QFileInfo(QDir(prefix).filePath(QLatin1String(file))).isFile()) << file;
+
+    const QString desktop =
+        QDir(prefix).filePath(QStringLiteral("share/applications/ru.zenir.screen.desktop"));
+    const RunResult entry = shell(QStringLiteral("desktop-file-validate ") + quoted(desktop));
+    EXPECT_EQ(entry.status, 0) << entry.out;
+    EXPECT_EQ(entry.out, "") << "warnings from desktop-file-validate";
+    const RunResult metainfo =
+        shell(QStringLiteral("appstreamcli validate --no-net ") +
+              quoted(QDir(prefix).filePath(QStringLiteral("share/metainfo/ru.zenir.screen.metainfo.xml"))));
+    EXPECT_EQ(metainfo.status, 0) << metainfo.out;
+
+    // The menu entry's command names the installed program by its bare name, as found on the search path.
+    QFile file(desktop);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const auto exec = QRegularExpression(QStringLiteral("^Exec=(\\S+)"), QRegularExpression::MultilineOption)
+                          .match(QString::fromUtf8(file.readAll()));
+    ASSERT_TRUE(exec.hasMatch());
+    const QString installed_program = QDir(prefix).filePath(QStringLiteral("bin/") + exec.captured(1));
+    ASSERT_TRUE(QFileInfo(installed_program).isExecutable()) << installed_program.toStdString();
+
+    // Settings beside the installed program; neither glyph sheets nor settings in the working folder.
+    sim = std::make_unique<SimRun>(std::vector<std::string>{"--model", "1", "--static"}, link(), log_path());
+    write_config(QDir(prefix).filePath(QStringLiteral("bin/config")), link());
+    const QString elsewhere = work.filePath(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    program =
+        std::make_unique<ProgramRun>(x, link(), installed_program, elsewhere, std::vector<std::string>{});
+
+    const XWindow main = wait_identified(1);
+    ASSERT_FALSE(main.id.empty());
+    sim::DeviceConfig device;
+    device.model = 1;
+    device.frozen = true;
+    wait_display(main, 1, expected_display(device)); // drawn with the installed glyph sheets
+    EXPECT_TRUE(QDir(elsewhere).isEmpty()) << "the program wrote into its working folder";
+}
+
+TEST_F(Install, DebianPackageHoldsTheProgramAndNamesItsLibraries) {
+    const QString out = work.filePath(QStringLiteral("package"));
+    const RunResult made = shell(
+        QStringLiteral(ZENIR_CPACK_COMMAND " -G DEB --config " ZENIR_BINARY_DIR "/CPackConfig.cmake -B ") +
+            quoted(out),
+        240s);
+    ASSERT_EQ(made.status, 0) << made.out;
+    const QStringList debs = QDir(out).entryList({QStringLiteral("*.deb")}, QDir::Files);
+    ASSERT_EQ(debs.size(), 1) << made.out;
+    const QString deb = QDir(out).filePath(debs[0]);
+
+    const RunResult contents = shell(QStringLiteral("dpkg-deb -c ") + quoted(deb));
+    ASSERT_EQ(contents.status, 0) << contents.out;
+    for (const char* file : kInstalledFiles)
+        EXPECT_NE(contents.out.find(std::string(" ./usr/") + file + "\n"), std::string::npos) << file;
+    EXPECT_EQ(contents.out.find("zenir-sim"), std::string::npos) << "test tools in the package";
+
+    const RunResult depends =
+        shell(QStringLiteral("dpkg-deb -f ") + quoted(deb) + QStringLiteral(" Depends"));
+    ASSERT_EQ(depends.status, 0) << depends.out;
+    for (const char* library : {"libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6serialport6"})
+        EXPECT_NE(depends.out.find(library), std::string::npos) << library << " missing in: " << depends.out;
+
+    // Unpacked as the package manager would, the program runs without the build tree.
+    const QString root = work.filePath(QStringLiteral("root"));
+    const RunResult unpacked =
+        shell(QStringLiteral("dpkg-deb -x ") + quoted(deb) + QLatin1Char(' ') + quoted(root));
+    ASSERT_EQ(unpacked.status, 0) << unpacked.out;
+    const RunResult version = shell(quoted(QDir(root).filePath(QStringLiteral("usr/bin/zenir-screen"))) +
+                                    QStringLiteral(" --version"));
+    EXPECT_EQ(version.status, 0) << version.out;
+    EXPECT_EQ(version.out, "zenir-screen " ZENIR_VERSION "\n");
+}
+
+// Two instances, each started with its own settings file, poll two simulated controllers on two lines; the
+// captions tell them apart by their ports, and neither touches the other's file.
+TEST_F(E2eTest, TwoInstancesEachWithItsOwnSettingsFile) {
+    const std::string line_a = work.filePath(QStringLiteral("line-a")).toStdString();
+    const std::string line_b = work.filePath(QStringLiteral("line-b")).toStdString();
+    SimRun sim_a({"--model", "1", "--static"}, line_a, log_path(1));
+    SimRun sim_b({"--model", "7", "--static"}, line_b, log_path(2));
+    const QString file_a = work.filePath(QStringLiteral("boiler.cfg")),
+                  file_b = work.filePath(QStringLiteral("pump.cfg"));
+    write_config(file_a, line_a);
+    write_config(file_b, line_b, 150);
+    QFile original(file_b);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes_b = original.readAll();
+
+    ProgramRun a(x, line_a, QStringLiteral(ZENIR_PROGRAM_PATH), work.path(),
+                 {"--config", file_a.toStdString()});
+    ProgramRun b(x, line_b, QStringLiteral(ZENIR_PROGRAM_PATH), work.path(),
+                 {"--config", file_b.toStdString()});
+    EXPECT_TRUE(a.wait_main(main_title(1), model_facts(1).client, 8000ms)) << a.output();
+    EXPECT_TRUE(b.wait_main(main_title(7), model_facts(7).client, 8000ms)) << b.output();
+    EXPECT_FALSE(sim_a.requests().empty());
+    EXPECT_FALSE(sim_b.requests().empty());
+    QFile after(file_b);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), bytes_b);
+}
+
+} // namespace
+} // namespace zenir::e2e
