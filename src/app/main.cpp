@@ -5,6 +5,7 @@
 #include "main_controller.h"
 #include "main_window.h"
 #include "message_box.h"
+#include "scale_setting.h"
 #include "settings_dialog.h"
 #include "splash_window.h"
 
@@ -48,6 +49,9 @@ int main(int argc, char** argv) {
         print(parsed);
         return parsed.exit_code;
     }
+    // The panel is scaled by the program itself, in whole screen pixels per dot (see the scale steps), so the
+    // toolkit's own scaling is left off unless the user asks for it.
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     QApplication app(argc, argv);
     const zenir::CommandLine options = zenir::parse_command_line(QCoreApplication::arguments()).options;
     zenir::QtMessageBoxes boxes;
@@ -69,6 +73,8 @@ int main(int argc, char** argv) {
 
         settings = std::make_unique<zenir::TForm4>();
         form = std::make_unique<zenir::TForm1>();
+        form->set_scale(zenir::initial_scale());
+        form->on_scale_chosen = &zenir::remember_scale;
         auto* controller = new zenir::MainController(*form, *settings, boxes); // owned by the main window
         controller->program_dir = program_dir;
         controller->config_file = config.file;

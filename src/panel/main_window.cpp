@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "panel_layout.h"
+#include "panel_scale.h"
 #include "panel_widgets.h"
 #include "windows_vk.h"
 
@@ -9,6 +10,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -45,8 +47,7 @@ QPixmap load_key_face(const QString& name, QSize box) {
     return plain;
 }
 
-// The strip's picture, its bottom-left pixel's colour (magenta) left out.
-QPixmap load_strip() {
+QImage load_strip() {
     QImage img(QStringLiteral(":/strip/Image6.bmp"));
     if (img.isNull()) {
         img = QImage(kStripSize, QImage::Format_RGB32);
@@ -55,10 +56,39 @@ QPixmap load_strip() {
         for (int i = 0; i < 4; ++i)
             p.fillRect(1 + 23 * i, 0, 22, 22, QColor(128, 128, 128));
     }
-    QPixmap pix = QPixmap::fromImage(img);
-    const QColor key = img.pixelColor(0, img.height() - 1);
-    pix.setMask(QBitmap::fromImage(img.createMaskFromColor(key.rgb(), Qt::MaskInColor)));
+    return img;
+}
+
+// A strip picture at a scale, enlarged dot by dot, its bottom-left pixel's colour (magenta) left out.
+QPixmap strip_pixmap(const QImage& img, int percent) {
+    const QImage big = scale_dots(img, percent);
+    QPixmap pix = QPixmap::fromImage(big);
+    const QRgb key = img.pixel(0, img.height() - 1);
+    pix.setMask(QBitmap::fromImage(big.createMaskFromColor(key, Qt::MaskInColor)));
     return pix;
+}
+
+// The strip's scale choice: a magnifier with the current scale beneath, on the strip's magenta.
+constexpr QSize kScaleIconSize{30, 32};
+QImage scale_icon(int percent) {
+    QImage img(kScaleIconSize, QImage::Format_RGB32);
+    img.fill(QColor(255, 0, 255));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, 4));
+    p.drawEllipse(QRectF(5, 2, 13, 13));
+    p.drawLine(QPointF(16, 14), QPointF(23, 21));
+    p.setPen(QPen(Qt::black, 2));
+    p.drawEllipse(QRectF(5, 2, 13, 13));
+    p.drawLine(QPointF(16, 14), QPointF(23, 21));
+    p.drawLine(QPointF(8.5, 8.5), QPointF(14.5, 8.5));
+    p.drawLine(QPointF(11.5, 5.5), QPointF(11.5, 11.5));
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setFont(panel_font(9));
+    p.setPen(Qt::black);
+    p.drawText(QRect(0, 22, kScaleIconSize.width(), 10), Qt::AlignCenter,
+               QString::number(percent) + QLatin1Char('%'));
+    return img;
 }
 
 QLabel* make_label(const QString& name, const QString& text, int pixel_height, const QColor& colour,
@@ -134,9 +164,10 @@ void TForm1::create_controls() {
         auto* label = new QLabel(this);
         label->setObjectName(QLatin1String(pic.picture));
         const QPixmap pix = load_picture(QLatin1String(pic.resource), pic.client, QColor(230, 230, 230));
+        base_pictures_[label] = pix.toImage();
         label->setPixmap(pix);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setGeometry(QRect(QPoint(0, 0), pix.size()));
+        place(label, QRect(QPoint(0, 0), pix.size()));
         label->setMouseTracking(true);
         label->installEventFilter(this);
         pictures_[i++] = label;
@@ -144,8 +175,10 @@ void TForm1::create_controls() {
 
     auto make_button = [this](const KeyButtonInfo& info) {
         const QString name = QLatin1String(info.name);
-        auto* button = new KeyButton(name, load_key_face(name, info.box.size()), info.set == 4, this);
-        button->setGeometry(info.box);
+        const QPixmap face = load_key_face(name, info.box.size());
+        auto* button = new KeyButton(name, face, info.set == 4, this);
+        base_faces_[button] = face.toImage();
+        place(button, info.box);
         button->setVisible(info.set == 1);
         return button;
     };
@@ -157,13 +190,17 @@ void TForm1::create_controls() {
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
-    Image1->setGeometry(QRect(panel_layout(nullptr).display_pos, QSize(365, 75)));
+    place_at(Image1, panel_layout(nullptr).display_pos);
+    Image1->resize(365, 75);
 
     Image4 = new QLabel(this);
     Image4->setObjectName(QStringLiteral("Image4"));
-    Image4->setPixmap(load_picture(QStringLiteral(":/lostlink/Image4.bmp"), {510, 147}, QColor(90, 131, 71)));
+    const QPixmap frame =
+        load_picture(QStringLiteral(":/lostlink/Image4.bmp"), {510, 147}, QColor(90, 131, 71));
+    base_pictures_[Image4] = frame.toImage();
+    Image4->setPixmap(frame);
     Image4->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image4->setGeometry(panel_layout(nullptr).lost_frame);
+    place(Image4, panel_layout(nullptr).lost_frame);
 
     for (QLabel* l : {Image1, Image4}) {
         l->setMouseTracking(true);
@@ -172,14 +209,24 @@ void TForm1::create_controls() {
 
     Image6 = new QLabel(this);
     Image6->setObjectName(QStringLiteral("Image6"));
-    Image6->setPixmap(load_strip());
-    Image6->setGeometry(QRect(QPoint(strip_left(504), kStripMargin), kStripSize));
+    strip_ = load_strip();
+    Image6->setPixmap(strip_pixmap(strip_, 100));
+    place(Image6, QRect(QPoint(strip_left(504), kStripMargin), kStripSize));
     Image6->setAttribute(Qt::WA_NoMousePropagation);
     Image6->installEventFilter(this);
     Image6->hide();
 
-    lblInfo = make_label(QStringLiteral("lblInfo"), QString(), 13, QColor(255, 0, 0), this);
-    lblInfo->move(13, 1);
+    imgScale = new QLabel(this);
+    imgScale->setObjectName(QStringLiteral("imgScale"));
+    imgScale->setToolTip(QStringLiteral("Масштаб (Ctrl+Плюс, Ctrl+Минус, Ctrl+0)"));
+    imgScale->setPixmap(strip_pixmap(scale_icon(100), 100));
+    place(imgScale, QRect(QPoint(strip_left(504) - kScaleIconSize.width(), kStripMargin), kScaleIconSize));
+    imgScale->setAttribute(Qt::WA_NoMousePropagation);
+    imgScale->installEventFilter(this);
+    imgScale->hide();
+
+    lblInfo = scale_label(QStringLiteral("lblInfo"), 13, QColor(255, 0, 0));
+    place_at(lblInfo, {13, 1});
 
     // The circular keys of model 10, in their stacking order: top, left, bottom, right.
     for (int n : {4, 2, 1, 3}) {
@@ -198,12 +245,12 @@ void TForm1::create_controls() {
             if (c.text == nullptr) {
                 w = new ShapeRect(QLatin1String(c.name), this);
                 w->setAttribute(Qt::WA_NoMousePropagation);
-                w->setGeometry(c.box);
+                place(w, c.box);
             } else {
-                auto* label = make_label(QLatin1String(c.name), QString::fromUtf8(c.text), 11,
-                                         clock_colour(c.colour), this);
+                auto* label = scale_label(QLatin1String(c.name), 11, clock_colour(c.colour));
+                label->setText(QString::fromUtf8(c.text));
                 const int width = std::max(c.box.width(), label->sizeHint().width());
-                label->setGeometry(c.box.left(), c.box.top(), width, c.box.height());
+                place(label, QRect(c.box.left(), c.box.top(), width, c.box.height()));
                 w = label;
             }
             w->hide();
@@ -215,14 +262,77 @@ void TForm1::create_controls() {
     lblZEV_Date = findChild<QLabel*>(QStringLiteral("lblZEV_Date"));
     lblZEV_Time = findChild<QLabel*>(QStringLiteral("lblZEV_Time"));
 
-    lblSlaveInfo =
-        make_label(QStringLiteral("lblSlaveInfo"), QStringLiteral("Slave"), 13, QColor(0, 0, 255), this);
-    lblSlaveInfo->move(171, 5);
+    lblSlaveInfo = scale_label(QStringLiteral("lblSlaveInfo"), 13, QColor(0, 0, 255));
+    lblSlaveInfo->setText(QStringLiteral("Slave"));
+    place_at(lblSlaveInfo, {171, 5});
     lblSlaveInfo->adjustSize();
 }
 
+QLabel* TForm1::scale_label(const QString& name, int pixel_height, const QColor& colour) {
+    QLabel* label = make_label(name, QString(), scaled(pixel_height, scale_), colour, this);
+    base_font_px_[label] = pixel_height;
+    return label;
+}
+
 void TForm1::set_client_size(QSize size) {
-    setFixedSize(size);
+    client_base_ = size;
+    setFixedSize(scaled(size, scale_));
+}
+
+void TForm1::place(QWidget* w, const QRect& box) {
+    base_boxes_[w] = box;
+    w->setGeometry(scaled(box, scale_));
+}
+
+void TForm1::place_at(QWidget* w, QPoint corner) {
+    base_corners_[w] = corner;
+    w->move(scaled(corner, scale_));
+}
+
+void TForm1::set_scale(int percent) {
+    if (valid_scale_step(percent, 0) != percent || percent == scale_) return;
+    scale_ = percent;
+    repaint_scaled();
+}
+
+void TForm1::choose_scale(int percent) {
+    set_scale(percent);
+    if (on_scale_chosen) on_scale_chosen(scale_);
+}
+
+void TForm1::repaint_scaled() {
+    for (auto it = base_boxes_.cbegin(); it != base_boxes_.cend(); ++it)
+        it.key()->setGeometry(scaled(it.value(), scale_));
+    for (auto it = base_corners_.cbegin(); it != base_corners_.cend(); ++it)
+        it.key()->move(scaled(it.value(), scale_));
+    for (auto it = base_pictures_.cbegin(); it != base_pictures_.cend(); ++it)
+        static_cast<QLabel*>(it.key())->setPixmap(QPixmap::fromImage(scale_smooth(it.value(), scale_)));
+    for (auto it = base_faces_.cbegin(); it != base_faces_.cend(); ++it)
+        static_cast<KeyButton*>(it.key())->set_face(QPixmap::fromImage(scale_smooth(it.value(), scale_)));
+    for (auto it = base_font_px_.cbegin(); it != base_font_px_.cend(); ++it)
+        it.key()->setFont(panel_font(scaled(it.value(), scale_)));
+    for (QLabel* l : {lblInfo, lblSlaveInfo})
+        l->adjustSize();
+    Image6->setPixmap(strip_pixmap(strip_, scale_));
+    imgScale->setPixmap(strip_pixmap(scale_icon(scale_), scale_));
+    if (!display_.isNull()) {
+        const QImage shown = scale_dots(display_, scale_);
+        Image1->setPixmap(QPixmap::fromImage(shown));
+        Image1->resize(shown.size());
+    }
+    setFixedSize(scaled(client_base_, scale_));
+}
+
+void TForm1::show_scale_menu() {
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (int step : kScaleSteps) {
+        QAction* a = menu->addAction(QStringLiteral("%1 %").arg(step));
+        a->setCheckable(true);
+        a->setChecked(step == scale_);
+        connect(a, &QAction::triggered, this, [this, step] { choose_scale(step); });
+    }
+    menu->popup(imgScale->mapToGlobal(QPoint(0, imgScale->height())));
 }
 
 void TForm1::set_clock_panel_visible(bool visible) {
@@ -232,19 +342,20 @@ void TForm1::set_clock_panel_visible(bool visible) {
 
 void TForm1::model_branch(const ControllerModel& model) {
     const PanelLayout& layout = panel_layout(&model);
-    Image4->setGeometry(layout.lost_frame);
+    place(Image4, layout.lost_frame);
     set_client_size(layout.client);
     for (QWidget* pic : pictures_)
         pic->setVisible(pic->objectName() == QLatin1String(layout.picture));
     if (model.has_clock()) set_clock_panel_visible(true);
-    Image1->move(layout.display_pos);
+    place_at(Image1, layout.display_pos);
     buttons_hide(static_cast<std::uint8_t>(model.keypad));
     if (layout.six_keys != nullptr) move_six_keys(*layout.six_keys);
 }
 
 void TForm1::move_six_keys(const std::array<QPoint, 6>& places) {
     for (int n = 1; n <= 6; ++n)
-        if (auto* b = findChild<QWidget*>(QStringLiteral("SpeedButton%1").arg(n))) b->move(places[n - 1]);
+        if (auto* b = findChild<QWidget*>(QStringLiteral("SpeedButton%1").arg(n)))
+            place(b, QRect(places[n - 1], base_boxes_.value(b).size()));
 }
 
 void TForm1::apply_layout() {
@@ -252,7 +363,8 @@ void TForm1::apply_layout() {
     if (model == nullptr || !model->has_clock()) set_clock_panel_visible(false);
     if (model != nullptr) model_branch(*model);
     if (on_load_symbols) on_load_symbols();
-    Image6->move(strip_left(width()), kStripMargin);
+    place_at(Image6, {strip_left(client_base_.width()), kStripMargin});
+    place_at(imgScale, {strip_left(client_base_.width()) - kScaleIconSize.width(), kStripMargin});
 }
 
 void TForm1::buttons_hide(std::uint8_t set) {
@@ -293,8 +405,9 @@ void TForm1::Timer4Timer() {
 
 void TForm1::set_display_picture(const QImage& picture) {
     display_ = picture; // shares the published drawing; the renderer draws its next one elsewhere
-    Image1->setPixmap(QPixmap::fromImage(display_));
-    Image1->resize(display_.size());
+    const QImage shown = scale_dots(display_, scale_);
+    Image1->setPixmap(QPixmap::fromImage(shown));
+    Image1->resize(shown.size());
 }
 
 void TForm1::set_pc_clock(const QString& date, const QString& time) {
@@ -359,6 +472,7 @@ void TForm1::FormMouseMove(QWidget* sender, const QPointF& screen_pos, const QPo
             w->hide();
     };
     pointer_rule(Image6);
+    pointer_rule(imgScale);
     if (!Timer4.isActive()) pointer_rule(lblInfo);
 }
 
@@ -397,20 +511,25 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         const auto* me = static_cast<QMouseEvent*>(event);
-        if (w == Image6)
-            Image6MouseDown(qFloor(me->position().x()), qFloor(me->position().y()));
-        else
+        if (w == Image6) {
+            // The strip's zones are those of its unscaled picture.
+            const QPoint at =
+                unscaled(QPoint(qFloor(me->position().x()), qFloor(me->position().y())), scale_);
+            Image6MouseDown(at.x(), at.y());
+        } else if (w == imgScale) {
+            show_scale_menu();
+        } else
             FormMouseDown(w, me->globalPosition());
         return true;
     }
     case QEvent::MouseMove: {
-        if (w == Image6) return true;
+        if (w == Image6 || w == imgScale) return true;
         const auto* me = static_cast<QMouseEvent*>(event);
         FormMouseMove(w, me->globalPosition(), me->position().toPoint());
         return true;
     }
     case QEvent::MouseButtonRelease:
-        if (w != Image6) FormMouseUp();
+        if (w != Image6 && w != imgScale) FormMouseUp();
         return true;
     default:
         return false;
@@ -430,6 +549,19 @@ void TForm1::mouseReleaseEvent(QMouseEvent*) {
 }
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+Plus, Ctrl+Minus and Ctrl+0 scale the panel; they never reach the controller's keys.
+    if (event->modifiers().testFlag(Qt::ControlModifier)) {
+        const int key = event->key();
+        const int chosen = key == Qt::Key_Plus || key == Qt::Key_Equal         ? next_scale_step(scale_, +1)
+                           : key == Qt::Key_Minus || key == Qt::Key_Underscore ? next_scale_step(scale_, -1)
+                           : key == Qt::Key_0 || key == Qt::Key_ParenRight     ? 100
+                                                                               : 0;
+        if (chosen != 0) {
+            choose_scale(chosen);
+            event->accept();
+            return;
+        }
+    }
     keys_.FormKeyDown(windows_vk(*event), event->modifiers().testFlag(Qt::AltModifier));
     event->accept();
 }

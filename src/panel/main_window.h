@@ -8,6 +8,7 @@
 #include "key_input.h"
 #include "poll_state.h"
 
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QTimer>
@@ -66,9 +67,17 @@ public:
 
     bool framed() const { return !windowFlags().testFlag(Qt::FramelessWindowHint); }
 
+    // The panel's scale in percent (100, 150, 200 or 300): every place, size, picture and font of the panel
+    // is scaled; the window keeps its top-left corner. Other values change nothing.
+    void set_scale(int percent);
+    int scale() const { return scale_; }
+    // A scale chosen by the user (Ctrl+Plus, Ctrl+Minus, Ctrl+0, the strip's menu): set and reported.
+    void choose_scale(int percent);
+
     std::function<void()> on_load_symbols;
     std::function<void()> on_show_settings;
-    std::function<void()> on_close_query; // FormCloseQuery
+    std::function<void()> on_close_query;     // FormCloseQuery
+    std::function<void(int)> on_scale_chosen; // to remember the user's choice
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -83,6 +92,13 @@ protected:
 private:
     void create_controls();
     void set_client_size(QSize size);
+    // Places a control at its box on the unscaled panel (or only its top-left corner, for a label that sizes
+    // itself to its text); the scaled place follows.
+    void place(QWidget* w, const QRect& box);
+    void place_at(QWidget* w, QPoint corner);
+    QLabel* scale_label(const QString& name, int pixel_height, const QColor& colour);
+    void show_scale_menu();
+    void repaint_scaled();
     void set_clock_panel_visible(bool visible);
     void model_branch(const ControllerModel& model);
     void move_six_keys(const std::array<QPoint, 6>& places);
@@ -109,6 +125,7 @@ private:
     QLabel* Image1 = nullptr;
     QLabel* Image4 = nullptr;
     QLabel* Image6 = nullptr;
+    QLabel* imgScale = nullptr; // the strip's scale choice, left of Image6 and shown with it
     QLabel* lblInfo = nullptr;
     QLabel* lblSlaveInfo = nullptr;
     QLabel* lblDate = nullptr;
@@ -118,6 +135,16 @@ private:
     std::array<QWidget*, 6> pictures_{}; // Image9, Image8, Image7, Image5, Image3, Image2
     std::array<QWidget*, 9> clock_panel_{};
     QImage display_;
+
+    // The unscaled panel: what set_scale scales.
+    int scale_ = 100;
+    QSize client_base_;
+    QHash<QWidget*, QRect> base_boxes_;
+    QHash<QWidget*, QPoint> base_corners_;
+    QHash<QWidget*, int> base_font_px_;
+    QHash<QWidget*, QImage> base_pictures_; // panel pictures and the lost-link frame, resampled smoothly
+    QHash<QWidget*, QImage> base_faces_;    // key faces, resampled smoothly
+    QImage strip_;                          // the strip's picture, enlarged dot by dot
 };
 
 } // namespace zenir

@@ -14,6 +14,10 @@ class KeyButton : public QAbstractButton {
 public:
     KeyButton(const QString& name, const QPixmap& face, bool flat, QWidget* parent);
     const QPixmap& face() const { return face_; }
+    void set_face(const QPixmap& face) {
+        face_ = face;
+        update();
+    }
     bool flat() const { return flat_; }
     QSize sizeHint() const override { return size(); }
 

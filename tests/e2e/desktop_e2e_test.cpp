@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <thread>
 
 #ifndef ZENIR_PROGRAM_PATH
 #error "ZENIR_PROGRAM_PATH"
@@ -150,6 +151,62 @@ TEST_F(E2eTest, TwoInstancesEachWithItsOwnSettingsFile) {
     QFile after(file_b);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes_b);
+}
+
+// At 200 % (the user's remembered choice) the display shows the 100 % drawing with every pixel doubled
+// exactly, and a click at a key's doubled place sends that key; Ctrl+Minus steps down and is remembered.
+TEST_F(E2eTest, DoubledPanelShowsEveryDotDoubledAndClicksAtScaledPlaces) {
+    sim = std::make_unique<SimRun>(std::vector<std::string>{"--model", "1", "--static"}, link(), log_path());
+    const QString xdg = work.filePath(QStringLiteral("xdg"));
+    const QString ini = QDir(xdg).filePath(QStringLiteral("zenir-screen/zenir-screen.ini"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(ini).path()));
+    {
+        QFile f(ini);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[panel]\nscale=200\n");
+    }
+    const QString settings = work.filePath(QStringLiteral("line.cfg"));
+    write_config(settings, link());
+    program = std::make_unique<ProgramRun>(
+        x, link(), QStringLiteral(ZENIR_PROGRAM_PATH), work.path(),
+        std::vector<std::string>{"--config", settings.toStdString()},
+        std::map<std::string, std::string>{{"XDG_CONFIG_HOME", xdg.toStdString()}});
+    const auto main = program->wait_main(main_title(1), QSize(1008, 928), 8000ms);
+    ASSERT_TRUE(main) << program->output();
+
+    sim::DeviceConfig device;
+    device.model = 1;
+    device.frozen = true;
+    const QImage drawing = expected_display(device).convertToFormat(QImage::Format_RGB32);
+    QImage doubled(drawing.size() * 2, QImage::Format_RGB32);
+    for (int y = 0; y < doubled.height(); ++y)
+        for (int x = 0; x < doubled.width(); ++x)
+            doubled.setPixel(x, y, drawing.pixel(x / 2, y / 2));
+    const QPoint display_at = display_position(1) * 2;
+    const auto deadline = std::chrono::steady_clock::now() + 4000ms;
+    QImage last;
+    int differ = -1;
+    do {
+        last = shot(*main);
+        differ = differing_pixels(last, display_at, doubled);
+        if (differ != 0) std::this_thread::sleep_for(100ms);
+    } while (differ != 0 && std::chrono::steady_clock::now() < deadline);
+    save_artifact(QStringLiteral("model01-200"), last);
+    EXPECT_EQ(differ, 0) << "of " << doubled.width() * doubled.height() << " display pixels";
+
+    // The arrow-up key (box 313, 214, 62 x 62 at 100 %) clicked in the middle of its doubled box.
+    const std::size_t from = mark();
+    ASSERT_TRUE(x.click(main->rect.topLeft() + QRect(626, 428, 124, 124).center()));
+    const int at = sim->wait_request(
+        from, [](const Request& r) { return coil_write(r).has_value(); }, 3000ms);
+    ASSERT_GE(at, 0) << "no coil write on the wire";
+    EXPECT_EQ(coil_write(sim->requests()[static_cast<std::size_t>(at)])->start, 28);
+
+    ASSERT_TRUE(x.key(*main, {"ctrl+minus"}));
+    EXPECT_TRUE(program->wait_main(main_title(1), QSize(756, 696), 4000ms));
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("scale=150"));
 }
 
 } // namespace
