@@ -34,6 +34,9 @@ MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& box
     Timer5.setInterval(500);
     connect(&Timer5, &QTimer::timeout, this, &MainController::Timer5Timer);
     Timer5.start();
+    // The PC time fields hold the PC's time from the start: a clock write in the first half second must not
+    // carry zeros.
+    Timer5Timer();
 
     BComPort1.setObjectName(QStringLiteral("BComPort1"));
     BComPort1.OnRxChar = [this](int count) { guarded([&] { cycle_.BComPort1RxChar(count); }); };

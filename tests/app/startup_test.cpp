@@ -8,11 +8,14 @@
 #include "sim_process.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <unistd.h>
 
 using namespace zenir;
@@ -54,6 +57,20 @@ struct Program {
     PollState& s() { return form.state(); }
     bool lost_frame_visible() { return form.findChild<QLabel*>(QStringLiteral("Image4"))->isVisible(); }
 };
+
+// The simulator's request log: one request a line, its bytes in hexadecimal.
+std::vector<std::vector<int>> logged_requests(const QString& path) {
+    std::vector<std::vector<int>> all;
+    std::ifstream in(path.toStdString());
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream bytes(line);
+        std::vector<int> r;
+        for (int v = 0; bytes >> std::hex >> v;)
+            r.push_back(v);
+        all.push_back(r);
+    }
+    return all;
+}
 
 } // namespace
 
@@ -136,4 +153,27 @@ TEST(Startup, LineClosedHaltsOnceAndApplyResumes) {
     EXPECT_EQ(p.s().link_halted, 0);
     ASSERT_TRUE(run_until([&] { return p.s().model == 10 && p.s().poll_step == 8; }));
     EXPECT_TRUE(p.boxes.errors.isEmpty());
+}
+
+TEST(Startup, ClockWriteRightAfterStartCarriesThePcTime) {
+    QTemporaryDir links;
+    const QString link = links.filePath(QStringLiteral("line"));
+    const QString log = links.filePath(QStringLiteral("requests.log"));
+    sim::SimProcess sim({"--model", "10", "--static", "--log", log.toStdString()}, 5000ms,
+                        link.toStdString());
+    ProgramDir dir(link);
+    Program p(dir.dir.path(), {link.toUpper()});
+    p.controller->FormCreate();
+    p.form.keys().FormKeyDown(vk::F9, false); // before the PC clock's first tick
+    std::vector<int> write;
+    ASSERT_TRUE(run_until([&] {
+        for (const auto& r : logged_requests(log))
+            if (r.size() == 15 && r[1] == 0x10) write = r;
+        return !write.empty();
+    }));
+    const QDateTime now = QDateTime::currentDateTime();
+    EXPECT_EQ(write[7], (now.date().year() - 2000 + 128) % 256);
+    EXPECT_EQ(write[8], now.date().month());
+    EXPECT_EQ(write[9], now.date().day());
+    EXPECT_LE(std::abs(QTime(write[10], write[11], write[12]).secsTo(now.time())), 5);
 }
