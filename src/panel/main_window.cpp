@@ -3,6 +3,7 @@
 #include "panel_layout.h"
 #include "panel_scale.h"
 #include "panel_widgets.h"
+#include "window_placement.h"
 #include "windows_vk.h"
 
 #include <QApplication>
@@ -115,6 +116,12 @@ QColor clock_colour(ClockColour c) {
     default:
         return {};
     }
+}
+
+// A window state change that ends a minimised state.
+bool restored(QEvent* event, bool minimised_now) {
+    const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+    return change->oldState().testFlag(Qt::WindowMinimized) && !minimised_now;
 }
 
 } // namespace
@@ -335,6 +342,14 @@ void TForm1::show_scale_menu() {
     menu->popup(imgScale->mapToGlobal(QPoint(0, imgScale->height())));
 }
 
+void TForm1::keep_on_screen() {
+    if (const QScreen* s = screen()) {
+        const QRect frame = frameGeometry();
+        const QPoint to = on_screen_position(frame, s->availableGeometry());
+        if (to != frame.topLeft()) move(to);
+    }
+}
+
 void TForm1::set_clock_panel_visible(bool visible) {
     for (QWidget* w : clock_panel_)
         w->setVisible(visible);
@@ -344,6 +359,7 @@ void TForm1::model_branch(const ControllerModel& model) {
     const PanelLayout& layout = panel_layout(&model);
     place(Image4, layout.lost_frame);
     set_client_size(layout.client);
+    keep_on_screen();
     for (QWidget* pic : pictures_)
         pic->setVisible(pic->objectName() == QLatin1String(layout.picture));
     if (model.has_clock()) set_clock_panel_visible(true);
@@ -422,13 +438,18 @@ void TForm1::set_device_clock(const QString& date, const QString& time) {
 
 void TForm1::WinCycleBorder() {
     // Changing the frame re-creates the native window: keep its place and visibility by hand.
+    // The frame is switched from this window (a key or the strip), so the keyboard stays with it.
     const QPoint at = pos();
     const bool shown = isVisible();
     setWindowFlags(framed() ? kFrameless : kFramed);
     if (const ControllerModel* model = controller_model(state_.model))
         set_client_size(panel_layout(model).client);
     move(at);
-    if (shown) show();
+    if (shown) {
+        show();
+        activateWindow();
+        setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 void TForm1::copy_display() {
@@ -438,8 +459,29 @@ void TForm1::copy_display() {
 }
 
 void TForm1::minimise_application() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible()) w->showMinimized();
+    minimised_together_.clear();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->isMinimized()) continue;
+        if (w != this) {
+            minimised_together_.push_back(w);
+            w->installEventFilter(this);
+        }
+        w->showMinimized();
+    }
+}
+
+void TForm1::restore_together() {
+    // Taken out first: restoring a window reports its state change here again.
+    auto windows = std::move(minimised_together_);
+    minimised_together_.clear();
+    windows.push_back(this);
+    for (const QPointer<QWidget>& w : windows)
+        if (w && w->isMinimized()) w->showNormal();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && restored(event, isMinimized())) restore_together();
 }
 
 void TForm1::show_help() {
@@ -507,6 +549,12 @@ void TForm1::Timer2Timer() {
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(watched);
     if (w == nullptr) return false;
+    if (w->isWindow()) {
+        // One of the windows minimised with the main window is restored: the others come back with it.
+        if (event->type() == QEvent::WindowStateChange && restored(event, w->isMinimized()))
+            restore_together();
+        return false;
+    }
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {

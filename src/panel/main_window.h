@@ -11,12 +11,14 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zenir {
 
@@ -54,7 +56,7 @@ public:
     void WinCycleBorder();
     // Puts Image1's picture on the clipboard; before the first picture the clipboard is left empty.
     void copy_display();
-    // Minimises every top-level window of the application.
+    // Minimises every top-level window of the application; restoring any of them restores them all.
     void minimise_application();
     void show_help();
 
@@ -86,6 +88,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -99,6 +102,9 @@ private:
     QLabel* scale_label(const QString& name, int pixel_height, const QColor& colour);
     void show_scale_menu();
     void repaint_scaled();
+    // Moves the window the least distance that puts it wholly on its screen's available area.
+    void keep_on_screen();
+    void restore_together();
     void set_clock_panel_visible(bool visible);
     void model_branch(const ControllerModel& model);
     void move_six_keys(const std::array<QPoint, 6>& places);
@@ -121,6 +127,7 @@ private:
     KeyInput keys_;
     std::unique_ptr<TForm3> help_;
     bool centred_ = false;
+    std::vector<QPointer<QWidget>> minimised_together_; // the other windows that F4 minimised
 
     QLabel* Image1 = nullptr;
     QLabel* Image4 = nullptr;

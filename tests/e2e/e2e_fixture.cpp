@@ -18,6 +18,7 @@ public:
 };
 
 XEnvironment* g_env = static_cast<XEnvironment*>(::testing::AddGlobalTestEnvironment(new XEnvironment));
+QSize g_screen(1440, 1200);
 
 const std::array<ModelFacts, 10> kModels = {{
     {1, "Дистанционный экран. ЗЕНИР - Тарлон", {504, 464}},
@@ -35,8 +36,12 @@ const std::array<ModelFacts, 10> kModels = {{
 } // namespace
 
 XSession& x_session() {
-    if (!g_env->session) g_env->session = std::make_unique<XSession>();
+    if (!g_env->session) g_env->session = std::make_unique<XSession>(g_screen);
     return *g_env->session;
+}
+
+void set_screen_size(QSize size) {
+    g_screen = size;
 }
 
 const ModelFacts& model_facts(int model) {

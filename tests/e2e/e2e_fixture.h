@@ -18,6 +18,8 @@ using namespace std::chrono_literals;
 
 // The X server of this test program, started at the first use and ended at exit.
 XSession& x_session();
+// Screen size of that server; a test program that wants another one sets it before its first test.
+void set_screen_size(QSize size);
 
 struct ModelFacts {
     int model;

@@ -32,13 +32,19 @@ std::string read_display_number(int fd, std::chrono::milliseconds timeout) {
 
 // Xvfb on display `number`; the display's name once it accepts clients, empty when it did not come up (the
 // number was taken, most likely).
-std::string start_server(int number, std::unique_ptr<ChildProcess>& server) {
+std::string start_server(int number, QSize screen, std::unique_ptr<ChildProcess>& server) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for Xvfb");
     ChildLaunch launch;
     // -noreset: the server would otherwise reset when its last client goes, refusing the next test's program
     // for that moment.
-    launch.argv = {"Xvfb", ":" + std::to_string(number), "-displayfd", "3", "-screen", "0", "1440x1200x24"};
+    launch.argv = {"Xvfb",
+                   ":" + std::to_string(number),
+                   "-displayfd",
+                   "3",
+                   "-screen",
+                   "0",
+                   std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24"};
     for (const char* a : {"-nolisten", "tcp", "-nocursor", "-noreset"})
         launch.argv.push_back(a);
     launch.pass_fd = fds[1];
@@ -62,14 +68,14 @@ std::string start_server(int number, std::unique_ptr<ChildProcess>& server) {
 
 } // namespace
 
-XSession::XSession() {
+XSession::XSession(QSize screen) {
     // Display numbers well above those of desktops and of other tools, spread by process id so that test
     // programs running side by side rarely try the same one.
     const int base = 120 + static_cast<int>(getpid() % 300);
     for (int attempt = 0; attempt < 20 && display_.empty(); ++attempt) {
         const int number = base + attempt;
         if (access(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), F_OK) == 0) continue;
-        display_ = start_server(number, server_);
+        display_ = start_server(number, screen, server_);
     }
     if (display_.empty()) throw std::runtime_error("no X server could be started");
 }
@@ -143,10 +149,17 @@ bool XSession::click(QPoint screen) const {
 }
 
 bool XSession::key(const XWindow& w, const std::vector<std::string>& keysyms) const {
-    if (!focus(w)) return false;
+    return focus(w) && type(keysyms);
+}
+
+bool XSession::type(const std::vector<std::string>& keysyms) const {
     std::vector<std::string> args{"key", "--delay", "60"};
     args.insert(args.end(), keysyms.begin(), keysyms.end());
     return xdotool(args);
+}
+
+bool XSession::move_pointer(QPoint screen) const {
+    return xdotool({"mousemove", std::to_string(screen.x()), std::to_string(screen.y())});
 }
 
 QImage XSession::screenshot() const {

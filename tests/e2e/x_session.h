@@ -25,9 +25,9 @@ struct XWindow {
 
 class XSession {
 public:
-    // Starts Xvfb on a free display with a 1440 x 1200 x 24 screen, room for the biggest panel wherever the
-    // program puts it; throws std::runtime_error when no server comes up.
-    XSession();
+    // Starts Xvfb on a free display with a `screen` x 24 screen (by default room for the biggest panel
+    // wherever the program puts it); throws std::runtime_error when no server comes up.
+    explicit XSession(QSize screen = {1440, 1200});
     ~XSession();
     XSession(const XSession&) = delete;
     XSession& operator=(const XSession&) = delete;
@@ -46,6 +46,9 @@ public:
     bool click(QPoint screen) const;
     // Presses and releases keys named as X key symbols ("Up", "KP_5", "F8", "Return").
     bool key(const XWindow& w, const std::vector<std::string>& keysyms) const;
+    // The same without giving the keyboard to any window first: the keys go wherever the focus is.
+    bool type(const std::vector<std::string>& keysyms) const;
+    bool move_pointer(QPoint screen) const;
 
     // The whole screen; a null image when it cannot be taken.
     QImage screenshot() const;

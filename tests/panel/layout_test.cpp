@@ -4,6 +4,7 @@
 #include "panel_layout.h"
 
 #include <QAbstractButton>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 using namespace zenir;
@@ -151,13 +152,18 @@ TEST_F(LayoutTest, ButtonsHideIgnoresUnknownSets) {
     EXPECT_EQ(visible_set(form), 3);
 }
 
-TEST_F(LayoutTest, LayoutKeepsTheWindowsTopLeftCorner) {
+TEST_F(LayoutTest, LayoutKeepsTheWindowsTopLeftCornerWhileItFitsOnTheScreen) {
     form.move(40, 30);
     const QPoint before = form.pos();
-    identify(form, 10);
+    identify(form, 7);
     EXPECT_EQ(form.pos(), before);
     identify(form, 1);
     EXPECT_EQ(form.pos(), before);
+    // Model 10's panel is taller than the test screen: it goes up the least distance, to the screen's top.
+    const QRect area = form.screen()->availableGeometry();
+    ASSERT_LT(area.height(), 804);
+    identify(form, 10);
+    EXPECT_EQ(form.pos(), QPoint(40, area.top()));
 }
 
 TEST_F(LayoutTest, StackingOrderPutsFrameOverDisplayAndStripOverBoth) {

@@ -1,6 +1,7 @@
 // Main window behaviour: frame toggle, display copy, control strip, pointer rules, dragging, help window.
 
 #include "main_window.h"
+#include "window_placement.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -217,6 +218,44 @@ TEST_F(WindowTest, HelpWindowShowsWithoutBlockingAndHidesOnClose) {
     EXPECT_EQ(close->text(), "Закрыть");
     close->click();
     EXPECT_FALSE(help.isVisible());
+}
+
+TEST_F(WindowTest, F4MinimisesTheWindowsTogetherAndRestoringAnyRestoresThemAll) {
+    QWidget settings;
+    settings.setWindowTitle(QStringLiteral("Настройки"));
+    settings.show();
+    key(Qt::Key_F1);
+    QWidget* const windows[] = {&form, &form.help_window(), &settings};
+    for (QWidget* restored_by : windows) {
+        key(Qt::Key_F4);
+        for (QWidget* w : windows)
+            EXPECT_TRUE(w->isMinimized()) << qPrintable(w->windowTitle());
+        restored_by->showNormal();
+        for (QWidget* w : windows)
+            EXPECT_FALSE(w->isMinimized()) << qPrintable(w->windowTitle()) << " after restoring "
+                                           << qPrintable(restored_by->windowTitle());
+    }
+}
+
+TEST(WindowPlacement, MovedTheLeastDistanceOntoTheArea) {
+    const QRect area(0, 0, 1280, 1024);
+    struct Case {
+        const char* what;
+        QRect frame;
+        QPoint to;
+    };
+    const Case cases[] = {
+        {"inside stays", {100, 50, 504, 464}, {100, 50}},
+        {"model 9 centred for the start size", {388, 280, 900, 523}, {380, 280}},
+        {"model 10 centred for the start size", {388, 280, 750, 804}, {388, 220}},
+        {"off the left and top edges", {-30, -5, 504, 464}, {0, 0}},
+        {"dragged past the bottom right", {1000, 900, 530, 498}, {750, 526}},
+        {"bigger than the area keeps to its corner", {200, 100, 1300, 1100}, {0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(on_screen_position(c.frame, area), c.to) << c.what;
+    EXPECT_EQ(on_screen_position({0, 0, 100, 100}, {1280, 24, 1024, 744}), QPoint(1280, 24))
+        << "second screen";
 }
 
 TEST_F(WindowTest, F5ClosesThroughTheCloseQuery) {
