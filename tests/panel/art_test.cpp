@@ -110,6 +110,23 @@ TEST(Artwork, DisplayWindowIsEmptyDisplayColourInsideTheLostLinkFrame) {
     }
 }
 
+// The status line and the slave line are drawn over the top rows of the panel: on the pictures whose name
+// plate lies there, those rows are plain, whatever the lines' length.
+TEST(Artwork, NamePlateLeavesTheLinesBandPlain) {
+    for (const char* path : {":/panels/Image2.jpg", ":/panels/Image3.jpg", ":/panels/Image5.jpg"}) {
+        const QImage img(QString::fromLatin1(path));
+        ASSERT_FALSE(img.isNull()) << path;
+        const QRect band(13, 7, img.width() - 33,
+                         16); // below the panel's edge, down to the slave line's foot
+        const QColor plain = img.pixelColor(band.topLeft());
+        int marked = 0;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                marked += !near(img.pixelColor(x, y), plain, 16);
+        EXPECT_EQ(marked, 0) << path;
+    }
+}
+
 TEST(Artwork, LostLinkFrameIsUniformGreen) {
     const QImage img(QStringLiteral(":/lostlink/Image4.bmp"));
     ASSERT_FALSE(img.isNull());

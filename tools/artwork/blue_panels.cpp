@@ -19,21 +19,22 @@ struct BluePanel {
 const QColor kOutline(0, 96, 170);
 const QColor kRed(206, 30, 38);
 
+// Logo, name and subtitle between the plain lines band and the blue band.
 void draw_name_plate(QPainter& p, const BluePanel& g) {
-    const int top_band = g.band_top;
-    const int logo = top_band - 14;
-    const QRectF logo_box(18, (top_band - logo) / 2.0, logo, logo);
+    const int top = kLinesBandHeight;
+    const int height = g.band_top - 2 - top;
+    const QRectF logo_box(18, top, height, height);
     draw_logo(p, logo_box, kBrandBlue, kRed);
     const QFont title = sans(g.title_px, true);
-    const QRectF title_box(logo_box.right() + 8, 0, 120, top_band);
+    const QRectF title_box(logo_box.right() + 8, top, 120, height);
     p.setFont(title);
     p.setPen(kBrandBlue);
     p.drawText(title_box, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ЗЕНИР"));
     const qreal title_w = QFontMetricsF(title).horizontalAdvance(QStringLiteral("ЗЕНИР"));
     p.setFont(sans(qMax(9, g.title_px / 2), false));
     p.setPen(kRed);
-    p.drawText(QRectF(title_box.left() + title_w + 10, 0, 200, top_band - 2),
-               Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("промышленный контроллер"));
+    p.drawText(QRectF(title_box.left() + title_w + 10, top, 200, height), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("промышленный контроллер"));
 }
 
 void draw_group(QPainter& p, const QRectF& r) {
@@ -113,21 +114,21 @@ QImage blue_panel(const BluePanel& g) {
 QImage image2() {
     return blue_panel({QSize(504, 464),
                        QRect(65, 67, 374, 84),
-                       42,
+                       48,
                        176,
                        {QRect(74, 215, 62, 62), QRect(74, 338, 62, 62), QRect(313, 214, 62, 62),
                         QRect(250, 276, 62, 62), QRect(376, 276, 62, 62), QRect(313, 339, 62, 62)},
-                       24});
+                       20});
 }
 
 QImage image3() {
     return blue_panel({QSize(635, 491),
                        QRect(85, 60, 465, 147),
-                       38,
+                       46,
                        224,
                        {QRect(114, 255, 62, 62), QRect(114, 377, 62, 62), QRect(399, 253, 62, 62),
                         QRect(336, 316, 62, 62), QRect(461, 316, 62, 62), QRect(399, 379, 62, 62)},
-                       22});
+                       18});
 }
 
 } // namespace zenir::art

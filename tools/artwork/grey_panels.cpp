@@ -105,10 +105,11 @@ QImage image5() {
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(1, 1, 528, 496));
 
-    draw_logo(p, QRectF(16, 10, 26, 26), kInk, QColor(206, 30, 38));
-    draw_family_name(p, QRectF(110, 6, 310, 34), 22);
+    // Logo and name below the plain lines band.
+    draw_logo(p, QRectF(16, kLinesBandHeight, 20, 20), kInk, QColor(206, 30, 38));
+    draw_family_name(p, QRectF(110, kLinesBandHeight - 1, 310, 22), 20);
 
-    draw_band(p, QRectF(0, 42, 530, 184));
+    draw_band(p, QRectF(0, 46, 530, 180));
     const QRect window(35, 60, 465, 147);
     draw_display_window(p, window, 7, QColor(40, 44, 50));
 

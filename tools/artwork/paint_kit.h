@@ -23,6 +23,10 @@ inline const QColor kMetalPlate(206, 211, 208);
 inline const QColor kLostLinkGreen(90, 131, 71);
 inline const QColor kStripMagenta(255, 0, 255);
 
+// The top rows of a panel picture where the window draws its status line and slave line: they stay plain,
+// so the name plate starts below them.
+inline constexpr int kLinesBandHeight = 24;
+
 enum class Arrow { Up, Down, Left, Right };
 
 // DejaVu Sans at a pixel size; `bold` picks the bold face.
