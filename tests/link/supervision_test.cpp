@@ -20,22 +20,26 @@ TEST(Supervision, FilterSequences) {
         {"a good reply ends a lost link", true, "bbbbbg", false, 1},
         {"filter off: lost at once", false, "b", true, 1},
     };
+    const QString model_caption = QStringLiteral("Дистанционный экран. ЗЕНИР - Тарлон. ID=1");
+    const QString lost_caption = QStringLiteral("Дистанционный экран. ID=1");
     for (const auto& c : cases) {
         Rig rig;
         rig.identify(1);
+        ASSERT_EQ(rig.hooks.caption, model_caption) << c.what;
         rig.s.filter_on = c.filter;
         int lost_events = 0;
+        QString shown = rig.hooks.caption; // the caption the window shows
         for (char r : c.replies) {
             rig.s.reply_ok = r == 'g';
-            const bool was_lost_caption =
-                rig.hooks.caption.startsWith(QStringLiteral("Дистанционный экран. ID"));
             rig.hooks.caption.clear();
             rig.cycle.supervise();
-            if (rig.hooks.caption == QStringLiteral("Дистанционный экран. ID=1")) ++lost_events;
-            (void)was_lost_caption;
+            if (rig.hooks.caption == lost_caption) ++lost_events;
+            if (!rig.hooks.caption.isEmpty()) shown = rig.hooks.caption;
         }
         EXPECT_EQ(rig.hooks.lost_frame, c.lost_after) << c.what;
         EXPECT_EQ(lost_events, c.lost_events) << c.what;
+        // Once lost, the caption names no model until the next identification; a good reply leaves it.
+        EXPECT_EQ(shown, c.lost_events > 0 ? lost_caption : model_caption) << c.what;
         if (c.lost_after) {
             EXPECT_EQ(rig.s.need_ident, 1) << c.what;
             EXPECT_EQ(rig.s.caption_base, kDefaultCaption) << c.what;
