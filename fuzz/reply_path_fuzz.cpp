@@ -29,12 +29,26 @@ namespace {
         }                                                                                                    \
     } while (0)
 
+// The Poll state of the run; every input starts it afresh.
+PollState& poll_state() {
+    static PollState s;
+    return s;
+}
+
+// The renderer of the run, on that state. Reading and decoding the glyph sheets and allocating the canvas
+// buffers are the same for every input and would cost more than all the rest, so the renderer lives as long
+// as the run: the sheets are read once, and every identification gives the model a fresh blank canvas as
+// always, in the buffers of the last one where the sizes allow. Nothing draws before an identification, so
+// the canvas an input finds from the one before is never seen.
+DisplayRenderer& renderer() {
+    static DisplayRenderer r(poll_state());
+    return r;
+}
+
 // The recorder, with every good reply taken on into the code the window runs for it.
 class RenderingHooks : public RecordingHooks {
 public:
-    explicit RenderingHooks(PollState& s) : renderer(s) {
-        renderer.set_sheet_dir(QStringLiteral(ZENIR_SHEET_DIR));
-    }
+    explicit RenderingHooks(DisplayRenderer& r) : renderer(r) {}
     void apply_layout() override { renderer.load_symbols(); }
     void draw_remote_disp(std::uint8_t model) override { renderer.draw_remote_disp(model); }
     void accept_graphic_page() override { renderer.accept_page(); }
@@ -42,7 +56,7 @@ public:
         const ClockTexts t = zenir::draw_RTC(*state);
         FUZZ_CHECK(t.date.size() >= 10 && t.time.size() >= 8);
     }
-    DisplayRenderer renderer;
+    DisplayRenderer& renderer;
 };
 
 // Reads the input front to back; past the end every read gives 0.
@@ -102,9 +116,15 @@ void check_written(const PollState& s, const FakePort& port, std::size_t from, b
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input in{data, size};
-    PollState s;
+    PollState& s = poll_state();
+    s = PollState{};
+    if (!renderer().has_canvas()) { // the run's first input reads the sheets
+        renderer().set_sheet_dir(QStringLiteral(ZENIR_SHEET_DIR));
+        renderer().load_symbols();
+    }
+    s.first_load = 0;
     FakePort port;
-    RenderingHooks hooks(s);
+    RenderingHooks hooks(renderer());
     hooks.state = &s;
     hooks.port = &port;
     PollCycle cycle(s, port, hooks);

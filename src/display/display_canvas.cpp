@@ -7,8 +7,10 @@
 namespace zenir {
 
 void DisplayCanvas::create(QSize size, QRgb fill) {
+    // A buffer of the same size that nothing else holds is filled where it is; a new identification of the
+    // same model then costs no allocation.
     for (auto& b : buf_) {
-        b = QImage(size, QImage::Format_RGB32);
+        if (b.size() != size || !b.isDetached()) b = QImage(size, QImage::Format_RGB32);
         b.fill(fill);
     }
     stale_ = {};
