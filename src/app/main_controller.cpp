@@ -47,7 +47,15 @@ MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& box
     form_.on_load_symbols = [this] { renderer_.load_symbols(); };
     form_.on_show_settings = [this] { show_settings(); };
     form_.on_close_query = [this] { FormCloseQuery(); };
-    settings_.Settings = [this] { guarded([&] { cycle_.Settings(); }); };
+    settings_.Settings = [this] {
+        guarded([&] {
+            // Without a port of the list to poll on nothing is applied.
+            if (port_to_apply(settings_, BComPort1).isEmpty())
+                boxes_.notice(kNoPortText, kNoPortCaption);
+            else
+                cycle_.Settings();
+        });
+    };
 }
 
 MainController::~MainController() {
@@ -80,8 +88,10 @@ void MainController::FormCreate() {
     if (!guarded([&] {
             settings_.fill_ports(list_ports());
             Load_settings(targets_);
-        }))
+        })) {
+        show_file_settings(targets_);
         return;
+    }
     s_.next_dev_id = s_.dev_id;
     s_.slave_cur = 0;
     s_.poll_step = 1;
@@ -122,6 +132,7 @@ void MainController::show_settings() {
     if (settings_.port_list->count() == 0) {
         try {
             settings_.fill_ports(list_ports());
+            show_file_settings(targets_);
         } catch (const EComPort&) {
         }
     }

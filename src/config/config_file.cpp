@@ -5,21 +5,36 @@
 
 namespace zenir {
 
-ConfigLines parse_config(const QByteArray& bytes) {
+namespace {
+
+std::int32_t number_line(TextReader& in, int start_value, QString* unread) {
+    if (unread == nullptr) return in.read_number();
+    try {
+        return in.read_number();
+    } catch (const EInOutError& e) {
+        if (unread->isEmpty()) *unread = e.text();
+        in.skip_line();
+        return start_value;
+    }
+}
+
+} // namespace
+
+ConfigLines parse_config(const QByteArray& bytes, QString* unread) {
     TextReader in(bytes);
     ConfigLines lines;
-    lines.splash = in.read_number();
-    lines.address = in.read_number();
+    lines.splash = number_line(in, kSplashSeconds.initial, unread);
+    lines.address = number_line(in, kDeviceAddress.initial, unread);
     lines.port = QString::fromUtf8(in.read_line());
     lines.speed = QString::fromUtf8(in.read_line());
     lines.parity = QString::fromUtf8(in.read_line());
     lines.stop_bits = QString::fromUtf8(in.read_line());
-    lines.timeout = in.read_number();
+    lines.timeout = number_line(in, kPollTimeoutMs.initial, unread);
     return lines;
 }
 
-ConfigLines read_config_file(const QString& path) {
-    return parse_config(read_whole_file(path));
+ConfigLines read_config_file(const QString& path, QString* unread) {
+    return parse_config(read_whole_file(path), unread);
 }
 
 QByteArray format_config(const ConfigValues& v) {

@@ -24,12 +24,14 @@ struct ConfigLines {
 };
 
 // Reads all seven lines with the runtime's rules: lines 1, 2 and 7 as whole numbers, lines 3 to 6 as text.
-// Missing lines read 0 or empty; lines after the seventh are ignored. Throws EInOutError.
-ConfigLines parse_config(const QByteArray& bytes);
+// Missing lines read 0 or empty; lines after the seventh are ignored. Throws EInOutError at a number line
+// that holds no whole number; with `unread` given, such a line keeps the setting's start value instead, the
+// reading goes on with the next line and `*unread` gets the message of the first one.
+ConfigLines parse_config(const QByteArray& bytes, QString* unread = nullptr);
 
 // Reads the file at path. Throws EInOutError ("File not found", "File access denied", "Invalid numeric
-// input").
-ConfigLines read_config_file(const QString& path);
+// input", the last one not when `unread` is given).
+ConfigLines read_config_file(const QString& path, QString* unread = nullptr);
 
 // Seven lines, the first six ending with CR LF, the seventh without a line end.
 QByteArray format_config(const ConfigValues& values);

@@ -88,6 +88,8 @@ QString upper_ascii(const QString& text) {
 }
 
 TextReader::TextReader(const QByteArray& bytes) : bytes_(bytes) {
+    // The UTF-8 byte-order mark some editors write in front of a text file is no part of its first line.
+    if (bytes_.startsWith("\xEF\xBB\xBF")) bytes_.remove(0, 3);
     const qsizetype eof = bytes_.indexOf(kCtrlZ);
     if (eof >= 0) bytes_.truncate(eof);
 }
@@ -129,10 +131,26 @@ QByteArray read_whole_file(const QString& path) {
     return bytes;
 }
 
+namespace {
+
+void rewrite_in_place(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw EInOutError(io_msg::kAccessDenied);
+    if (file.write(bytes) != bytes.size() || !file.flush()) throw EInOutError(io_msg::kDiskFull);
+}
+
+} // namespace
+
 void replace_file(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) throw EInOutError(io_msg::kAccessDenied);
-    if (file.write(bytes) != bytes.size()) {
+    if (!file.open(QIODevice::WriteOnly)) {
+        rewrite_in_place(path, bytes);
+        return;
+    }
+    // The commit does not notice a write cut short when the buffer goes out: flushed here, so that a short
+    // write leaves the file as it was.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         throw EInOutError(io_msg::kDiskFull);
     }

@@ -52,10 +52,10 @@ public:
     QByteArray read_line();
 
     bool at_end() const { return pos_ >= bytes_.size(); }
-
-private:
+    // Drops the rest of the current line with its line end.
     void skip_line();
 
+private:
     QByteArray bytes_;
     qsizetype pos_ = 0;
 };
@@ -64,7 +64,8 @@ private:
 QByteArray read_whole_file(const QString& path);
 
 // Replaces the file's content in one step: the bytes go to a temporary file beside it, which then takes the
-// file's place, so a failure never leaves a half-written file. Throws EInOutError.
+// file's place, so a failure never leaves a half-written file. Where no file can be made beside it (a folder
+// the user may not write to) an existing file is rewritten where it is. Throws EInOutError.
 void replace_file(const QString& path, const QByteArray& bytes);
 
 } // namespace zenir

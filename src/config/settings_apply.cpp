@@ -6,6 +6,7 @@
 #include "settings_dialog.h"
 #include "status_text.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 
 namespace zenir {
@@ -44,6 +45,14 @@ void load_defaults(SettingsTargets& t, const QString& path) {
     t.show_status_line();
 }
 
+void show_readable(SettingsTargets& t, const ConfigLines& lines) {
+    const ReadSettings read =
+        settings_from_lines(lines, t.dialog.port_entries(), line_settings_in_use(t.port));
+    ConfigValues shown = read.values;
+    if (!read.port_listed) shown.port.clear();
+    t.dialog.show_values(shown);
+}
+
 } // namespace
 
 QString config_path(const PollState& state) {
@@ -60,8 +69,15 @@ void Load_settings(SettingsTargets& t) {
         load_defaults(t, path);
         return;
     }
+    QString unread;
+    const ConfigLines lines = read_config_file(path, &unread);
+    if (!unread.isEmpty()) {
+        // Nothing is put into use; the window shows what could be read.
+        show_readable(t, lines);
+        throw EInOutError(unread);
+    }
     const ReadSettings read =
-        settings_from_lines(read_config_file(path), t.dialog.port_entries(), line_settings_in_use(t.port));
+        settings_from_lines(lines, t.dialog.port_entries(), line_settings_in_use(t.port));
     const ConfigValues& values = read.values;
 
     t.state.dev_id = read.address_byte;
@@ -71,7 +87,7 @@ void Load_settings(SettingsTargets& t) {
     t.port.baud = values.speed;
     t.port.parity = values.parity;
     t.port.stop_bits = values.stop_bits;
-    t.set_poll_interval(values.timeout);
+    t.set_poll_interval(read.timeout_ms);
 
     t.state.status_text =
         compose_status_text(t.state.dev_id, t.port.Port, read.speed, read.parity, read.stop_bits);
@@ -82,12 +98,21 @@ void Load_settings(SettingsTargets& t) {
 void settings_apply_step(SettingsTargets& t) {
     t.timer1_stop();
     // A list without a selected entry keeps the setting in use, so the file always gets all seven lines.
-    const ConfigValues values = t.dialog.values(line_settings_in_use(t.port));
+    ConfigValues values = t.dialog.values(line_settings_in_use(t.port));
+    // Only a port of the list is ever put into use or written.
+    values.port = port_to_apply(t.dialog, t.port);
+    if (values.port.isEmpty()) throw EInOutError(kNoPortText);
     t.set_poll_interval(kPollTimeoutMs.limited(values.timeout));
     t.port.close();
-    write_config_file(config_path(t), values);
+    try {
+        write_config_file(config_path(t), values);
+    } catch (const EInOutError& e) {
+        // Reported, and the new settings take effect all the same: a failed save must not leave the port
+        // closed under a display that looks alive.
+        t.boxes.error(e.text());
+    }
 
-    t.state.dev_id = static_cast<std::uint8_t>(values.address);
+    t.state.dev_id = static_cast<std::uint8_t>(kDeviceAddress.limited(values.address));
     t.state.next_dev_id = t.state.dev_id;
     t.port.Port = values.port;
     t.port.baud = values.speed;
@@ -105,6 +130,25 @@ void settings_apply_step(SettingsTargets& t) {
     t.state.key_pending = 0;
     t.state.key_sent = 0;
     t.set_caption(window_caption(t.state));
+}
+
+} // namespace zenir
+
+namespace zenir {
+
+QString port_to_apply(const TForm4& dialog, const ComPort& port) {
+    const QString name = dialog.port_list->currentIndex() >= 0 ? dialog.selected_port() : port.Port;
+    for (const QString& entry : dialog.port_entries())
+        if (port_name_of(entry) == name) return name;
+    return {};
+}
+
+void show_file_settings(SettingsTargets& t) {
+    try {
+        QString unread;
+        show_readable(t, read_config_file(config_path(t.state), &unread));
+    } catch (const EInOutError&) {
+    }
 }
 
 } // namespace zenir

@@ -33,6 +33,9 @@ struct SettingsTargets {
     QString config_file = {}; // the settings file in use; empty: "config" in exe_dir
 };
 
+inline const QString kNoPortText = QStringLiteral("Не выбран COM-порт. Выберите порт в списке.");
+inline const QString kNoPortCaption = QStringLiteral("Внимание");
+
 // Path of "config" in the program directory (exe_dir ends with a separator).
 QString config_path(const PollState& state);
 // The settings file the targets read and rewrite.
@@ -51,5 +54,14 @@ void Load_settings(SettingsTargets& t);
 // one do not run and apply_settings stays set. Showing the status line and poll_step := 1 follow in the poll
 // cycle.
 void settings_apply_step(SettingsTargets& t);
+
+// The port an apply puts into use: the selected entry, or without a selection the port in use when the list
+// holds it; empty when there is none, and then nothing may be applied.
+QString port_to_apply(const TForm4& dialog, const ComPort& port);
+
+// Shows in the settings window what "config" holds as far as it can be read, and changes nothing else, so
+// that "Применить" after a start-up that could not use the file keeps the user's settings. A port the list
+// does not hold is not selected. A file that cannot be opened leaves the window as it is.
+void show_file_settings(SettingsTargets& t);
 
 } // namespace zenir

@@ -16,8 +16,10 @@ ReadSettings settings_from_lines(const ConfigLines& lines, const QStringList& po
     ConfigValues& v = r.values;
 
     v.splash = kSplashSeconds.limited(static_cast<std::uint8_t>(lines.splash));
-    r.address_byte = static_cast<std::uint8_t>(lines.address);
     v.address = kDeviceAddress.limited(lines.address);
+    const auto address = static_cast<std::uint8_t>(lines.address);
+    r.address_byte =
+        kDeviceAddress.limited(address) == address ? address : static_cast<std::uint8_t>(v.address);
 
     // Port: a whole entry of the list, letter case ignored; otherwise the first entry.
     const QString wanted = upper_ascii(lines.port);
@@ -37,9 +39,11 @@ ReadSettings settings_from_lines(const ConfigLines& lines, const QStringList& po
     v.parity = r.parity.value_or(in_use.parity);
     v.stop_bits = r.stop_bits.value_or(in_use.stop_bits);
 
-    // The time-out in use is the limited one too, so that 0 (a missing line) or an outlandish value cannot
-    // stop the cycle.
-    v.timeout = kPollTimeoutMs.limited(static_cast<std::uint16_t>(lines.timeout));
+    // 0 (a missing line) or a few milliseconds would stop the cycle or starve it: the floor holds for the
+    // time-out in use too.
+    const int timeout = static_cast<std::uint16_t>(lines.timeout);
+    v.timeout = kPollTimeoutMs.limited(timeout);
+    r.timeout_ms = std::max(timeout, kPollTimeoutMs.minimum);
     return r;
 }
 

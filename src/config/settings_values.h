@@ -43,8 +43,13 @@ struct ReadSettings {
     // As the settings window shows them: numbers limited to their ranges; a line that matches nothing leaves
     // the setting in use.
     ConfigValues values;
-    // The device address polled: the file's number cut to one byte (the window shows it limited).
+    // The device address polled: the file's number cut to one byte (the window shows it limited). A byte
+    // outside 1..247 (0 is the broadcast address every device acts on, 248..255 are reserved) gives the
+    // address as the window shows it.
     std::uint8_t address_byte = 0;
+    // The reply time-out put into use: the file's number cut to two bytes and at least 50 ms. Above the
+    // window's 1500 ms it is taken as it is: long replies at low speeds need it.
+    int timeout_ms = kPollTimeoutMs.initial;
     // Index of the port in the list: the entry the file names (letter case ignored), otherwise the first;
     // -1 for an empty list, which keeps the port in use.
     int port_index = -1;

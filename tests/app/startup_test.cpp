@@ -177,3 +177,57 @@ TEST(Startup, ClockWriteRightAfterStartCarriesThePcTime) {
     EXPECT_EQ(write[9], now.date().day());
     EXPECT_LE(std::abs(QTime(write[10], write[11], write[12]).secsTo(now.time())), 5);
 }
+
+TEST(Startup, ApplyAfterAFailedLoadKeepsWhatTheFileHoldsAndPolls) {
+    QTemporaryDir links;
+    const QString link = links.filePath(QStringLiteral("line"));
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("config"));
+    {
+        QFile f(config);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("9\r\n17x\r\n%1\r\nbr9600\r\npaOdd\r\nsb2\r\n250").arg(link).toUtf8());
+    }
+    Program p(dir.path(), {link.toUpper()});
+    p.controller->FormCreate();
+    ASSERT_EQ(p.boxes.errors, QStringList{QStringLiteral("Invalid numeric input")});
+
+    sim::SimProcess sim({"--model", "7", "--static", "--persist"}, 5000ms, link.toStdString());
+    p.settings.apply_clicked(); // "Применить"
+    ASSERT_TRUE(run_until([&] { return p.s().model == 7; }));
+    QFile f(config);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(),
+              QStringLiteral("9\r\n1\r\n%1\r\nbr9600\r\npaOdd\r\nsb2\r\n250").arg(link.toUpper()).toUtf8());
+}
+
+TEST(Startup, WithoutAPortNothingIsAppliedAndAPortPluggedInLaterIsTheFilesOne) {
+    QTemporaryDir links;
+    const QString link = links.filePath(QStringLiteral("line"));
+    ProgramDir dir(link);
+    const QString config = dir.dir.filePath(QStringLiteral("config"));
+    auto file_bytes = [&] {
+        QFile f(config);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = file_bytes();
+    bool plugged = false;
+    Program p(dir.dir.path(), {});
+    p.controller->list_ports = [&] {
+        if (!plugged) throw EComPort(msg::kRegistry);
+        return QStringList{QStringLiteral("/DEV/TTYS99"), link.toUpper()};
+    };
+    p.controller->FormCreate();
+    ASSERT_EQ(p.boxes.errors, QStringList{msg::kRegistry});
+    p.settings.apply_clicked();
+    EXPECT_EQ(p.boxes.notices, QStringList{kNoPortCaption + QStringLiteral(": ") + kNoPortText});
+    EXPECT_EQ(file_bytes(), before);
+
+    plugged = true;
+    sim::SimProcess sim({"--model", "7", "--static", "--persist"}, 5000ms, link.toStdString());
+    p.form.on_show_settings(); // F2: the list is filled now, with the file's port selected
+    EXPECT_EQ(p.settings.port_list->currentIndex(), 1);
+    p.settings.ok_clicked();
+    ASSERT_TRUE(run_until([&] { return p.s().model == 7; }));
+    EXPECT_TRUE(file_bytes().contains(link.toUpper().toUtf8()));
+}

@@ -33,8 +33,10 @@ struct ReaderCase {
 // A clean file for comparison: every row that "reads exactly as the clean file" expects these values.
 #define CLEAN 1, 1, "COM3", 1, BaudRate::br9600, Parity::paOdd, StopBits::sb2, 200, 200, 5
 #define CLEAN_STATUS "ID=1, COM3, BR=9600, PA=Не четный, SB=2"
-#define FAILS(msg)                                                                                           \
-    msg, 0, 1, "COM1", -1, BaudRate::br19200, Parity::paEven, StopBits::sb1, 75, 100, 5, "", false
+// A file that fails: nothing is put into use (no address, the port and the poll timer as they were), and the
+// settings window shows what could be read: address field, port entry, line settings, time-out, splash.
+#define FAILS(msg, field, entry, baud, parity, stop, timeout, splash)                                        \
+    msg, 0, field, "COM1", entry, baud, parity, stop, 75, timeout, splash, "", false
 
 const ReaderCase kReaderCases[] = {
     {"clean", "5\r\n1\r\nCOM3\r\nbr9600\r\npaOdd\r\nsb2\r\n200", nullptr, CLEAN, CLEAN_STATUS, false},
@@ -44,15 +46,31 @@ const ReaderCase kReaderCases[] = {
     {"lines_after_seventh_ignored", "5\r\n1\r\nCOM3\r\nbr9600\r\npaOdd\r\nsb2\r\n200\r\nxyz\r\n", nullptr,
      CLEAN, CLEAN_STATUS, false},
     {"unit_directly_behind_digits", "5\r\n1\r\nCOM3\r\nbr9600\r\npaOdd\r\nsb2\r\n200ms",
-     FAILS("Invalid numeric input")},
+     FAILS("Invalid numeric input", 1, 1, BaudRate::br9600, Parity::paOdd, StopBits::sb2, 100, 5)},
+    {"bad_address_keeps_the_other_lines", "9\r\n17x\r\nCOM10\r\nbr1200\r\npaNone\r\nsb2\r\n700",
+     FAILS("Invalid numeric input", 1, 2, BaudRate::br1200, Parity::paNone, StopBits::sb2, 700, 9)},
     {"empty_first_line_shifts_reading", "\r\n1\r\nCOM3\r\nbr9600\r\npaOdd\r\nsb2\r\n200",
-     FAILS("Invalid numeric input")},
+     FAILS("Invalid numeric input", 1, -1, BaudRate::br19200, Parity::paEven, StopBits::sb1, 50, 1)},
+    {"byte_order_mark",
+     "\xEF\xBB\xBF"
+     "5\r\n1\r\nCOM3\r\nbr9600\r\npaOdd\r\nsb2\r\n200",
+     nullptr, CLEAN, CLEAN_STATUS, false},
     {"capital_speed_token", "5\r\n1\r\nCOM3\r\nBR9600\r\npaOdd\r\nsb2\r\n200", nullptr, 1, 1, "COM3", 1,
      BaudRate::br19200, Parity::paOdd, StopBits::sb2, 200, 200, 5, "ID=1, COM3, BR=, PA=Не четный, SB=2",
      false},
     {"address_300_keeps_low_byte", "5\r\n300\r\nCOM3\r\nbr9600\r\npaOdd\r\nsb2\r\n200", nullptr, 44, 247,
      "COM3", 1, BaudRate::br9600, Parity::paOdd, StopBits::sb2, 200, 200, 5,
      "ID=44, COM3, BR=9600, PA=Не четный, SB=2", false},
+    {"address_0_is_never_polled", "5\r\n0\r\nCOM3\r\nbr9600\r\npaOdd\r\nsb2\r\n200", nullptr, CLEAN,
+     CLEAN_STATUS, false},
+    {"address_256_polls_as_the_field_shows", "5\r\n256\r\nCOM3\r\nbr9600\r\npaOdd\r\nsb2\r\n200", nullptr,
+     247, 247, "COM3", 1, BaudRate::br9600, Parity::paOdd, StopBits::sb2, 200, 200, 5,
+     "ID=247, COM3, BR=9600, PA=Не четный, SB=2", false},
+    {"reserved_address_248", "5\r\n248\r\nCOM3\r\nbr9600\r\npaOdd\r\nsb2\r\n200", nullptr, 247, 247, "COM3",
+     1, BaudRate::br9600, Parity::paOdd, StopBits::sb2, 200, 200, 5,
+     "ID=247, COM3, BR=9600, PA=Не четный, SB=2", false},
+    {"empty_file", "", nullptr, 1, 1, "COM1", 0, BaudRate::br19200, Parity::paEven, StopBits::sb1, 50, 50, 1,
+     "ID=1, COM1, BR=, PA=, SB=", true},
     {"ctrl_z_ends_file", "5\r\n1\r\nCOM3\r\nbr9600\x1a\r\npaOdd\r\nsb2\r\n200", nullptr, 1, 1, "COM3", 1,
      BaudRate::br9600, Parity::paEven, StopBits::sb1, 50, 50, 5, "ID=1, COM3, BR=9600, PA=, SB=", false},
     {"missing_lines", "7\r\n9\r\ncom10", nullptr, 9, 9, "COM10", 2, BaudRate::br19200, Parity::paEven,
@@ -60,8 +78,8 @@ const ReaderCase kReaderCases[] = {
     {"hex_numbers", "$A\r\n0x10\r\nCOM3\r\nbr9600\r\npaOdd\r\nsb2\r\n$12C", nullptr, 16, 16, "COM3", 1,
      BaudRate::br9600, Parity::paOdd, StopBits::sb2, 300, 300, 10, "ID=16, COM3, BR=9600, PA=Не четный, SB=2",
      false},
-    {"timeout_beyond_range_is_limited", "5\r\n1\r\nCOM3\r\nbr9600\r\npaOdd\r\nsb2\r\n70000", nullptr, 1, 1,
-     "COM3", 1, BaudRate::br9600, Parity::paOdd, StopBits::sb2, 1500, 1500, 5, CLEAN_STATUS, false},
+    {"timeout_above_the_field_is_taken_as_is", "5\r\n1\r\nCOM3\r\nbr9600\r\npaOdd\r\nsb2\r\n70000", nullptr,
+     1, 1, "COM3", 1, BaudRate::br9600, Parity::paOdd, StopBits::sb2, 4464, 1500, 5, CLEAN_STATUS, false},
     {"negative_splash_and_zero_timeout", "-1\r\n1\r\nCOM3\r\nbr9600\r\npaOdd\r\nsb2\r\n0", nullptr, 1, 1,
      "COM3", 1, BaudRate::br9600, Parity::paOdd, StopBits::sb2, 50, 50, 15, CLEAN_STATUS, false},
     {"port_with_blank_is_not_listed", "5\r\n1\r\n COM3\r\nbr9600\r\npaOdd\r\nsb2\r\n200", nullptr, 1, 1,
@@ -81,12 +99,20 @@ TEST_P(ReaderTable, LoadSettingsReadsAsTheRuntime) {
         } catch (const EInOutError& e) {
             EXPECT_EQ(e.text(), QString::fromUtf8(c.error));
         }
-        // Nothing read is applied, nothing is shown and the file stays as it was.
+        // Nothing read is applied, the status line is not shown and the file stays as it was.
         EXPECT_EQ(state.dev_id, 0);
         EXPECT_EQ(port.Port, QStringLiteral("COM1"));
         EXPECT_EQ(interval, 75);
         EXPECT_TRUE(events.empty());
         EXPECT_EQ(file_bytes(), c.file);
+        // The settings window shows what could be read, so that "Применить" keeps it.
+        EXPECT_EQ(dialog.address_field->value(), c.address_field);
+        EXPECT_EQ(dialog.port_list->currentIndex(), c.port_index);
+        EXPECT_EQ(dialog.speed_list->currentIndex(), static_cast<int>(c.baud));
+        EXPECT_EQ(dialog.parity_list->currentIndex(), static_cast<int>(c.parity));
+        EXPECT_EQ(dialog.stop_bits_list->currentIndex(), static_cast<int>(c.stop));
+        EXPECT_EQ(dialog.timeout_ms_field->value(), c.timeout_field);
+        EXPECT_EQ(dialog.splash_s_field->value(), c.splash_field);
         return;
     }
     Load_settings(targets);

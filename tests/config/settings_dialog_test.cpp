@@ -12,6 +12,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#ifdef Q_OS_UNIX
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace zenir::test {
 namespace {
@@ -305,22 +311,84 @@ TEST_F(ApplyStep, PortThatCannotOpenStopsTheStep) {
     EXPECT_TRUE(file_bytes().endsWith("250")); // written before the port
 }
 
-TEST_F(ApplyStep, FileThatCannotBeWrittenStopsTheStep) {
+TEST_F(ApplyStep, FileThatCannotBeWrittenIsReportedAndTheSettingsStillTakeEffect) {
+    state.exe_dir = dir.path() + QStringLiteral("/missing-dir/");
+    settings_apply_step(targets);
+    EXPECT_EQ(events, (Events{"timer1 stop", "interval 250", "close", "error", "open COM3", "caption"}));
+    EXPECT_EQ(boxes.errors, std::vector<QString>{io_msg::kAccessDenied});
+    EXPECT_EQ(state.apply_settings, 0);
+    EXPECT_EQ(state.dev_id, 17);
+    EXPECT_TRUE(port.connected());
+}
+
+TEST_F(ApplyStep, OnlyAPortOfTheListIsWritten) {
+    const struct {
+        const char* what;
+        int selected;
+        const char* in_use;
+        const char* written; // nullptr: nothing is applied
+    } cases[] = {
+        {"the selected entry", 2, "COM1", "COM10"},
+        {"no selection: the port in use", -1, "COM3", "COM3"},
+        {"no selection and the port in use is not listed", -1, "COM7", nullptr},
+    };
+    for (const auto& c : cases) {
+        dialog.port_list->setCurrentIndex(c.selected);
+        port.Port = QString::fromLatin1(c.in_use);
+        EXPECT_EQ(port_to_apply(dialog, port), QString::fromLatin1(c.written)) << c.what;
+        if (c.written) continue;
+        EXPECT_THROW(settings_apply_step(targets), EInOutError) << c.what;
+        EXPECT_FALSE(QFile::exists(path())) << c.what;
+        EXPECT_EQ(state.apply_settings, 1) << c.what;
+    }
+}
+
+#ifdef Q_OS_UNIX
+// The file's old content stays whole when the new one cannot be written out in full (here a file size limit
+// cuts the write short).
+TEST_F(ApplyStep, FailedWriteNeverLeavesAHalfWrittenFile) {
     write_file("5\r\n1\r\nCOM1\r\nbr19200\r\npaEven\r\nsb1\r\n100");
     const QByteArray before = file_bytes();
-    state.exe_dir = dir.path() + QStringLiteral("/missing-dir/");
-    try {
-        settings_apply_step(targets);
-        FAIL() << "no error";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.text(), io_msg::kAccessDenied);
-    }
-    EXPECT_EQ(events, (Events{"timer1 stop", "interval 250", "close"}));
-    EXPECT_EQ(state.apply_settings, 1);
-    EXPECT_EQ(state.dev_id, 3);
-    state.exe_dir = dir.path() + QLatin1Char('/');
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    settings_apply_step(targets);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(boxes.errors, std::vector<QString>{io_msg::kDiskFull});
     EXPECT_EQ(file_bytes(), before);
 }
+
+// A folder the user may not write to, holding a "config" they may write: the file is rewritten where it is.
+// Run in a child process as an unprivileged user when the tests run as root, who may write anywhere.
+TEST_F(ApplyStep, FileIsRewrittenInPlaceWhereTheFolderIsReadOnly) {
+    write_file("5\r\n1\r\nCOM1\r\nbr19200\r\npaEven\r\nsb1\r\n100");
+    ASSERT_TRUE(QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                  QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        try {
+            write_config_file(path(), ConfigValues{});
+            _exit(0);
+        } catch (const EInOutError&) {
+            _exit(1);
+        }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not written, 3: no unprivileged user";
+    EXPECT_EQ(file_bytes(), format_config(ConfigValues{}));
+}
+#endif
 
 } // namespace
 } // namespace zenir::test

@@ -41,6 +41,10 @@ const SplashCase kSplashCases[] = {
     {"blanks_around", "  3\t\r\n1\r\n", false, 3000, nullptr},
     {"a_minute", "60\r\n", false, 60000, nullptr},
     {"hex", "$A", false, 10000, nullptr},
+    {"byte_order_mark",
+     "\xEF\xBB\xBF"
+     "3\r\n1\r\n",
+     false, 3000, nullptr},
     {"missing_file", "", true, 5000, nullptr},
     {"zero", "0\r\n", false, 5000, nullptr},
     {"negative", "-3\r\n", false, 5000, nullptr},
