@@ -146,7 +146,7 @@ QString port_to_apply(const TForm4& dialog, const ComPort& port) {
 void show_file_settings(SettingsTargets& t) {
     try {
         QString unread;
-        show_readable(t, read_config_file(config_path(t.state), &unread));
+        show_readable(t, read_config_file(config_path(t), &unread));
     } catch (const EInOutError&) {
     }
 }
