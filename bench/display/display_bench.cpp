@@ -26,9 +26,12 @@ struct Bench {
     }
 };
 
+// Each iteration changes the first character (page 10: the first code of text row 4), since a reply with the
+// same bytes as the drawing on the canvas is not drawn again.
 void character_repaint(benchmark::State& state, std::uint8_t model) {
     Bench b(model);
     for (auto _ : state) {
+        b.s.rx_frame[4] ^= 1;
         b.r.draw_remote_disp(model);
         benchmark::DoNotOptimize(b.picture.constBits());
     }
@@ -55,6 +58,7 @@ void BM_FullRepaintPage10(benchmark::State& state) {
     Bench b(9);
     for (auto _ : state) {
         b.s.page_no = 10;
+        b.s.rx_frame[6] ^= 1;
         b.r.draw_remote_disp(9);
         benchmark::DoNotOptimize(b.picture.constBits());
     }
