@@ -61,8 +61,8 @@ struct Program {
     }
     // Applies a new splash time from the dialog; true once `file` holds it.
     bool apply_splash(int seconds, const QString& file) {
-        settings.SpinEdit2->setValue(seconds);
-        settings.Button2Click(); // "Применить"
+        settings.splash_s_field->setValue(seconds);
+        settings.apply_clicked(); // "Применить"
         return run_until([&] { return read(file).startsWith(QByteArray::number(seconds) + "\r\n"); });
     }
 };
@@ -100,7 +100,7 @@ TEST(ConfigPlace, ReadOnlyProgramFolderUsesTheUsersCopySaidOnce) {
     const ConfigLocation second = choose_config_location(program, user, {}, read_only);
     Program again(program, second, line.path);
     EXPECT_TRUE(again.boxes.notices.isEmpty());
-    EXPECT_EQ(again.settings.SpinEdit2->value(), 9);
+    EXPECT_EQ(again.settings.splash_s_field->value(), 9);
     EXPECT_TRUE(again.identified(7));
 }
 
