@@ -33,12 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto parity = zenir::parity_from_token(zenir::trim_controls(lines.parity));
     const auto stop_bits = zenir::stop_bits_from_token(zenir::trim_controls(lines.stop_bits));
 
-    // The file the program would write from these values (port names never hold line ends).
+    // The file the program would write from these values (port names never hold line ends, and never begin
+    // with a byte-order mark, which the UTF-8 decoding of a line drops).
     zenir::ConfigValues v;
     v.splash = lines.splash;
     v.address = lines.address;
     v.port = zenir::trim_controls(lines.port);
-    if (v.port.contains(QLatin1Char('\n')) || v.port.contains(QChar(0x1A))) v.port.clear();
+    if (v.port.contains(QLatin1Char('\n')) || v.port.contains(QChar(0x1A)) ||
+        v.port.startsWith(QChar(0xFEFF)))
+        v.port.clear();
     v.speed = speed.value_or(zenir::BaudRate::br19200);
     v.parity = parity.value_or(zenir::Parity::paEven);
     v.stop_bits = stop_bits.value_or(zenir::StopBits::sb1);
