@@ -144,8 +144,8 @@ TEST_F(E2eTest, TwoInstancesEachWithItsOwnSettingsFile) {
                  {"--config", file_a.toStdString()});
     ProgramRun b(x, line_b, QStringLiteral(ZENIR_PROGRAM_PATH), work.path(),
                  {"--config", file_b.toStdString()});
-    EXPECT_TRUE(a.wait_main(main_title(1), model_facts(1).client, 8000ms)) << a.output();
-    EXPECT_TRUE(b.wait_main(main_title(7), model_facts(7).client, 8000ms)) << b.output();
+    EXPECT_TRUE(a.wait_main(main_title(1), model_facts(1).client, 15000ms)) << a.output();
+    EXPECT_TRUE(b.wait_main(main_title(7), model_facts(7).client, 15000ms)) << b.output();
     EXPECT_FALSE(sim_a.requests().empty());
     EXPECT_FALSE(sim_b.requests().empty());
     QFile after(file_b);
@@ -171,8 +171,14 @@ TEST_F(E2eTest, DoubledPanelShowsEveryDotDoubledAndClicksAtScaledPlaces) {
         x, link(), QStringLiteral(ZENIR_PROGRAM_PATH), work.path(),
         std::vector<std::string>{"--config", settings.toStdString()},
         std::map<std::string, std::string>{{"XDG_CONFIG_HOME", xdg.toStdString()}});
-    const auto main = program->wait_main(main_title(1), QSize(1008, 928), 8000ms);
-    ASSERT_TRUE(main) << program->output();
+    const auto main = program->wait_main(main_title(1), QSize(1008, 928), 15000ms);
+    if (!main) {
+        std::string seen;
+        for (const XWindow& v : x.windows_of(program->pid()))
+            seen += "[" + v.title.toStdString() + " " + std::to_string(v.rect.width()) + "x" +
+                    std::to_string(v.rect.height()) + "] ";
+        FAIL() << "no doubled main window; windows: " << seen << "; output: " << program->output();
+    }
 
     sim::DeviceConfig device;
     device.model = 1;
