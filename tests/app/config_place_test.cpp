@@ -5,6 +5,7 @@
 #include "event_wait.h"
 #include "main_controller.h"
 #include "main_window.h"
+#include "recorded_boxes.h"
 #include "settings_dialog.h"
 #include "sim_process.h"
 #include "spin_edit.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace zenir;
@@ -19,13 +21,6 @@ using namespace zenir::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-class RecordedBoxes : public MessageBoxes {
-public:
-    void notice(const QString& text, const QString& caption) override { notices << caption + ": " + text; }
-    void error(const QString& text) override { errors << text; }
-    QStringList notices, errors;
-};
 
 QByteArray config_for(const QString& port) {
     return QStringLiteral("1\r\n1\r\n%1\r\nbr19200\r\npaEven\r\nsb1\r\n100").arg(port).toUtf8();

@@ -4,6 +4,7 @@
 #include "main_controller.h"
 #include "main_window.h"
 #include "pty_pair.h"
+#include "recorded_boxes.h"
 #include "settings_dialog.h"
 #include "sim_process.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,13 +25,6 @@ using namespace zenir::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-class RecordedBoxes : public MessageBoxes {
-public:
-    void notice(const QString& text, const QString& caption) override { notices << caption + ": " + text; }
-    void error(const QString& text) override { errors << text; }
-    QStringList notices, errors;
-};
 
 // The program's directory with a "config" naming a port.
 struct ProgramDir {
