@@ -4,7 +4,6 @@
 #include "crc.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace zenir {
 namespace {
@@ -109,39 +108,93 @@ void receive(PollState& s, ComPort& port) {
     }
 }
 
-bool check_reply(PollState& s, Request r) {
-    s.reply_ok = 0;
-    const int len = expected_reply_length(s, r);
-    if (s.rx_count != len || len < 4 || len > kFrameSize) return false;
+namespace {
 
-    auto& rx = s.rx_frame;
-    std::memcpy(s.tx_frame.data(), rx.data(), static_cast<std::size_t>(len - 2));
-    CRC_Calc(s.tx_frame.data(), static_cast<std::size_t>(len - 2));
-
-    bool header = rx[0] == s.dev_id;
+std::uint8_t function_of(Request r) {
     switch (r) {
     case Request::Ident:
-        header = header && rx[1] == kReadInput && rx[2] == 0x02;
-        break;
     case Request::DisplayRead:
-        header = header && rx[1] == kReadInput && rx[2] == s.disp_bytes;
-        break;
+        return kReadInput;
     case Request::KeyWrite:
     case Request::KeyPageWrite:
-        header = header && rx[1] == kWriteCoils && rx[2] == 0 && rx[3] == s.key_coil && rx[4] == 0 &&
-                 rx[5] == s.key_count;
-        break;
+        return kWriteCoils;
     case Request::ClockRead:
-        header = header && rx[1] == kReadHolding && rx[2] == 0x06;
-        break;
+        return kReadHolding;
     case Request::ClockWrite:
-        header = header && rx[1] == kWriteRegisters && rx[2] == 0 && rx[3] == 0 && rx[4] == 0 && rx[5] == 3;
-        break;
+        return kWriteRegisters;
     }
-    if (!header) return false;
-    if (rx[len - 2] != s.tx_frame[len - 2] || rx[len - 1] != s.tx_frame[len - 1]) return false;
-    s.reply_ok = 1;
-    return true;
+    return 0;
+}
+
+bool crc_good(const std::uint8_t* f, int n) {
+    const std::uint16_t crc = crc16_modbus(f, static_cast<std::size_t>(n - 2));
+    return f[n - 2] == (crc & 0xFF) && f[n - 1] == (crc >> 8);
+}
+
+// Bytes 2.. of a reply of the right length, address and function: the byte count of a read, the echoed
+// start and quantity of a write.
+bool body_header_good(const PollState& s, Request r, const std::uint8_t* f) {
+    switch (r) {
+    case Request::Ident:
+        return f[2] == 0x02;
+    case Request::DisplayRead:
+        return f[2] == s.disp_bytes;
+    case Request::KeyWrite:
+    case Request::KeyPageWrite:
+        return f[2] == 0 && f[3] == s.key_coil && f[4] == 0 && f[5] == s.key_count;
+    case Request::ClockRead:
+        return f[2] == 0x06;
+    case Request::ClockWrite:
+        return f[2] == 0 && f[3] == 0 && f[4] == 0 && f[5] == 3;
+    }
+    return false;
+}
+
+} // namespace
+
+ReplyVerdict judge_reply(const PollState& s, Request r, const std::uint8_t* f, int count) {
+    const int len = expected_reply_length(s, r);
+    const std::uint8_t function = function_of(r);
+    if (count < len) {
+        constexpr int kExceptionLength = 5;
+        if (count == kExceptionLength && f[1] == (function | 0x80) && crc_good(f, count)) {
+            if (f[0] != s.dev_id) return {Verdict::Address};
+            return {Verdict::Exception, f[2]};
+        }
+        return {Verdict::Timeout};
+    }
+    if (count > len || len < 5 || len > kFrameSize) return {Verdict::Length};
+    if (!crc_good(f, count)) return {Verdict::Crc};
+    if (f[0] != s.dev_id) return {Verdict::Address};
+    if (f[1] != function) return {Verdict::Function};
+    if (!body_header_good(s, r, f)) return {Verdict::Length};
+    return {Verdict::Ok};
+}
+
+QString verdict_text(ReplyVerdict v) {
+    switch (v.kind) {
+    case Verdict::Ok:
+        return QStringLiteral("ok");
+    case Verdict::Timeout:
+        return QStringLiteral("timeout");
+    case Verdict::Crc:
+        return QStringLiteral("crc");
+    case Verdict::Address:
+        return QStringLiteral("address");
+    case Verdict::Function:
+        return QStringLiteral("function");
+    case Verdict::Length:
+        return QStringLiteral("length");
+    case Verdict::Exception:
+        return QStringLiteral("exception %1").arg(v.exception_code);
+    }
+    return {};
+}
+
+ReplyVerdict check_reply(PollState& s, Request r) {
+    const ReplyVerdict v = judge_reply(s, r, s.rx_frame.data(), s.rx_count);
+    s.reply_ok = v.ok() ? 1 : 0;
+    return v;
 }
 
 } // namespace zenir

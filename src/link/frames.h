@@ -18,9 +18,31 @@ int expected_reply_length(const PollState& s, Request r);
 // surplus is read and dropped. Throws EComPort from the port.
 void receive(PollState& s, ComPort& port);
 
-// Tests rx_frame/rx_count against the reply that request r expects; sets and returns reply_ok.
-// Uses tx_frame as scratch for the CRC.
-bool check_reply(PollState& s, Request r);
+// What is wrong with a reply, in the order the checks find it. A take-in shorter than the reply awaited is a
+// time-out (nothing or too little came back) unless it is a whole exception reply: function code with its
+// top bit set, five bytes, good CRC; the cycle sees that one only at the time-out, because it is shorter
+// than the reply it waits for. A take-in of the right length is judged by its CRC first (a corrupted frame
+// says nothing reliable about its sender), then its address, then its function code, then the byte count or
+// the echoed range; a longer take-in is a length fault.
+enum class Verdict : std::uint8_t { Ok, Timeout, Crc, Address, Function, Length, Exception };
+
+struct ReplyVerdict {
+    Verdict kind = Verdict::Timeout;
+    std::uint8_t exception_code = 0; // with Verdict::Exception
+    bool ok() const { return kind == Verdict::Ok; }
+    explicit operator bool() const { return ok(); }
+    friend bool operator==(const ReplyVerdict&, const ReplyVerdict&) = default;
+};
+
+// Judges `count` bytes taken in (at most kFrameSize of them stored at `bytes`) against the reply that
+// request r expects in state s.
+ReplyVerdict judge_reply(const PollState& s, Request r, const std::uint8_t* bytes, int count);
+
+// "ok", "timeout", "crc", "address", "function", "length", "exception 2".
+QString verdict_text(ReplyVerdict v);
+
+// Tests rx_frame/rx_count against the reply that request r expects; sets reply_ok and returns the verdict.
+ReplyVerdict check_reply(PollState& s, Request r);
 
 // Year byte of the clock write: the year within the century with bit 7 set.
 inline std::uint8_t clock_year_byte(std::uint16_t pc_year) {

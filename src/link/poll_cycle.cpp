@@ -1,5 +1,7 @@
 #include "poll_cycle.h"
 
+#include <algorithm>
+
 namespace zenir {
 
 QString slave_line_text(std::uint8_t slave_total, std::uint8_t slave_cur) {
@@ -42,6 +44,7 @@ void PollCycle::Processing() {
 
     ++s_.poll_step;
     if (s_.poll_step > last_poll_step(controller_model(s_.model))) {
+        if (observer_) observer_->cycle_ended();
         s_.poll_step = (s_.id_change || s_.apply_settings) ? 0 : 1;
         if (!s_.link_halted) Processing();
     }
@@ -81,6 +84,7 @@ void PollCycle::Settings() {
 
 void PollCycle::send(Request r) {
     const int len = build_request(s_, r);
+    if (observer_) observer_->request_sent(s_.tx_frame.data(), len);
     guarded([&] { port_.write(s_.tx_frame.data(), len); });
     hooks_.timer1_stop();
     hooks_.timer1_restart();
@@ -91,7 +95,9 @@ void PollCycle::check(Request r) {
     guarded([&] { receive(s_, port_); });
     // A take-in that failed is judged as nothing received, never as the reply left over from before.
     if (call_failed_) s_.rx_count = 0;
-    check_reply(s_, r);
+    const ReplyVerdict verdict = check_reply(s_, r);
+    if (observer_)
+        observer_->reply_checked(s_.rx_frame.data(), std::clamp(s_.rx_count, 0, kFrameSize), verdict);
 }
 
 void PollCycle::supervise() {
@@ -100,6 +106,7 @@ void PollCycle::supervise() {
         s_.miss_count = 0;
     } else if (!s_.filter_on || s_.miss_count > 3) {
         s_.need_ident = 1;
+        if (observer_) observer_->link_lost();
         hooks_.set_lost_frame_visible(true);
         s_.caption_base = kDefaultCaption;
         hooks_.set_caption(window_caption(s_));

@@ -6,6 +6,7 @@
 #include "com_port.h"
 #include "controller_model.h"
 #include "frames.h"
+#include "link_observer.h"
 #include "poll_hooks.h"
 #include "poll_state.h"
 
@@ -41,6 +42,9 @@ public:
     // Link supervision after a check; public for the tests of the filter rule.
     void supervise();
 
+    // Attaches the watcher of the link's frames (nullptr: none).
+    void set_observer(LinkObserver* observer) { observer_ = observer; }
+
 private:
     void step0();
     void step1();
@@ -64,6 +68,7 @@ private:
     PollHooks& hooks_;
     bool stalled_ = false;
     bool call_failed_ = false; // the guarded call just made has failed
+    LinkObserver* observer_ = nullptr;
 };
 
 } // namespace zenir

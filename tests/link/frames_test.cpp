@@ -70,12 +70,13 @@ TEST(Frames, GoodRepliesPass) {
     EXPECT_EQ(s.reply_ok, 1);
 }
 
-// Each row: a reply that must be judged bad for the request in flight.
-TEST(Frames, BadRepliesFail) {
+// Each row: a reply that must be judged bad for the request in flight, and what is wrong with it.
+TEST(Frames, BadRepliesFailWithTheirVerdict) {
     struct Case {
         const char* what;
         Request request;
         Bytes reply;
+        const char* verdict;
     };
     const Bytes good_ident = ident_reply(1, 0, 10);
     auto flip = [](Bytes b, std::size_t at) {
@@ -84,33 +85,57 @@ TEST(Frames, BadRepliesFail) {
     };
     auto surplus = good_ident;
     surplus.push_back(0x00);
+    auto wrong_byte_count = display_reply(1, 32);
+    wrong_byte_count[2] = 30;
+    wrong_byte_count = with_crc(Bytes(wrong_byte_count.begin(), wrong_byte_count.end() - 2));
     const Case cases[] = {
-        {"too short", Request::Ident, Bytes(good_ident.begin(), good_ident.end() - 1)},
-        {"nothing", Request::Ident, {}},
-        {"CRC low byte", Request::Ident, flip(good_ident, 5)},
-        {"CRC high byte", Request::Ident, flip(good_ident, 6)},
-        {"surplus byte", Request::Ident, surplus},
-        {"other address", Request::Ident, ident_reply(2, 0, 10)},
-        {"exception reply", Request::Ident, with_crc({0x01, 0x84, 0x02})},
-        {"echo of the request", Request::Ident, with_crc({0x01, 0x04, 0x00, 0x26, 0x00, 0x01})},
-        {"other coil", Request::KeyWrite, ack_reply(1, 0x0F, 28, 1)},
-        {"other coil count", Request::KeyWrite, ack_reply(1, 0x0F, 27, 8)},
-        {"other byte count", Request::DisplayRead,
-         [] {
-             auto r = display_reply(1, 32);
-             r[2] = 30;
-             return with_crc(Bytes(r.begin(), r.end() - 2));
-         }()},
-        {"clock write other register count", Request::ClockWrite, ack_reply(1, 0x10, 0, 2)},
-        {"far too long", Request::DisplayRead, Bytes(400, 0x01)},
+        {"too short", Request::Ident, Bytes(good_ident.begin(), good_ident.end() - 1), "timeout"},
+        {"nothing", Request::Ident, {}, "timeout"},
+        {"CRC low byte", Request::Ident, flip(good_ident, 5), "crc"},
+        {"CRC high byte", Request::Ident, flip(good_ident, 6), "crc"},
+        {"corrupted address byte", Request::Ident, flip(good_ident, 0), "crc"},
+        {"surplus byte", Request::Ident, surplus, "length"},
+        {"other address", Request::Ident, ident_reply(2, 0, 10), "address"},
+        {"exception reply", Request::Ident, with_crc({0x01, 0x84, 0x02}), "exception 2"},
+        {"exception reply to a key write", Request::KeyWrite, with_crc({0x01, 0x8F, 0x04}), "exception 4"},
+        {"exception reply from another address", Request::Ident, with_crc({0x02, 0x84, 0x02}), "address"},
+        {"exception reply with a bad CRC", Request::Ident, flip(with_crc({0x01, 0x84, 0x02}), 4), "timeout"},
+        {"exception code of another function", Request::Ident, with_crc({0x01, 0x83, 0x02}), "timeout"},
+        {"echo of the request", Request::Ident, with_crc({0x01, 0x04, 0x00, 0x26, 0x00, 0x01}), "length"},
+        {"other function, right length", Request::ClockWrite, ack_reply(1, 0x0F, 0, 3), "function"},
+        {"other coil", Request::KeyWrite, ack_reply(1, 0x0F, 28, 1), "length"},
+        {"other coil count", Request::KeyWrite, ack_reply(1, 0x0F, 27, 8), "length"},
+        {"other byte count", Request::DisplayRead, wrong_byte_count, "length"},
+        {"clock write other register count", Request::ClockWrite, ack_reply(1, 0x10, 0, 2), "length"},
+        {"far too long", Request::DisplayRead, Bytes(400, 0x01), "length"},
     };
     for (const auto& c : cases) {
         PollState s;
         s.dev_id = 1, s.model = 1, s.disp_bytes = 32, s.key_coil = 27, s.key_count = 1;
         s.reply_ok = 1;
         take_in(s, c.reply);
-        EXPECT_FALSE(check_reply(s, c.request)) << c.what;
+        const ReplyVerdict v = check_reply(s, c.request);
+        EXPECT_FALSE(v) << c.what;
         EXPECT_EQ(s.reply_ok, 0) << c.what;
+        EXPECT_EQ(verdict_text(v).toStdString(), c.verdict) << c.what;
+    }
+}
+
+TEST(Frames, GoodRepliesOfEveryRequestAreOk) {
+    PollState s;
+    s.dev_id = 7, s.model = 5, s.disp_bytes = 80, s.key_coil = 24, s.key_count = 24;
+    const std::pair<Request, Bytes> cases[] = {
+        {Request::Ident, ident_reply(7, 2, 5)},
+        {Request::DisplayRead, display_reply(7, 80)},
+        {Request::KeyWrite, ack_reply(7, 0x0F, 24, 24)},
+        {Request::KeyPageWrite, ack_reply(7, 0x0F, 24, 24)},
+        {Request::ClockRead, clock_reply(7, {24, 5, 17, 14, 30, 0})},
+        {Request::ClockWrite, ack_reply(7, 0x10, 0, 3)},
+    };
+    for (const auto& [request, reply] : cases) {
+        const ReplyVerdict v = judge_reply(s, request, reply.data(), static_cast<int>(reply.size()));
+        EXPECT_TRUE(v.ok()) << verdict_text(v).toStdString();
+        EXPECT_EQ(verdict_text(v), QStringLiteral("ok"));
     }
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+// Watches the frames of the poll cycle for the link monitor and the traffic log. The cycle calls it only
+// when one is attached; without one it pays a single pointer test per frame.
+
+#include "frames.h"
+
+#include <cstdint>
+
+namespace zenir {
+
+class LinkObserver {
+public:
+    virtual ~LinkObserver() = default;
+
+    // A request is about to be written.
+    virtual void request_sent(const std::uint8_t* bytes, int count) = 0;
+    // The check of the reply to the request in flight has run: the bytes taken in (possibly none) and what
+    // the check found. `count` is what is stored (at most kFrameSize).
+    virtual void reply_checked(const std::uint8_t* bytes, int count, ReplyVerdict verdict) = 0;
+    // The supervision declared the link lost (again with every further bad reply while it stays lost).
+    virtual void link_lost() = 0;
+    // A cycle has ended; the next begins at once.
+    virtual void cycle_ended() = 0;
+};
+
+} // namespace zenir

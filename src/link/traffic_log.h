@@ -1,0 +1,57 @@
+#pragma once
+// The traffic log: every frame of the link appended to a file, one line per frame, written line by line so
+// that nothing is lost when the program is killed:
+//   2026-12-15 08:40:01.123 -> 01 04 00 26 00 01 D0 01
+//   2026-12-15 08:40:01.142 <- 01 04 02 00 0A 39 37 ok
+// local time with milliseconds, the direction, the bytes in upper-case hex, and on a reply the verdict of the
+// reply check (a time-out shows the bytes that did come, possibly none). By default the file rolls over at
+// kDefaultLimit bytes to FILE.1, keeping one old file.
+
+#include "frames.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace zenir {
+
+// One line of the log without its line end; `wall_ms` is milliseconds since the epoch, shown in local time.
+// `verdict` is null for a request.
+QByteArray traffic_line(std::int64_t wall_ms, const std::uint8_t* bytes, int count,
+                        const ReplyVerdict* verdict);
+
+class TrafficLog {
+public:
+    static constexpr std::int64_t kDefaultLimit = 10 * 1024 * 1024;
+
+    TrafficLog() = default;
+    TrafficLog(const TrafficLog&) = delete;
+    TrafficLog& operator=(const TrafficLog&) = delete;
+
+    // Called once when the log cannot be opened or written, with a message for the operator; the log is
+    // closed then and the link goes on without it.
+    std::function<void(const QString& message)> on_error;
+
+    // Appends to `path`; `limit` 0 lets the file grow without bound. False (after on_error) when it cannot.
+    bool open(const QString& path, std::int64_t limit = kDefaultLimit);
+    void close();
+    bool is_open() const { return file_.isOpen(); }
+    const QString& path() const { return path_; }
+
+    void request(std::int64_t wall_ms, const std::uint8_t* bytes, int count);
+    void reply(std::int64_t wall_ms, const std::uint8_t* bytes, int count, ReplyVerdict verdict);
+
+private:
+    void write(std::int64_t wall_ms, const std::uint8_t* bytes, int count, const ReplyVerdict* verdict);
+    bool roll_over();
+    void fail(const QString& reason);
+
+    QFile file_;
+    QString path_;
+    std::int64_t limit_ = kDefaultLimit;
+    std::int64_t size_ = 0;
+};
+
+} // namespace zenir

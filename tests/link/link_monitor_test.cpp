@@ -1,0 +1,143 @@
+// The traffic log (line format, line-by-line appending, roll-over, a log that cannot be written) and the
+// frames the link monitor keeps.
+#include "link_monitor.h"
+#include "traffic_log.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zenir;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::int64_t local_ms(int h, int m, int s, int ms) {
+    return QDateTime(QDate(2026, 12, 15), QTime(h, m, s, ms)).toMSecsSinceEpoch();
+}
+
+QByteArray read_all(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+TEST(TrafficLog, LineFormat) {
+    struct Case {
+        Bytes bytes;
+        const ReplyVerdict* verdict;
+        std::int64_t at;
+        const char* line;
+    };
+    const ReplyVerdict ok{Verdict::Ok}, timeout{Verdict::Timeout}, exception{Verdict::Exception, 2};
+    const Case cases[] = {
+        {{0x01, 0x04, 0x00, 0x26, 0x00, 0x01, 0xD0, 0x01},
+         nullptr,
+         local_ms(8, 40, 1, 123),
+         "2026-12-15 08:40:01.123 -> 01 04 00 26 00 01 D0 01"},
+        {{0x01, 0x04, 0x02, 0x00, 0x0A, 0x39, 0x37},
+         &ok,
+         local_ms(8, 40, 1, 142),
+         "2026-12-15 08:40:01.142 <- 01 04 02 00 0A 39 37 ok"},
+        {{}, &timeout, local_ms(23, 59, 59, 7), "2026-12-15 23:59:59.007 <- timeout"},
+        {{0x01, 0x04}, &timeout, local_ms(0, 0, 0, 0), "2026-12-15 00:00:00.000 <- 01 04 timeout"},
+        {{0x01, 0x84, 0x02, 0xC2, 0xC1},
+         &exception,
+         local_ms(12, 0, 0, 999),
+         "2026-12-15 12:00:00.999 <- 01 84 02 C2 C1 exception 2"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(traffic_line(c.at, c.bytes.data(), static_cast<int>(c.bytes.size()), c.verdict), c.line);
+}
+
+TEST(TrafficLog, AppendsEveryFrameAsOneLineAtOnce) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("traffic.log"));
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier line\n");
+    }
+    TrafficLog log;
+    ASSERT_TRUE(log.open(path));
+    const Bytes request{0x01, 0x04, 0x00, 0x26, 0x00, 0x01, 0xD0, 0x01};
+    log.request(local_ms(8, 40, 1, 123), request.data(), 8);
+    // Written through to the file before the next frame, without a flush or a close.
+    EXPECT_EQ(read_all(path), "earlier line\n2026-12-15 08:40:01.123 -> 01 04 00 26 00 01 D0 01\n");
+    log.reply(local_ms(8, 40, 1, 223), nullptr, 0, {Verdict::Timeout});
+    EXPECT_TRUE(read_all(path).endsWith("2026-12-15 08:40:01.223 <- timeout\n"));
+}
+
+TEST(TrafficLog, RollsOverToOneOldFileUnlessUnbounded) {
+    QTemporaryDir dir;
+    const Bytes frame(10, 0xAA); // a request line of 23 + 3 + 30 + 1 = 57 bytes
+    for (const std::int64_t limit : {200, 0}) {
+        const QString path = dir.filePath(QStringLiteral("roll%1.log").arg(limit));
+        TrafficLog log;
+        ASSERT_TRUE(log.open(path, limit));
+        for (int i = 0; i < 10; ++i)
+            log.request(local_ms(9, 0, 0, i), frame.data(), 10);
+        const QByteArray now = read_all(path), old = read_all(path + QStringLiteral(".1"));
+        if (limit == 0) {
+            EXPECT_EQ(now.count('\n'), 10);
+            EXPECT_FALSE(QFile::exists(path + QStringLiteral(".1")));
+            continue;
+        }
+        // Three lines fit in 200 bytes: lines 1-3, 4-6 and 7-9 each filled the file in turn and went to
+        // FILE.1, replacing the one before; the file holds line 10.
+        EXPECT_LE(now.size(), 200);
+        EXPECT_LE(old.size(), 200);
+        EXPECT_EQ(now.count('\n'), 1);
+        EXPECT_EQ(old.count('\n'), 3);
+        EXPECT_TRUE(now.startsWith("2026-12-15 09:00:00.009"));
+        EXPECT_TRUE(old.startsWith("2026-12-15 09:00:00.006"));
+        EXPECT_FALSE(QFile::exists(path + QStringLiteral(".2")));
+    }
+}
+
+TEST(TrafficLog, AnUnopenableLogIsReportedOnceAndTheLinkGoesOn) {
+    QTemporaryDir dir;
+    LinkMonitor monitor;
+    QStringList reports;
+    monitor.log().on_error = [&](const QString& m) { reports << m; };
+    const QString path = dir.filePath(QStringLiteral("no/such/dir/traffic.log"));
+    EXPECT_FALSE(monitor.log().open(path));
+    const Bytes request{0x01, 0x04, 0x00, 0x26, 0x00, 0x01, 0xD0, 0x01};
+    monitor.request_sent(request.data(), 8);
+    monitor.reply_checked(nullptr, 0, {Verdict::Timeout});
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports[0].contains(QStringLiteral("traffic.log")));
+    EXPECT_FALSE(monitor.log().is_open());
+    EXPECT_EQ(monitor.stats().counters().requests, 1); // the monitor keeps counting
+    EXPECT_EQ(monitor.last_frame_number(), 2u);
+}
+
+TEST(LinkMonitor, KeepsTheLastFramesWithTheirVerdicts) {
+    LinkMonitor monitor;
+    std::int64_t wall = 1000;
+    monitor.wall_ms = [&] { return wall++; };
+    const Bytes request{0x01, 0x04, 0x00, 0x26, 0x00, 0x01, 0xD0, 0x01};
+    const Bytes exception{0x01, 0x84, 0x02, 0xC2, 0xC1};
+    const int transactions = static_cast<int>(LinkMonitor::kFrameCapacity); // twice the capacity in frames
+    for (int i = 0; i < transactions; ++i) {
+        monitor.request_sent(request.data(), 8);
+        monitor.reply_checked(exception.data(), 5, {Verdict::Exception, 2});
+    }
+    EXPECT_EQ(monitor.last_frame_number(), 2 * LinkMonitor::kFrameCapacity);
+    const auto all = monitor.frames_after(0);
+    ASSERT_EQ(all.size(), LinkMonitor::kFrameCapacity);
+    EXPECT_EQ(all.front().number, LinkMonitor::kFrameCapacity + 1);
+    EXPECT_TRUE(all.front().request);
+    EXPECT_EQ(all.front().bytes, request);
+    EXPECT_EQ(all.back().bytes, exception);
+    EXPECT_EQ(all.back().verdict, (ReplyVerdict{Verdict::Exception, 2}));
+    EXPECT_EQ(all.back().wall_ms, 1000 + 2 * transactions - 1);
+
+    const auto newest = monitor.frames_after(monitor.last_frame_number() - 2);
+    ASSERT_EQ(newest.size(), 2u);
+    EXPECT_EQ(newest[0].number, monitor.last_frame_number() - 1);
+    EXPECT_TRUE(monitor.frames_after(monitor.last_frame_number()).empty());
+}
