@@ -4,7 +4,7 @@ namespace zenir::sim {
 
 bool FaultConfig::any() const {
     return drop_every || drop_share > 0 || bad_crc_every || wrong_address_every || surplus_every ||
-           late_every || garbage_every;
+           late_every || garbage_every || exception_every;
 }
 
 FaultInjector::FaultInjector(FaultConfig config) : config_(config), rng_(config.seed) {}
@@ -21,23 +21,46 @@ Emission FaultInjector::apply(Frame reply) {
         out.bytes = std::move(reply);
         return out;
     }
-    if (hits(config_.drop_every, n) || drop_random) return out;
+    auto applied = [&out](const char* name) {
+        if (!out.faults.empty()) out.faults += ' ';
+        out.faults += name;
+    };
+    if (hits(config_.drop_every, n) || drop_random) {
+        applied("drop");
+        return out;
+    }
     if (hits(config_.garbage_every, n)) {
+        applied("garbage");
         out.bytes.resize(config_.garbage_bytes);
         for (auto& b : out.bytes)
             b = static_cast<std::uint8_t>(rng_());
         return out;
     }
+    if (hits(config_.exception_every, n)) {
+        applied("exception");
+        reply = {reply[0], static_cast<std::uint8_t>(reply[1] | 0x80),
+                 static_cast<std::uint8_t>(config_.exception_code)};
+        append_crc(reply);
+    }
     if (hits(config_.wrong_address_every, n)) {
+        applied("wrong-address");
         reply.resize(reply.size() - 2);
         reply[0] = static_cast<std::uint8_t>(reply[0] >= 247 ? 1 : reply[0] + 1);
         append_crc(reply);
     }
-    if (hits(config_.bad_crc_every, n)) reply.back() ^= 0xFF;
-    if (hits(config_.surplus_every, n))
+    if (hits(config_.bad_crc_every, n)) {
+        applied("bad-crc");
+        reply.back() ^= 0xFF;
+    }
+    if (hits(config_.surplus_every, n)) {
+        applied("surplus");
         for (unsigned i = 0; i < config_.surplus_bytes; ++i)
             reply.push_back(static_cast<std::uint8_t>(0xA5 + i));
-    if (hits(config_.late_every, n)) out.delay = std::chrono::milliseconds(config_.late_ms);
+    }
+    if (hits(config_.late_every, n)) {
+        applied("late");
+        out.delay = std::chrono::milliseconds(config_.late_ms);
+    }
     out.bytes = std::move(reply);
     return out;
 }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <random>
+#include <string>
 
 namespace zenir::sim {
 
@@ -22,8 +23,10 @@ struct FaultConfig {
     unsigned late_ms = 200;
     unsigned garbage_every = 0; // garbage_bytes random bytes instead of the reply
     unsigned garbage_bytes = 16;
-    unsigned close_after = 0; // the line is closed after this many requests have been answered or dropped
-    std::uint64_t seed = 1;   // random source of drop_share and garbage
+    unsigned exception_every = 0; // a good exception reply instead of the answer
+    unsigned exception_code = 4;  // its exception code (4: device failure)
+    unsigned close_after = 0;     // the line is closed after this many requests have been answered or dropped
+    std::uint64_t seed = 1;       // random source of drop_share and garbage
 
     bool any() const;
 };
@@ -33,6 +36,7 @@ struct Emission {
     Frame bytes;                        // empty: nothing is sent
     std::chrono::milliseconds delay{0}; // extra wait before the first byte
     bool close = false;                 // close the line after sending
+    std::string faults;                 // the faults applied, by their option names ("drop", "bad-crc", ...)
 };
 
 class FaultInjector {

@@ -44,6 +44,7 @@ std::string usage() {
            "  --persist                keep serving after the master closes the line\n"
            "  --verbose                log requests and replies to standard error\n"
            "  --log FILE               append each request received to FILE, one line of hex\n"
+           "  --fault-log FILE         append \"N fault...\" to FILE for every Nth reply a fault hit\n"
            "Faults (N counts replies; 0 = off):\n"
            "  --drop-every N           give no answer to every Nth reply\n"
            "  --drop-share P           give no answer at random, probability P (0..1)\n"
@@ -53,6 +54,8 @@ std::string usage() {
            "  --surplus-every N        append --surplus-bytes K bytes to every Nth reply [2]\n"
            "  --late-every N           send every Nth reply --late-ms M later            [200]\n"
            "  --garbage-every N        send --garbage-bytes K random bytes instead      [16]\n"
+           "  --exception-every N      give an exception reply instead of every Nth\n"
+           "  --exception-code C       its exception code                                [4]\n"
            "  --close-after N          close the line after N requests\n"
            "  --faults-off-after-s S   stop all faults S seconds after the start\n"
            "  SIGUSR1 turns all faults off and on again.\n";
@@ -108,6 +111,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         {"--tty", text_to(o.tty)},
         {"--link", text_to(o.link)},
         {"--log", text_to(o.log)},
+        {"--fault-log", text_to(o.fault_log)},
         {"--baud", uint_to(o.baud, 10000000)},
         {"--turnaround-us", uint_to(o.turnaround_us, 10000000)},
         {"--drop-every", uint_to(f.drop_every, 1000000000)},
@@ -121,6 +125,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         {"--late-ms", uint_to(f.late_ms, 600000)},
         {"--garbage-every", uint_to(f.garbage_every, 1000000000)},
         {"--garbage-bytes", uint_to(f.garbage_bytes, 4096)},
+        {"--exception-every", uint_to(f.exception_every, 1000000000)},
+        {"--exception-code", uint_to(f.exception_code, 255)},
         {"--close-after", uint_to(f.close_after, 1000000000)},
         {"--faults-off-after-s", double_to(o.faults_off_after_s, 0.0, 1e9)},
     };

@@ -21,6 +21,7 @@ struct Options {
     double faults_off_after_s = 0.0; // faults stop after this many seconds (0: never)
     bool verbose = false;            // log frames to standard error
     std::string log;                 // append every request received to this file, one line of hex each
+    std::string fault_log;           // append "<reply number> <faults>" for every reply a fault hit
 };
 
 struct ParseResult {

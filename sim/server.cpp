@@ -101,6 +101,7 @@ public:
     ~Server() {
         shutdown();
         if (log_) std::fclose(log_);
+        if (fault_log_) std::fclose(fault_log_);
     }
 
     int run();
@@ -130,14 +131,18 @@ private:
     int toggles_seen_ = 0;
     bool user_faults_on_ = true;
     std::FILE* log_ = nullptr;
+    std::FILE* fault_log_ = nullptr;
 };
 
 bool Server::open_log() {
-    if (opt_.log.empty()) return true;
-    log_ = std::fopen(opt_.log.c_str(), "a");
-    if (!log_)
-        std::fprintf(stderr, "zenir-sim: cannot open %s: %s\n", opt_.log.c_str(), std::strerror(errno));
-    return log_ != nullptr;
+    auto open = [](const std::string& path, std::FILE*& file) {
+        if (path.empty()) return true;
+        file = std::fopen(path.c_str(), "a");
+        if (!file)
+            std::fprintf(stderr, "zenir-sim: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+        return file != nullptr;
+    };
+    return open(opt_.log, log_) && open(opt_.fault_log, fault_log_);
 }
 
 // One line per request, flushed at once, so that a reader sees every request the moment it was answered.
@@ -265,6 +270,10 @@ bool Server::serve_one(const Frame& request, Ns arrival) {
     if (!answer) return true; // another address: nobody here answers or counts it
     update_fault_switch();
     const Emission e = faults_.apply(*answer);
+    if (fault_log_ && !e.faults.empty()) {
+        std::fprintf(fault_log_, "%lu %s\n", faults_.replies(), e.faults.c_str());
+        std::fflush(fault_log_);
+    }
     if (opt_.verbose)
         std::fprintf(stderr, "-> %s%s\n", hex(e.bytes.data(), e.bytes.size()).c_str(),
                      e.close ? "(close)" : "");

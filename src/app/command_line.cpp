@@ -31,6 +31,19 @@ const std::array kOptions = {
                    o.config_file = QDir::cleanPath(QFileInfo(value).absoluteFilePath());
                    return QString();
                }},
+    OptionSpec{"traffic-log", "FILE",
+               "append every frame of the link to FILE, one line each (rolled over to FILE.1\n"
+               "at 10 MB)",
+               [](CommandLine& o, const QString& value) {
+                   if (value.isEmpty()) return QStringLiteral("option '--traffic-log' needs a file name");
+                   o.traffic_log = value;
+                   return QString();
+               }},
+    OptionSpec{"traffic-log-unbounded", nullptr, "let the traffic log grow without bound",
+               [](CommandLine& o, const QString&) {
+                   o.traffic_log_unbounded = true;
+                   return QString();
+               }},
 };
 
 // The window toolkit's own options, left for the application object. Those that take a value take the next

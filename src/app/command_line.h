@@ -14,7 +14,9 @@ inline const QString kProgramName = QStringLiteral("zenir-screen");
 
 // The options of one run. Empty texts mean "not given".
 struct CommandLine {
-    QString config_file; // --config FILE: the settings file used instead of the usual "config"
+    QString config_file;                // --config FILE: the settings file used instead of the usual "config"
+    QString traffic_log;                // --traffic-log FILE: every frame of the link appended to FILE
+    bool traffic_log_unbounded = false; // --traffic-log-unbounded: FILE is never rolled over
 };
 
 // What main does with the command line: run the program with `options`, or print `text` and exit with

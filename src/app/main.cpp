@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
         controller->program_dir = program_dir;
         controller->config_file = config.file;
         controller->config_notice = config.notice;
+        if (!options.traffic_log.isEmpty())
+            controller->start_traffic_log(options.traffic_log, options.traffic_log_unbounded);
         controller->FormCreate();
         splash->hide();
     }

@@ -43,7 +43,19 @@ MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& box
     // The 80 %-full drain has no guard of its own: a port failure there is shown like any other.
     BComPort1.OnRx80Full = [this] { guarded([&] { cycle_.BComPort1Rx80Full(); }); };
 
-    renderer_.on_publish = [this](const QImage& picture) { form_.set_display_picture(picture); };
+    renderer_.on_publish = [this](const QImage& picture) {
+        monitor_.display_refreshed();
+        form_.set_display_picture(picture);
+    };
+    cycle_.set_observer(&monitor_);
+    // A log that fails is reported after the poll step that found it: a box inside the step would run a
+    // nested event loop in the middle of the cycle.
+    monitor_.log().on_error = [this](const QString& message) {
+        QMetaObject::invokeMethod(
+            this, [this, message] { boxes_.notice(message, QStringLiteral("Журнал обмена")); },
+            Qt::QueuedConnection);
+    };
+    form_.on_toggle_monitor = [this] { monitor_window().toggle(); };
     form_.on_load_symbols = [this] { renderer_.load_symbols(); };
     form_.on_show_settings = [this] { show_settings(); };
     form_.on_close_query = [this] { FormCloseQuery(); };
@@ -112,7 +124,17 @@ void MainController::FormCreate() {
     guarded([&] { cycle_.Processing(); });
 }
 
+LinkMonitorWindow& MainController::monitor_window() {
+    if (!monitor_window_) monitor_window_ = std::make_unique<LinkMonitorWindow>(monitor_);
+    return *monitor_window_;
+}
+
+void MainController::start_traffic_log(const QString& path, bool unbounded) {
+    monitor_.log().open(path, unbounded ? 0 : TrafficLog::kDefaultLimit);
+}
+
 void MainController::FormCloseQuery() {
+    if (monitor_window_) monitor_window_->hide();
     Timer1.stop();
     BComPort1.close();
     renderer_.release();
@@ -151,6 +173,8 @@ void MainController::timer1_restart() {
 }
 
 void MainController::settings_apply() {
+    // The link starts again: so do its counters.
+    monitor_.reset_stats();
     settings_apply_step(targets_);
 }
 

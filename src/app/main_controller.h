@@ -7,6 +7,8 @@
 #include "bcomport.h"
 #include "clock_texts.h"
 #include "display_renderer.h"
+#include "link_monitor.h"
+#include "link_monitor_window.h"
 #include "message_box.h"
 #include "poll_cycle.h"
 #include "port_list.h"
@@ -57,6 +59,13 @@ public:
     void Timer1Timer();
     void Timer5Timer();
 
+    // The link monitor's data (fed by the poll cycle from the start) and its window, made on first use.
+    LinkMonitor& link_monitor() { return monitor_; }
+    LinkMonitorWindow& monitor_window();
+    // --traffic-log: every frame appended to `path`; a log that cannot be opened is reported once and the
+    // program goes on without it.
+    void start_traffic_log(const QString& path, bool unbounded);
+
 private:
     // PollHooks
     void timer1_stop() override;
@@ -86,6 +95,8 @@ private:
     DisplayRenderer renderer_;
     PollCycle cycle_;
     SettingsTargets targets_;
+    LinkMonitor monitor_;
+    std::unique_ptr<LinkMonitorWindow> monitor_window_;
 };
 
 } // namespace zenir

@@ -33,7 +33,7 @@ struct HelpLabel {
     Ink ink;
 };
 
-const std::array<HelpLabel, 19> kLabels = {{
+const std::array<HelpLabel, 21> kLabels = {{
     {"Label2", {80, 8, 150, 20}, "Горячие клавиши", 16, Ink::WindowText},
     {"Label1", {8, 40, 27, 16}, "F2 -", 13, Ink::Blue},
     {"Label3", {40, 40, 182, 16}, "показать окно настроек", 13, Ink::Black},
@@ -53,6 +53,8 @@ const std::array<HelpLabel, 19> kLabels = {{
     {"Label19", {96, 168, 208, 16}, "пред. Slave (если доступно)", 13, Ink::Black},
     {"Label10", {8, 200, 72, 16}, "P (англ.) -", 13, Ink::Blue},
     {"Label11", {96, 200, 192, 16}, "сделать скриншот экрана", 13, Ink::Black},
+    {"Label20", {8, 224, 27, 16}, "F6 -", 13, Ink::Blue},
+    {"Label21", {40, 224, 182, 16}, "монитор связи и журнал обмена", 13, Ink::Black},
 }};
 
 } // namespace
@@ -63,7 +65,7 @@ TForm3::TForm3(QWidget* parent)
                           Qt::CustomizeWindowHint) {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(QStringLiteral("Помощь (F1)"));
-    setFixedSize(327, 272);
+    setFixedSize(327, 304);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
     setPalette(pal);
@@ -84,7 +86,7 @@ TForm3::TForm3(QWidget* parent)
 
     auto* button = new QPushButton(QStringLiteral("Закрыть"), this);
     button->setObjectName(QStringLiteral("Button1"));
-    button->setGeometry(240, 232, 75, 25);
+    button->setGeometry(240, 264, 75, 25);
     button->setDefault(true);
     connect(button, &QPushButton::clicked, this, &TForm3::Button1Click);
 }

@@ -96,6 +96,8 @@ void KeyInput::FormKeyDown(int key, bool alt) {
         call(actions_.copy_display);
     } else if (key == vk::F5) {
         call(actions_.close_window);
+    } else if (key == vk::F6) {
+        call(actions_.toggle_monitor);
     } else if (key == vk::F8) {
         s_.xor_view ^= 1;
     } else if (key == vk::F9) {

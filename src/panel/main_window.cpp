@@ -155,6 +155,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, kFrameless), keys_(state_, Tim
         .minimise = [this] { minimise_application(); },
         .close_window = [this] { close(); },
         .copy_display = [this] { copy_display(); },
+        .toggle_monitor =
+            [this] {
+                if (on_toggle_monitor) on_toggle_monitor();
+            },
         .slave_text = [this](const QString& text) { set_slave_text(text); },
     });
 

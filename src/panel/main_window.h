@@ -80,6 +80,7 @@ public:
     std::function<void()> on_show_settings;
     std::function<void()> on_close_query;     // FormCloseQuery
     std::function<void(int)> on_scale_chosen; // to remember the user's choice
+    std::function<void()> on_toggle_monitor;  // F6: the link monitor
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -104,3 +104,28 @@ TEST(CommandLine, ProgramPrintsAndExitsWithoutADisplay) {
 }
 
 } // namespace
+
+TEST(CommandLine, TrafficLogOptions) {
+    struct TrafficCase {
+        QStringList args;
+        QString log;
+        bool unbounded;
+        int exit_code; // 0: the program runs
+    };
+    const TrafficCase cases[] = {
+        {{"--traffic-log", "/tmp/t.log"}, "/tmp/t.log", false, 0},
+        {{"--traffic-log=/tmp/t.log", "--traffic-log-unbounded"}, "/tmp/t.log", true, 0},
+        {{"--traffic-log"}, {}, false, 2},
+        {{"--traffic-log="}, {}, false, 2},
+        {{"--traffic-log-unbounded=1"}, {}, false, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ParsedCommandLine r = parse_command_line(QStringList{QStringLiteral("zenir-screen")} + c.args);
+        EXPECT_EQ(r.exit, c.exit_code != 0);
+        EXPECT_EQ(r.exit_code, c.exit_code);
+        if (r.exit) continue;
+        EXPECT_EQ(r.options.traffic_log, c.log);
+        EXPECT_EQ(r.options.traffic_log_unbounded, c.unbounded);
+    }
+}

@@ -3,8 +3,8 @@
 #include "event_wait.h"
 #include "main_controller.h"
 #include "main_window.h"
+#include "program_fixture.h"
 #include "pty_pair.h"
-#include "recorded_boxes.h"
 #include "settings_dialog.h"
 #include "sim_process.h"
 
@@ -25,33 +25,6 @@ using namespace zenir::test;
 using namespace std::chrono_literals;
 
 namespace {
-
-// The program's directory with a "config" naming a port.
-struct ProgramDir {
-    QTemporaryDir dir;
-    explicit ProgramDir(const QString& port) {
-        QFile f(dir.filePath(QStringLiteral("config")));
-        f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral("1\r\n1\r\n%1\r\nbr19200\r\npaEven\r\nsb1\r\n100").arg(port).toUtf8());
-    }
-};
-
-struct Program {
-    RecordedBoxes boxes;
-    TForm4 settings;
-    TForm1 form;
-    MainController* controller = new MainController(form, settings, boxes);
-
-    Program(const QString& program_dir, const QStringList& ports) {
-        controller->program_dir = program_dir;
-        controller->list_ports = [ports] {
-            if (ports.isEmpty()) throw EComPort(msg::kRegistry);
-            return ports;
-        };
-    }
-    PollState& s() { return form.state(); }
-    bool lost_frame_visible() { return form.findChild<QLabel*>(QStringLiteral("Image4"))->isVisible(); }
-};
 
 // The simulator's request log: one request a line, its bytes in hexadecimal.
 std::vector<std::vector<int>> logged_requests(const QString& path) {

@@ -25,6 +25,7 @@ protected:
             .minimise = [this] { calls.push_back("minimise"); },
             .close_window = [this] { calls.push_back("close"); },
             .copy_display = [this] { calls.push_back("copy"); },
+            .toggle_monitor = [this] { calls.push_back("monitor"); },
             .slave_text = [this](const QString& t) { slave_line = t; },
         });
     }
@@ -60,6 +61,8 @@ const MapCase kMap[] = {
     {115, 10, {.call = "minimise"}},
     {116, 8, {.call = "close"}},
     {80, 0, {.call = "copy"}},
+    {117, 1, {.call = "monitor"}},
+    {117, 9, {.call = "monitor"}},
     {119, 9, {.flag = "xor_view"}},
     {120, 3, {.flag = "rtc_sync"}},
     {33, 1, {.flag = "id_change"}},
@@ -100,7 +103,7 @@ const MapCase kMap[] = {
     {36, 1, {}},  // Home without slave units
     {35, 8, {}},  // End without slave units
     {65, 8, {}},  // A: no function
-    {117, 9, {}}, // F6: no function
+    {121, 9, {}}, // F10: no function
 };
 
 int mask_bit(const PollState& s) {

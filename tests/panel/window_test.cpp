@@ -206,13 +206,17 @@ TEST_F(WindowTest, HelpWindowShowsWithoutBlockingAndHidesOnClose) {
     EXPECT_TRUE(help.isVisible());
     EXPECT_FALSE(help.isModal());
     EXPECT_EQ(help.windowTitle(), "Помощь (F1)");
-    EXPECT_EQ(help.size(), QSize(327, 272));
+    EXPECT_EQ(help.size(), QSize(327, 304));
     EXPECT_TRUE(help.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     auto* label = help.findChild<QLabel*>("Label10");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), "P (англ.) -");
     EXPECT_EQ(label->pos(), QPoint(8, 200));
     EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    auto* f6 = help.findChild<QLabel*>("Label20");
+    ASSERT_NE(f6, nullptr);
+    EXPECT_EQ(f6->text(), "F6 -");
+    EXPECT_EQ(f6->pos(), QPoint(8, 224));
     auto* close = help.findChild<QPushButton*>("Button1");
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->text(), "Закрыть");

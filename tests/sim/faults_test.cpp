@@ -21,14 +21,14 @@ TEST(Faults, EveryNthKnobs) {
     };
     const std::vector<Case> cases = {
         {"drop", {.drop_every = 3}, [](const Emission& e) { EXPECT_TRUE(e.bytes.empty()); }},
-        {"bad crc",
+        {"bad-crc",
          {.bad_crc_every = 3},
          [](const Emission& e) {
              ASSERT_EQ(e.bytes.size(), kReply.size());
              EXPECT_TRUE(std::equal(kReply.begin(), kReply.end() - 2, e.bytes.begin()));
              EXPECT_FALSE(crc_ok(e.bytes.data(), e.bytes.size()));
          }},
-        {"wrong address",
+        {"wrong-address",
          {.wrong_address_every = 3},
          [](const Emission& e) {
              ASSERT_EQ(e.bytes.size(), kReply.size());
@@ -47,6 +47,11 @@ TEST(Faults, EveryNthKnobs) {
              EXPECT_EQ(e.bytes, kReply);
              EXPECT_EQ(e.delay, std::chrono::milliseconds(250));
          }},
+        {"exception",
+         {.exception_every = 3, .exception_code = 6},
+         [](const Emission& e) {
+             EXPECT_EQ(e.bytes, with_crc({1, 0x84, 6}));
+         }},
         {"garbage",
          {.garbage_every = 3, .garbage_bytes = 40},
          [](const Emission& e) {
@@ -62,8 +67,10 @@ TEST(Faults, EveryNthKnobs) {
             EXPECT_FALSE(e.close);
             if (n % 3 == 0) {
                 c.check_hit(e);
+                EXPECT_EQ(e.faults, c.name); // the fault log names a fault as its option does
             } else {
                 EXPECT_EQ(e.bytes, kReply) << "reply " << n;
+                EXPECT_TRUE(e.faults.empty());
                 EXPECT_EQ(e.delay.count(), 0);
             }
         }

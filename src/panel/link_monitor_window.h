@@ -1,0 +1,69 @@
+#pragma once
+// The link monitor: a non-modal window with the link's counters, its reply times, a plot of its health over
+// the last five minutes and the last frames, refreshed a few times a second while it is shown. It reads the
+// LinkMonitor that the poll cycle feeds and never touches the cycle itself. It remembers its place.
+
+#include "link_monitor.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+
+class QGridLayout;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace zenir {
+
+class HealthPlot;
+
+class LinkMonitorWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRefreshMs = 250;
+    static constexpr int kListLimit = 500;
+
+    explicit LinkMonitorWindow(LinkMonitor& monitor, QWidget* parent = nullptr);
+    ~LinkMonitorWindow() override;
+
+    // F6 and the control strip: show and bring to the front, or hide.
+    void toggle();
+    // Reads the monitor again: counters, reply times, plot, new frames (unless paused).
+    void refresh();
+
+    // Asks for the file of "Записывать в файл"; an empty name cancels. Tests replace it.
+    std::function<QString()> choose_log_file;
+    // Size limit of a log started from the window (0: unbounded).
+    std::int64_t log_limit = TrafficLog::kDefaultLimit;
+
+    HealthPlot& plot() { return *plot_; }
+    QListWidget& frame_list() { return *frames_; }
+    // The value shown beside a counter's caption, by the counter's object name ("requests", "good", ...).
+    QString value_text(const QString& name) const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void add_counter(const QString& name, const QString& caption);
+    void set_value(const QString& name, const QString& text);
+    void reset_counters();
+    void append_frames();
+    void copy_selection();
+    void record_to_file(bool on);
+
+    LinkMonitor& monitor_;
+    QTimer timer_;
+    HealthPlot* plot_ = nullptr;
+    QListWidget* frames_ = nullptr;
+    QPushButton* pause_ = nullptr;
+    QPushButton* record_ = nullptr;
+    QLabel* log_path_ = nullptr;
+    QGridLayout* counters_ = nullptr;
+    std::uint64_t last_listed_ = 0;
+    bool placed_ = false;
+};
+
+} // namespace zenir

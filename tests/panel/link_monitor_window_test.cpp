@@ -1,0 +1,203 @@
+// The link monitor window offscreen, fed by a LinkMonitor on an injected clock: what it shows of counters,
+// reply times and frames, its plot, pause/clear/copy, the log button, and the place it remembers.
+#include "health_plot.h"
+#include "link_monitor_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zenir;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+const Bytes kRequest{0x01, 0x04, 0x00, 0x26, 0x00, 0x01, 0xD0, 0x01};
+const Bytes kReply{0x01, 0x04, 0x02, 0x00, 0x0A, 0x39, 0x37};
+const Bytes kException{0x01, 0x84, 0x02, 0xC2, 0xC1};
+
+class MonitorWindowTest : public ::testing::Test {
+protected:
+    MonitorWindowTest() {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+        monitor.monotonic_us = [this] { return now_us; };
+        monitor.wall_ms = [this] { return wall_ms; };
+        monitor.reset_stats();
+    }
+
+    // One request and its reply, `reply_ms` apart, the clocks moving on.
+    void transaction(const Bytes& reply, ReplyVerdict v, int reply_ms = 20) {
+        monitor.request_sent(kRequest.data(), static_cast<int>(kRequest.size()));
+        now_us += reply_ms * 1000;
+        wall_ms += reply_ms;
+        monitor.reply_checked(reply.data(), static_cast<int>(reply.size()), v);
+    }
+    QPushButton* button(const char* name) { return window.findChild<QPushButton*>(QLatin1String(name)); }
+    QStringList listed() {
+        QStringList lines;
+        for (int i = 0; i < window.frame_list().count(); ++i)
+            lines << window.frame_list().item(i)->text();
+        return lines;
+    }
+
+    QTemporaryDir dir;
+    std::int64_t now_us = 0;
+    std::int64_t wall_ms = QDateTime(QDate(2026, 12, 15), QTime(8, 40, 1, 123)).toMSecsSinceEpoch();
+    LinkMonitor monitor;
+    LinkMonitorWindow window{monitor};
+};
+
+} // namespace
+
+TEST_F(MonitorWindowTest, ShowsCountersReplyTimesAndFrames) {
+    transaction(kReply, {Verdict::Ok}, 19);
+    transaction({}, {Verdict::Timeout}, 100);
+    transaction(kException, {Verdict::Exception, 2}, 100);
+    transaction(kReply, {Verdict::Ok}, 21);
+    window.show();
+    const std::pair<const char*, const char*> shown[] = {
+        {"requests", "4"},
+        {"good", "2"},
+        {"good_share", "50.0 %"},
+        {"timeouts", "1"},
+        {"crc", "0"},
+        {"exceptions", "1 (код 2: 1)"},
+        {"lost", "0"},
+        {"reply_times", "21.0 / 19.0 / 19.0 / 21.0 / 21.0"},
+    };
+    for (const auto& [name, text] : shown)
+        EXPECT_EQ(window.value_text(QLatin1String(name)), QString::fromUtf8(text)) << name;
+    EXPECT_EQ(listed(), (QStringList{
+                            "08:40:01.123 -> 01 04 00 26 00 01 D0 01",
+                            "08:40:01.142 <- 01 04 02 00 0A 39 37 ok",
+                            "08:40:01.142 -> 01 04 00 26 00 01 D0 01",
+                            "08:40:01.242 <- timeout",
+                            "08:40:01.242 -> 01 04 00 26 00 01 D0 01",
+                            "08:40:01.342 <- 01 84 02 C2 C1 exception 2",
+                            "08:40:01.342 -> 01 04 00 26 00 01 D0 01",
+                            "08:40:01.363 <- 01 04 02 00 0A 39 37 ok",
+                        }));
+
+    button("reset")->click();
+    EXPECT_EQ(window.value_text(QStringLiteral("requests")), "0");
+    EXPECT_EQ(window.value_text(QStringLiteral("reply_times")), "—");
+    EXPECT_EQ(window.frame_list().count(), 8); // the frames stay until cleared
+}
+
+TEST_F(MonitorWindowTest, PauseClearCopyAndTheListLimit) {
+    window.show();
+    transaction(kReply, {Verdict::Ok});
+    window.refresh();
+    ASSERT_EQ(window.frame_list().count(), 2);
+
+    button("pause")->click();
+    transaction(kReply, {Verdict::Ok});
+    window.refresh();
+    EXPECT_EQ(window.frame_list().count(), 2);
+    EXPECT_EQ(window.value_text(QStringLiteral("requests")), "2"); // the counters go on while paused
+    button("pause")->click();
+    window.refresh();
+    EXPECT_EQ(window.frame_list().count(), 4);
+
+    window.frame_list().item(1)->setSelected(true);
+    window.frame_list().item(3)->setSelected(true);
+    button("copy")->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), listed()[1] + "\n" + listed()[3] + "\n");
+
+    button("clear")->click();
+    EXPECT_EQ(window.frame_list().count(), 0);
+    for (int i = 0; i < LinkMonitorWindow::kListLimit; ++i)
+        transaction(kReply, {Verdict::Ok});
+    window.refresh();
+    EXPECT_EQ(window.frame_list().count(), LinkMonitorWindow::kListLimit);
+    EXPECT_TRUE(window.frame_list().item(LinkMonitorWindow::kListLimit - 1)->text().endsWith(" ok"));
+}
+
+TEST_F(MonitorWindowTest, PlotShowsReplyTimeAndShareWithAxes) {
+    // Ten seconds of 5 ms replies, then ten seconds where half the replies time out and the rest take 40 ms.
+    for (int second = 0; second < 20; ++second) {
+        for (int i = 0; i < 4; ++i) {
+            const bool late_half = second >= 10;
+            if (late_half && i % 2)
+                transaction({}, {Verdict::Timeout}, 100);
+            else
+                transaction(kReply, {Verdict::Ok}, late_half ? 40 : 5);
+        }
+        now_us = (second + 1) * 1'000'000LL;
+    }
+    window.resize(900, 600);
+    window.show();
+    HealthPlot& plot = window.plot();
+    const auto& points = plot.points();
+    ASSERT_EQ(points.size(), 300u);
+    EXPECT_DOUBLE_EQ(points[280].reply_ms, 5.0);
+    EXPECT_DOUBLE_EQ(points[280].good_share, 1.0);
+    EXPECT_DOUBLE_EQ(points[299].reply_ms, 40.0);
+    EXPECT_DOUBLE_EQ(points[299].good_share, 0.5);
+    EXPECT_LT(points[200].good_share, 0);
+    EXPECT_DOUBLE_EQ(plot.reply_axis_ms(), 50.0);
+
+    // The drawing: both series where the points say, nothing of them where there is no data.
+    const QImage image = plot.grab().toImage();
+    auto near = [&](QPointF at, const QColor& colour) {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy) {
+                const QColor c = image.pixelColor(qRound(at.x()) + dx, qRound(at.y()) + dy);
+                if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                        std::abs(c.blue() - colour.blue()) <
+                    90)
+                    return true;
+            }
+        return false;
+    };
+    EXPECT_TRUE(near(plot.reply_at(285, 5.0), HealthPlot::kReplyColour));
+    EXPECT_TRUE(near(plot.reply_at(295, 40.0), HealthPlot::kReplyColour));
+    EXPECT_TRUE(near(plot.share_at(285, 1.0), HealthPlot::kShareColour));
+    EXPECT_TRUE(near(plot.share_at(295, 0.5), HealthPlot::kShareColour));
+    EXPECT_FALSE(near(plot.share_at(150, 0.5), HealthPlot::kShareColour));
+    EXPECT_FALSE(near(plot.reply_at(150, 40.0), HealthPlot::kReplyColour));
+}
+
+TEST(HealthPlotAxis, TopIsOneTwoOrFiveTimesAPowerOfTen) {
+    const std::pair<double, double> cases[] = {{0, 1},   {0.3, 1}, {1, 1},   {1.5, 2},   {3, 5},      {7, 10},
+                                               {10, 10}, {11, 20}, {40, 50}, {180, 200}, {1200, 2000}};
+    for (const auto& [value, top] : cases)
+        EXPECT_DOUBLE_EQ(nice_axis_top(value), top) << value;
+}
+
+TEST_F(MonitorWindowTest, RecordsToTheChosenFileUntilSwitchedOff) {
+    const QString path = dir.filePath(QStringLiteral("chosen.log"));
+    window.choose_log_file = [&] { return path; };
+    window.show();
+    button("record")->click();
+    EXPECT_TRUE(monitor.log().is_open());
+    EXPECT_TRUE(button("record")->isChecked());
+    transaction(kReply, {Verdict::Ok});
+    button("record")->click();
+    EXPECT_FALSE(monitor.log().is_open());
+    transaction(kReply, {Verdict::Ok});
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "2026-12-15 08:40:01.123 -> 01 04 00 26 00 01 D0 01\n"
+                           "2026-12-15 08:40:01.143 <- 01 04 02 00 0A 39 37 ok\n");
+
+    window.choose_log_file = [] { return QString(); }; // cancelled
+    button("record")->click();
+    EXPECT_FALSE(button("record")->isChecked());
+}
+
+TEST_F(MonitorWindowTest, RemembersItsPlace) {
+    window.show();
+    window.move(140, 90);
+    const QPoint place = window.pos();
+    window.hide();
+    LinkMonitorWindow again(monitor);
+    again.show();
+    EXPECT_EQ(again.pos(), place);
+}
