@@ -55,6 +55,12 @@ def main(results_path, display_path):
              "%.0f vs %.0f tx/s" % (zt, lt) if rate is not None else "")
     at_most("whole program CPU/tx vs libmodbus model 1", cpu, 2.0, times,
             "%s vs %s" % (us(zc), us(lc)) if cpu is not None else "")
+    for model in (1, 9):
+        key = "monitor.m%d" % model
+        none = r.get(key + ".none_tps")
+        note = "%.0f tx/s without the monitor" % none if none is not None else ""
+        at_least("monitor closed vs none model %d" % model, r.get(key + ".closed_ratio"), 0.97, times, note)
+        at_least("monitor open + log vs none model %d" % model, r.get(key + ".open_ratio"), 0.90, times, note)
     at_most("4x20 repaint", display.get("BM_Repaint4x20"), 30.0, us)
     at_most("240x64 repaint (page 10)", display.get("BM_FullRepaintPage10"), 300.0, us)
     tps = r.get("program.tps")

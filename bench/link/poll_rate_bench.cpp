@@ -3,26 +3,33 @@
 //       against the same simulator; the two take turns, round by round, and the medians are compared;
 //   (b) the simulator pacing its bytes at 19200 and 115200 baud: share of the bytes-on-the-wire limit
 //       (11 bits a character) that the cycle reaches, next to the share the blocking libmodbus loop reaches
-//       against the same paced simulator (what the simulator and the pty leave to any master).
+//       against the same paced simulator (what the simulator and the pty leave to any master);
+//   (m) no line emulation, the cost of the link monitor: the same master without a link observer, with the
+//       program's link monitor attached and its window closed, and with the window open (offscreen,
+//       refreshing itself) and the traffic log written; alternating rounds, medians compared.
 // The master runs like the program: in Qt's event loop, sleeping until the next event, at the raised
 // priority the program asks for.
 //
-// usage: zenir-bench-link [--seconds S] [--rounds N] [--part a|b|ab] [--results FILE]
+// usage: zenir-bench-link [--seconds S] [--rounds N] [--part a|b|m|abm] [--results FILE]
 //   --results appends "key value" lines (for bench/run's summary).
 #include "bcomport.h"
+#include "link_monitor_window.h"
 #include "link_probe.h"
 #include "poll_cycle.h"
 #include "sim_process.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sched.h>
 #include <string>
 #include <sys/resource.h>
@@ -85,7 +92,10 @@ void run_event_loop(int ms) {
     loop.exec();
 }
 
-Result run_master(const std::string& port_path, double seconds) {
+// What watches the link while the master runs.
+enum class Watch { None, MonitorClosed, MonitorOpenWithLog };
+
+Result run_master(const std::string& port_path, double seconds, Watch watch = Watch::None) {
     QTimer timer1;
     timer1.setSingleShot(true);
     timer1.setTimerType(Qt::PreciseTimer);
@@ -95,6 +105,15 @@ Result run_master(const std::string& port_path, double seconds) {
     test::ProbeHooks hooks(timer1);
     PollState s;
     PollCycle cycle(s, port, hooks);
+    LinkMonitor monitor;
+    QTemporaryDir log_dir;
+    std::unique_ptr<LinkMonitorWindow> window;
+    if (watch != Watch::None) cycle.set_observer(&monitor);
+    if (watch == Watch::MonitorOpenWithLog) {
+        monitor.log().open(log_dir.filePath(QStringLiteral("traffic.log")));
+        window = std::make_unique<LinkMonitorWindow>(monitor);
+        window->show();
+    }
     QObject::connect(&timer1, &QTimer::timeout, [&] { cycle.Timer1Timer(); });
     port.OnRxChar = [&](int n) { cycle.BComPort1RxChar(n); };
     serial.Port = QString::fromStdString(port_path);
@@ -283,10 +302,42 @@ void part_b(double seconds) {
     }
 }
 
+void part_m(double seconds, int rounds) {
+    const OneCore core;
+    std::printf(
+        "\n(m) link monitor: transactions per second without it, attached with its window closed, and "
+        "with its window open and the traffic log on (median of %d alternating rounds of %.1f s)\n",
+        rounds, seconds);
+    std::printf("  %-6s %12s %12s %12s %8s %8s  goals closed >= 0.97x, open >= 0.90x\n", "model", "none",
+                "closed", "open+log", "closed", "open");
+    for (int model : {1, 9}) {
+        std::vector<double> tps[3];
+        for (int round = 0; round < rounds; ++round)
+            for (int arm = 0; arm < 3; ++arm) {
+                sim::SimProcess sim(sim_args(model, 0));
+                tps[arm].push_back(run_master(sim.port(), seconds, static_cast<Watch>(arm)).tps);
+            }
+        const double none = median(tps[0]), closed = median(tps[1]), open = median(tps[2]);
+        const double closed_ratio = none > 0 ? closed / none : 0, open_ratio = none > 0 ? open / none : 0;
+        std::printf("  %-6d %12.0f %12.0f %12.0f %7.2fx %7.2fx\n", model, none, closed, open, closed_ratio,
+                    open_ratio);
+        const std::string key = "monitor.m" + std::to_string(model);
+        record(key + ".none_tps", none);
+        record(key + ".closed_ratio", closed_ratio);
+        record(key + ".open_ratio", open_ratio);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The monitor's window is drawn off the screen: the benchmark needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The window keeps its place in the user's settings; the benchmark's windows keep theirs in a scratch
+    // place.
+    const QTemporaryDir settings_dir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_dir.path());
     double seconds = 3.0;
     int rounds = 3;
     std::string part = "ab";
@@ -301,7 +352,7 @@ int main(int argc, char** argv) {
         else if (name == "--results")
             g_results = std::fopen(value.c_str(), "a");
         else {
-            std::fprintf(stderr, "usage: %s [--seconds S] [--rounds N] [--part a|b|ab] [--results FILE]\n",
+            std::fprintf(stderr, "usage: %s [--seconds S] [--rounds N] [--part a|b|m|abm] [--results FILE]\n",
                          argv[0]);
             return 2;
         }
@@ -311,6 +362,7 @@ int main(int argc, char** argv) {
     std::printf("Poll rate against zenir-sim over a pty (%.1f s per figure)\n", seconds);
     if (part.find('a') != std::string::npos) part_a(seconds, rounds);
     if (part.find('b') != std::string::npos) part_b(seconds);
+    if (part.find('m') != std::string::npos) part_m(seconds, rounds);
     if (g_results) std::fclose(g_results);
     return 0;
 }

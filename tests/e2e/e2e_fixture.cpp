@@ -90,9 +90,9 @@ int differing_pixels(const QImage& image, QPoint at, const QImage& expected) {
     return differ;
 }
 
-void E2eTest::start(std::vector<std::string> sim_args, int timeout_ms) {
+void E2eTest::start(std::vector<std::string> sim_args, int timeout_ms, const std::vector<std::string>& args) {
     sim = std::make_unique<SimRun>(std::move(sim_args), link(), log_path());
-    program = std::make_unique<ProgramRun>(x, link(), timeout_ms);
+    program = std::make_unique<ProgramRun>(x, link(), timeout_ms, args);
 }
 
 XWindow E2eTest::wait_identified(int model, int address, std::chrono::milliseconds timeout) {

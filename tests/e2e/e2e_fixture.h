@@ -57,8 +57,9 @@ protected:
         return work.filePath(QStringLiteral("requests%1.log").arg(n)).toStdString();
     }
 
-    // Starts the simulator and the program against it (poll time-out `timeout_ms`).
-    void start(std::vector<std::string> sim_args, int timeout_ms = 100);
+    // Starts the simulator and the program against it (poll time-out `timeout_ms`, command line `args`).
+    void start(std::vector<std::string> sim_args, int timeout_ms = 100,
+               const std::vector<std::string>& args = {});
     // Waits for the main window of an identified model at address 1 (or `address`).
     XWindow wait_identified(int model, int address = 1, std::chrono::milliseconds timeout = 8000ms);
     // Screenshots until the display of `window` shows `expected` (model's Image1 place); the last screenshot.

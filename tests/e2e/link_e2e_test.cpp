@@ -1,7 +1,9 @@
 // The link as the operator lives it: PageUp to another controller on the line, the lost-link frame under
-// dropped replies, and the halt when the line goes away with the way back through "Применить".
+// dropped replies, the halt when the line goes away with the way back through "Применить", and the link
+// monitor with the traffic log on a faulty line.
 #include "e2e_fixture.h"
 
+#include <QFile>
 #include <csignal>
 #include <thread>
 
@@ -99,6 +101,47 @@ TEST_F(Link, HaltWhenTheLineClosesAndRecoveryWithApply) {
     ASSERT_TRUE(program->wait_gone(QStringLiteral("Настройки"), 3000ms));
     const QImage shot = wait_display(back, 5, expected_display(device(5)));
     save_artifact(QStringLiteral("model05-after-recovery"), shot);
+}
+
+TEST_F(Link, MonitorOnF6AndTrafficLogOnAFaultyLine) {
+    const QString traffic = work.filePath(QStringLiteral("traffic.log"));
+    start({"--model", "10", "--static", "--drop-every", "9", "--bad-crc-every", "13", "--wrong-address-every",
+           "17", "--exception-every", "23"},
+          100, {"--traffic-log", traffic.toStdString()});
+    const XWindow w = wait_identified(10, 1, 15000ms);
+    ASSERT_FALSE(w.id.empty());
+    ASSERT_TRUE(x.key(w, {"F6"}));
+    const auto monitor = program->wait_titled(QStringLiteral("Монитор связи (F6)"), 4000ms);
+    ASSERT_TRUE(monitor) << program->output();
+    std::this_thread::sleep_for(6000ms); // a few points of the plot, the counters going
+    save_artifact(QStringLiteral("link-monitor"), shot(*monitor));
+    ASSERT_TRUE(x.key(w, {"F6"}));
+    EXPECT_TRUE(program->wait_gone(QStringLiteral("Монитор связи (F6)"), 4000ms));
+
+    // Every request the simulator received is in the log, in order, as the same bytes.
+    const std::vector<Request> received = sim->requests();
+    QFile log(traffic);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    std::vector<Request> logged;
+    QStringList verdicts;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() < 3) continue;
+        Request bytes;
+        for (qsizetype i = 3; i < words.size(); ++i)
+            if (words[i].size() == 2)
+                bytes.push_back(static_cast<std::uint8_t>(words[i].toUInt(nullptr, 16)));
+        if (words[2] == "->")
+            logged.push_back(bytes);
+        else
+            verdicts << QString::fromLatin1(words.last());
+    }
+    ASSERT_GT(received.size(), 40u);
+    ASSERT_GE(logged.size() + 1, received.size()); // the request in flight may be logged and not yet read
+    for (std::size_t i = 0; i + 1 < received.size(); ++i)
+        ASSERT_EQ(logged[i], received[i]) << "request " << i;
+    for (const char* verdict : {"ok", "timeout", "crc", "address", "4"})
+        EXPECT_TRUE(verdicts.contains(QLatin1String(verdict))) << verdict;
 }
 
 } // namespace

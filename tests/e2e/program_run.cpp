@@ -24,14 +24,16 @@ void write_config(const QString& path, const std::string& port, int timeout_ms) 
                                                         << timeout_ms;
 }
 
-ProgramRun::ProgramRun(const XSession& x, const std::string& port, int timeout_ms) : x_(x), port_(port) {
+ProgramRun::ProgramRun(const XSession& x, const std::string& port, int timeout_ms,
+                       const std::vector<std::string>& args)
+    : x_(x), port_(port) {
     if (!dir_.isValid()) throw std::runtime_error("no temporary directory");
     // A copy, not a link: the program finds "config" beside the file the process runs.
     copy_into(QStringLiteral(ZENIR_PROGRAM_PATH), dir_.path());
     copy_into(QStringLiteral(ZENIR_BINARY_DIR "/symbols.bmp"), dir_.path());
     copy_into(QStringLiteral(ZENIR_BINARY_DIR "/Sym_zbx4.bmp"), dir_.path());
     write_config(QDir(dir_.path()).filePath("config"), port, timeout_ms);
-    launch(QDir(dir_.path()).filePath("zenir-screen"), dir_.path(), {}, {});
+    launch(QDir(dir_.path()).filePath("zenir-screen"), dir_.path(), args, {});
 }
 
 ProgramRun::ProgramRun(const XSession& x, const std::string& port, const QString& program, const QString& cwd,
