@@ -540,6 +540,10 @@ void TForm1::Image6MouseDown(int x, int y) {
     case StripAction::Close:
         close();
         break;
+    case StripAction::Monitor:
+        if (on_toggle_monitor) on_toggle_monitor();
+        break;
+    case StripAction::Scan: // the bus scan is not connected yet
     case StripAction::None:
         break;
     }

@@ -92,6 +92,8 @@ StripAction strip_action(int x, int y) {
     if (in(x, 25, 43)) return StripAction::Border;
     if (in(x, 48, 66)) return StripAction::Minimise;
     if (in(x, 71, 89)) return StripAction::Close;
+    if (in(x, 94, 112)) return StripAction::Monitor;
+    if (in(x, 117, 135)) return StripAction::Scan;
     return StripAction::None;
 }
 

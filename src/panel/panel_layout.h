@@ -56,15 +56,16 @@ struct ClockControl {
 };
 std::span<const ClockControl> clock_controls();
 
-// Control strip Image6: 92 x 32, 5 pixels from the top and right edges of the client area.
-inline constexpr QSize kStripSize{92, 32};
+// Control strip Image6: 138 x 32, 5 pixels from the top and right edges of the client area. Its first four
+// icons (F2 to F5) are the panel's own; F6 (link monitor) and F7 (bus scan) follow them.
+inline constexpr QSize kStripSize{138, 32};
 inline constexpr int kStripMargin = 5;
 inline int strip_left(int client_width) {
     return client_width - kStripSize.width() - kStripMargin;
 }
 
 // What a click on the strip does, X and Y in the strip's pixels.
-enum class StripAction { None, Settings, Border, Minimise, Close };
+enum class StripAction { None, Settings, Border, Minimise, Close, Monitor, Scan };
 StripAction strip_action(int x, int y);
 
 // A point strictly inside a box: its edges count as outside.

@@ -23,7 +23,7 @@ std::vector<Picture> all_pictures() {
         {":/panels/Image2.jpg", {504, 464}}, {":/panels/Image3.jpg", {635, 491}},
         {":/panels/Image5.jpg", {530, 498}}, {":/panels/Image7.jpg", {900, 523}},
         {":/panels/Image8.bmp", {900, 523}}, {":/panels/Image9.jpg", {750, 804}},
-        {":/strip/Image6.bmp", {92, 32}},    {":/lostlink/Image4.bmp", {510, 147}},
+        {":/strip/Image6.bmp", {138, 32}},   {":/lostlink/Image4.bmp", {510, 147}},
         {":/splash/splash.jpg", {800, 250}},
     };
     // Set 2 faces are one pixel wider than their buttons' boxes and as tall.
@@ -65,6 +65,8 @@ TEST(Artwork, StripIsKeyedOnMagenta) {
     // The icons and key names are drawn over the background, not all of it is transparent.
     EXPECT_NE(strip.pixelColor(11, 10), QColor(255, 0, 255));
     EXPECT_NE(strip.pixelColor(80, 10), QColor(255, 0, 255));
+    EXPECT_NE(strip.pixelColor(104, 10), QColor(255, 0, 255));
+    EXPECT_NE(strip.pixelColor(127, 10), QColor(255, 0, 255));
 }
 
 bool near(const QColor& c, const QColor& want, int tolerance) {

@@ -23,16 +23,16 @@ struct LayoutCase {
 };
 
 const LayoutCase kCases[] = {
-    {1, {504, 464}, "Image2", 1, {65, 67, 374, 84}, {69, 75}, 407, false},
-    {2, {504, 464}, "Image2", 1, {65, 67, 374, 84}, {69, 75}, 407, false},
-    {3, {504, 464}, "Image2", 1, {65, 67, 374, 84}, {69, 75}, 407, false},
-    {4, {504, 464}, "Image2", 1, {65, 67, 374, 84}, {69, 75}, 407, false},
-    {5, {635, 491}, "Image3", 1, {85, 60, 465, 147}, {89, 64}, 538, false},
-    {6, {504, 464}, "Image2", 1, {65, 67, 374, 84}, {69, 75}, 407, false},
-    {7, {530, 498}, "Image5", 2, {35, 60, 465, 147}, {37, 63}, 433, false},
-    {8, {900, 523}, "Image7", 3, {217, 79, 465, 147}, {221, 81}, 803, false},
-    {9, {900, 523}, "Image8", 3, {201, 83, 499, 141}, {210, 89}, 803, false},
-    {10, {750, 804}, "Image9", 4, {186, 127, 402, 97}, {207, 140}, 653, true},
+    {1, {504, 464}, "Image2", 1, {65, 67, 374, 84}, {69, 75}, 361, false},
+    {2, {504, 464}, "Image2", 1, {65, 67, 374, 84}, {69, 75}, 361, false},
+    {3, {504, 464}, "Image2", 1, {65, 67, 374, 84}, {69, 75}, 361, false},
+    {4, {504, 464}, "Image2", 1, {65, 67, 374, 84}, {69, 75}, 361, false},
+    {5, {635, 491}, "Image3", 1, {85, 60, 465, 147}, {89, 64}, 492, false},
+    {6, {504, 464}, "Image2", 1, {65, 67, 374, 84}, {69, 75}, 361, false},
+    {7, {530, 498}, "Image5", 2, {35, 60, 465, 147}, {37, 63}, 387, false},
+    {8, {900, 523}, "Image7", 3, {217, 79, 465, 147}, {221, 81}, 757, false},
+    {9, {900, 523}, "Image8", 3, {201, 83, 499, 141}, {210, 89}, 757, false},
+    {10, {750, 804}, "Image9", 4, {186, 127, 402, 97}, {207, 140}, 607, true},
 };
 
 const char* const kPictures[] = {"Image2", "Image3", "Image5", "Image7", "Image8", "Image9"};
@@ -110,7 +110,7 @@ TEST_F(LayoutTest, EveryModelGetsItsOwnLayout) {
         QWidget* display = child(form, "Image1");
         EXPECT_EQ(display->pos(), c.display);
         EXPECT_TRUE(c.frame.contains(display->geometry())) << "the frame must cover the display";
-        EXPECT_EQ(child(form, "Image6")->geometry(), QRect(c.strip_left, 5, 92, 32));
+        EXPECT_EQ(child(form, "Image6")->geometry(), QRect(c.strip_left, 5, 138, 32));
         for (const char* name : kClock)
             EXPECT_EQ(child(form, name)->isVisibleTo(&form), c.clock) << name;
     }

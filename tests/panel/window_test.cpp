@@ -121,13 +121,30 @@ TEST_F(WindowTest, StripZonesAndTheirEdges) {
     form.Timer2.stop();
 }
 
+TEST_F(WindowTest, StripF6ZoneTogglesTheLinkMonitor) {
+    int toggles = 0;
+    form.on_toggle_monitor = [&] { ++toggles; };
+    const struct {
+        int x, y, toggles;
+    } cases[] = {{93, 10, 0}, {94, 2, 1},   {112, 20, 1}, {113, 10, 0},
+                 {104, 1, 0}, {104, 21, 0}, {120, 10, 0}};
+    identify(1);
+    for (const auto& c : cases) {
+        toggles = 0;
+        form.Image6MouseDown(c.x, c.y);
+        EXPECT_EQ(toggles, c.toggles) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(settings_shown, 0);
+    EXPECT_EQ(close_queries, 0);
+}
+
 TEST_F(WindowTest, StripShowsStrictlyInsideItsBoxAndHidesOnItsEdge) {
-    identify(1); // strip at 407, 5, 92 x 32
+    identify(1); // strip at 361, 5, 138 x 32
     QWidget* strip = child("Image6");
     QWidget* panel = child("Image2");
-    move_over(panel, {407, 20}); // left edge
+    move_over(panel, {361, 20}); // left edge
     EXPECT_TRUE(strip->isHidden());
-    move_over(panel, {408, 6});
+    move_over(panel, {362, 6});
     EXPECT_FALSE(strip->isHidden());
     move_over(child("Image4"), {100, 100}); // the lost-link frame changes nothing
     move_over(child("Image1"), {100, 100});

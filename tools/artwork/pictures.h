@@ -17,7 +17,7 @@ QImage image9(); // 750 x 804, model 10
 QImage key_face(int button);
 inline constexpr int kKeyFaceCount = 36;
 
-QImage control_strip(); // 92 x 32, magenta shows as transparent
+QImage control_strip(); // 138 x 32, magenta shows as transparent
 QImage lost_link();     // 510 x 147, uniform green
 QImage splash();        // 800 x 250
 

@@ -83,7 +83,7 @@ void draw_dot_matrix(QPainter& p, const QRect& window, const QString& row1, cons
 } // namespace
 
 QImage control_strip() {
-    QImage img = blank(92, 32, kStripMagenta);
+    QImage img = blank(138, 32, kStripMagenta);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, false);
@@ -122,10 +122,31 @@ QImage control_strip() {
     p.drawLine(QPointF(75.5, 5.5), QPointF(85.5, 15.5));
     p.drawLine(QPointF(85.5, 5.5), QPointF(75.5, 15.5));
 
+    // F6: link monitor, a reply-time trace over a grid.
+    const QRect monitor(93, 0, 22, 22);
+    icon_frame(p, monitor);
+    p.fillRect(QRect(97, 4, 14, 13), Qt::white);
+    p.setPen(QPen(QColor(0, 150, 60), 1));
+    p.drawLine(97, 7, 110, 7);
+    p.setPen(QPen(QColor(0, 90, 200), 2));
+    const QPoint trace[] = {{98, 14}, {101, 12}, {103, 13}, {105, 9}, {107, 15}, {110, 11}};
+    p.drawPolyline(trace, 6);
+
+    // F7: bus scan, a magnifying glass.
+    const QRect scan(116, 0, 22, 22);
+    icon_frame(p, scan);
+    p.setPen(QPen(Qt::black, 2));
+    p.setBrush(QColor(200, 230, 250));
+    p.drawEllipse(QRect(120, 4, 9, 9));
+    p.setPen(QPen(Qt::black, 3));
+    p.drawLine(129, 13, 133, 17);
+
     label(p, 12, QStringLiteral("F2"));
     label(p, 35, QStringLiteral("F3"));
     label(p, 58, QStringLiteral("F4"));
     label(p, 80, QStringLiteral("F5"));
+    label(p, 104, QStringLiteral("F6"));
+    label(p, 127, QStringLiteral("F7"));
     p.end();
     // The transparent colour is read from the bottom-left pixel.
     img.setPixelColor(0, 31, kStripMagenta);
