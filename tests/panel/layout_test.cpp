@@ -87,7 +87,7 @@ TEST_F(LayoutTest, StartLayoutLooksLikeTheSmallPanelWithTheLostLinkFrame) {
     EXPECT_EQ(frame->geometry(), QRect(65, 67, 374, 84));
     EXPECT_EQ(child(form, "Image1")->pos(), QPoint(69, 75));
     EXPECT_TRUE(child(form, "Image6")->isHidden());
-    EXPECT_EQ(child(form, "Image6")->geometry(), QRect(407, 5, 92, 32));
+    EXPECT_EQ(child(form, "Image6")->geometry(), QRect(361, 5, 138, 32));
     for (const char* name : {"lblInfo", "lblSlaveInfo", "lblDate", "shpPC_time", "lblSync"})
         EXPECT_TRUE(child(form, name)->isHidden()) << name;
     // Image2 lies above every other panel picture.
@@ -141,7 +141,7 @@ TEST_F(LayoutTest, ModelTenThenModelEightHidesClockAndCircularKeys) {
     EXPECT_FALSE(child(form, "lblSync")->isVisible());
     EXPECT_TRUE(child(form, "SpeedButton32")->isVisible());
     EXPECT_EQ(form.size(), QSize(900, 523));
-    EXPECT_EQ(child(form, "Image6")->x(), 803);
+    EXPECT_EQ(child(form, "Image6")->x(), 757);
 }
 
 TEST_F(LayoutTest, ButtonsHideIgnoresUnknownSets) {
