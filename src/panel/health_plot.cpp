@@ -83,7 +83,7 @@ void HealthPlot::paintEvent(QPaintEvent*) {
         const QString label = m == minutes ? QStringLiteral("0") : QStringLiteral("−%1").arg(minutes - m);
         p.drawText(QRect(x - 30, a.bottom() + 5, 60, fm.height()), Qt::AlignHCenter, label);
     }
-    p.drawText(QRect(a.left(), a.bottom() + 5, a.width(), fm.height()), Qt::AlignRight,
+    p.drawText(QRect(a.right() + 14, a.bottom() + 5, kRight - 14, fm.height()), Qt::AlignLeft,
                QStringLiteral("мин"));
     for (int i = 0; i <= kTicks; ++i) {
         const int y = a.bottom() - a.height() * i / kTicks;
