@@ -13,13 +13,16 @@
 
 namespace zenir::test {
 
-// The program's directory with a "config" naming a port.
+// The program's directory with a "config" naming a port and a poll time-out.
 struct ProgramDir {
     QTemporaryDir dir;
-    explicit ProgramDir(const QString& port) {
+    explicit ProgramDir(const QString& port, int timeout_ms = 100) {
         QFile f(dir.filePath(QStringLiteral("config")));
         f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral("1\r\n1\r\n%1\r\nbr19200\r\npaEven\r\nsb1\r\n100").arg(port).toUtf8());
+        f.write(QStringLiteral("1\r\n1\r\n%1\r\nbr19200\r\npaEven\r\nsb1\r\n%2")
+                    .arg(port)
+                    .arg(timeout_ms)
+                    .toUtf8());
     }
 };
 
