@@ -133,7 +133,7 @@ TEST(LinkMonitorWithSimulator, UnopenableLogIsReportedOnceF6ShowsTheMonitorAndAp
     EXPECT_EQ(window.value_text(QStringLiteral("requests")).toLong(), c.requests);
     EXPECT_GT(c.requests, 20);
 
-    p.settings.Button2Click(); // "Применить": the link starts again at the next cycle start
+    p.settings.apply_clicked(); // "Применить": the link starts again at the next cycle start
     ASSERT_TRUE(run_until([&] { return p.s().apply_settings == 0; }));
     EXPECT_LE(c.requests, 2);
     QTest::keyClick(&p.form, Qt::Key_F6);
