@@ -132,14 +132,15 @@ QImage control_strip() {
     const QPoint trace[] = {{98, 14}, {101, 12}, {103, 13}, {105, 9}, {107, 15}, {110, 11}};
     p.drawPolyline(trace, 6);
 
-    // F7: bus scan, a magnifying glass.
+    // F7: bus scan, three devices on a line.
     const QRect scan(116, 0, 22, 22);
     icon_frame(p, scan);
-    p.setPen(QPen(Qt::black, 2));
-    p.setBrush(QColor(200, 230, 250));
-    p.drawEllipse(QRect(120, 4, 9, 9));
-    p.setPen(QPen(Qt::black, 3));
-    p.drawLine(129, 13, 133, 17);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(119, 16, 134, 16);
+    for (int i = 0; i < 3; ++i) {
+        p.fillRect(QRect(119 + 5 * i, 5, 4, 8), i == 1 ? QColor(0, 150, 60) : QColor(0, 90, 200));
+        p.drawLine(121 + 5 * i, 13, 121 + 5 * i, 16);
+    }
 
     label(p, 12, QStringLiteral("F2"));
     label(p, 35, QStringLiteral("F3"));
