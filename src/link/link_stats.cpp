@@ -111,16 +111,20 @@ ReplyTimeSummary LinkStats::reply_times(Micros now) const {
         }
     }
     if (ms.empty()) return {};
-    std::sort(ms.begin(), ms.end());
+    // Quantiles by nearest rank, each found by partial ordering: the window asks a few times a second for up
+    // to kReplyTimeCapacity samples, and a full sort of them would cost the poll cycle measurably.
     const auto rank = [&](double p) {
         const auto k = static_cast<std::size_t>(std::ceil(p * static_cast<double>(ms.size())));
-        return ms[std::max<std::size_t>(k, 1) - 1];
+        const auto at = ms.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(k, 1) - 1);
+        std::nth_element(ms.begin(), at, ms.end());
+        return *at;
     };
     r.count = static_cast<long>(ms.size());
-    r.min_ms = ms.front();
-    r.max_ms = ms.back();
-    r.median_ms = rank(0.5);
+    const auto [lo, hi] = std::minmax_element(ms.begin(), ms.end());
+    r.min_ms = *lo;
+    r.max_ms = *hi;
     r.p95_ms = rank(0.95);
+    r.median_ms = rank(0.5);
     return r;
 }
 

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <cstdio>
+#include <cstring>
 
 namespace zenir {
 namespace {
@@ -23,29 +25,58 @@ const QByteArray& second_stamp(std::int64_t second) {
     return text;
 }
 
+// The verdict's word as verdict_text() has it, without building a QString.
+void verdict_word(ReplyVerdict v, char* out, std::size_t size) {
+    static constexpr const char* kWords[] = {"ok", "timeout", "crc", "address", "function", "length"};
+    if (v.kind == Verdict::Exception)
+        std::snprintf(out, size, "exception %u", static_cast<unsigned>(v.exception_code));
+    else
+        qstrncpy(out, kWords[static_cast<int>(v.kind)], size);
+}
+
+// Fills `line` (reused, so that a busy link allocates nothing per frame) with one line of the log, followed
+// by a line end when `line_end` is set. The bytes are written in place: on a busy link of long replies the
+// formatting is most of the cost of a line.
+void format_line(QByteArray& line, std::int64_t wall_ms, const std::uint8_t* bytes, int count,
+                 const ReplyVerdict* verdict, bool line_end) {
+    const std::int64_t second = wall_ms >= 0 ? wall_ms / 1000 : (wall_ms - 999) / 1000;
+    const int ms = static_cast<int>(wall_ms - second * 1000);
+    const QByteArray& stamp = second_stamp(second);
+    char word[16] = {};
+    if (verdict) verdict_word(*verdict, word, sizeof word);
+    const int word_length = static_cast<int>(qstrlen(word));
+    const qsizetype size =
+        stamp.size() + 4 + 3 + 3 * count + (verdict ? 1 + word_length : 0) + (line_end ? 1 : 0);
+    line.resize(size);
+    char* p = line.data();
+    std::memcpy(p, stamp.constData(), static_cast<std::size_t>(stamp.size()));
+    p += stamp.size();
+    *p++ = '.';
+    *p++ = static_cast<char>('0' + ms / 100);
+    *p++ = static_cast<char>('0' + ms / 10 % 10);
+    *p++ = static_cast<char>('0' + ms % 10);
+    *p++ = ' ';
+    *p++ = verdict ? '<' : '-';
+    *p++ = verdict ? '-' : '>';
+    for (int i = 0; i < count; ++i) {
+        *p++ = ' ';
+        *p++ = kHex[bytes[i] >> 4];
+        *p++ = kHex[bytes[i] & 0x0F];
+    }
+    if (verdict) {
+        *p++ = ' ';
+        std::memcpy(p, word, static_cast<std::size_t>(word_length));
+        p += word_length;
+    }
+    if (line_end) *p++ = '\n';
+}
+
 } // namespace
 
 QByteArray traffic_line(std::int64_t wall_ms, const std::uint8_t* bytes, int count,
                         const ReplyVerdict* verdict) {
-    const std::int64_t second = wall_ms >= 0 ? wall_ms / 1000 : (wall_ms - 999) / 1000;
-    const int ms = static_cast<int>(wall_ms - second * 1000);
     QByteArray line;
-    line.reserve(32 + 3 * count + 16);
-    line += second_stamp(second);
-    line += '.';
-    line += static_cast<char>('0' + ms / 100);
-    line += static_cast<char>('0' + ms / 10 % 10);
-    line += static_cast<char>('0' + ms % 10);
-    line += verdict ? " <-" : " ->";
-    for (int i = 0; i < count; ++i) {
-        line += ' ';
-        line += kHex[bytes[i] >> 4];
-        line += kHex[bytes[i] & 0x0F];
-    }
-    if (verdict) {
-        line += ' ';
-        line += verdict_text(*verdict).toLatin1();
-    }
+    format_line(line, wall_ms, bytes, count, verdict, false);
     return line;
 }
 
@@ -77,15 +108,14 @@ void TrafficLog::reply(std::int64_t wall_ms, const std::uint8_t* bytes, int coun
 void TrafficLog::write(std::int64_t wall_ms, const std::uint8_t* bytes, int count,
                        const ReplyVerdict* verdict) {
     if (!file_.isOpen()) return;
-    QByteArray line = traffic_line(wall_ms, bytes, count, verdict);
-    line += '\n';
-    if (limit_ > 0 && size_ > 0 && size_ + line.size() > limit_ && !roll_over()) return;
+    format_line(line_, wall_ms, bytes, count, verdict, true);
+    if (limit_ > 0 && size_ > 0 && size_ + line_.size() > limit_ && !roll_over()) return;
     // Unbuffered: every line goes to the system at once.
-    if (file_.write(line) != line.size()) {
+    if (file_.write(line_) != line_.size()) {
         fail(file_.errorString());
         return;
     }
-    size_ += line.size();
+    size_ += line_.size();
 }
 
 // FILE becomes FILE.1 (an older FILE.1 goes) and a fresh FILE is started.

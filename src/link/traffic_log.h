@@ -52,6 +52,7 @@ private:
     QString path_;
     std::int64_t limit_ = kDefaultLimit;
     std::int64_t size_ = 0;
+    QByteArray line_;
 };
 
 } // namespace zenir
