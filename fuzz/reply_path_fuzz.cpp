@@ -29,19 +29,13 @@ namespace {
         }                                                                                                    \
     } while (0)
 
-// The Poll state of the run; every input starts it afresh.
-PollState& poll_state() {
-    static PollState s;
-    return s;
-}
-
-// The renderer of the run, on that state. Reading and decoding the glyph sheets and allocating the canvas
-// buffers are the same for every input and would cost more than all the rest, so the renderer lives as long
-// as the run: the sheets are read once, and every identification gives the model a fresh blank canvas as
-// always, in the buffers of the last one where the sizes allow. Nothing draws before an identification, so
-// the canvas an input finds from the one before is never seen.
+// The renderer of the run; every input starts its display state afresh. Reading and decoding the glyph sheets
+// and allocating the canvas buffers are the same for every input and would cost more than all the rest, so
+// the renderer lives as long as the run: the sheets are read once, and every identification gives the model a
+// fresh blank canvas as always, in the buffers of the last one where the sizes allow. Nothing draws before an
+// identification, so the canvas an input finds from the one before is never seen.
 DisplayRenderer& renderer() {
-    static DisplayRenderer r(poll_state());
+    static DisplayRenderer r;
     return r;
 }
 
@@ -49,11 +43,17 @@ DisplayRenderer& renderer() {
 class RenderingHooks : public RecordingHooks {
 public:
     explicit RenderingHooks(DisplayRenderer& r) : renderer(r) {}
-    void apply_layout() override { renderer.load_symbols(); }
-    void draw_remote_disp(std::uint8_t model) override { renderer.draw_remote_disp(model); }
-    void accept_graphic_page() override { renderer.accept_page(); }
-    void draw_RTC() override {
-        const ClockTexts t = zenir::draw_RTC(*state);
+    void apply_layout(std::uint8_t model) override {
+        renderer.identified(model);
+        renderer.load_symbols();
+    }
+    void draw_remote_disp(std::uint8_t model, const Frame& reply) override {
+        renderer.draw_remote_disp(model, reply);
+    }
+    void accept_graphic_page(const Frame& reply) override { renderer.accept_page(reply); }
+    std::uint8_t graphic_page() const override { return renderer.state().page_no; }
+    void draw_RTC(const Frame& reply) override {
+        const ClockTexts t = zenir::draw_RTC(reply);
         FUZZ_CHECK(t.date.size() >= 10 && t.time.size() >= 8);
     }
     DisplayRenderer& renderer;
@@ -74,7 +74,7 @@ struct Input {
 };
 
 // A good reply to the last request written, its variable content from the input.
-Bytes good_reply(const PollState& s, const Bytes& request, Input& in, std::uint8_t model) {
+Bytes good_reply(const LinkState& s, const Bytes& request, Input& in, std::uint8_t model) {
     const std::uint8_t dev = request.empty() ? s.dev_id : request[0];
     if (request.size() < 6) return ident_reply(dev, 0, model);
     switch (request[1]) {
@@ -103,7 +103,7 @@ Bytes good_reply(const PollState& s, const Bytes& request, Input& in, std::uint8
 
 // Every frame the master writes is a whole request with a good CRC; the last one goes to the address polled,
 // unless a settings-apply step failed after taking over the dialog's address (polling then stalls).
-void check_written(const PollState& s, const FakePort& port, std::size_t from, bool stalled) {
+void check_written(const LinkState& s, const FakePort& port, std::size_t from, bool stalled) {
     for (std::size_t k = from; k < port.written.size(); ++k) {
         const Bytes& f = port.written[k];
         FUZZ_CHECK(f.size() >= 8 && f.size() <= kFrameSize);
@@ -116,19 +116,22 @@ void check_written(const PollState& s, const FakePort& port, std::size_t from, b
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input in{data, size};
-    PollState& s = poll_state();
-    s = PollState{};
-    if (!renderer().has_canvas()) { // the run's first input reads the sheets
-        renderer().set_sheet_dir(QStringLiteral(ZENIR_SHEET_DIR));
-        renderer().load_symbols();
+    DisplayRenderer& r = renderer();
+    r.state() = DisplayState{};
+    if (!r.has_canvas()) { // the run's first input reads the sheets
+        r.set_sheet_dir(QStringLiteral(ZENIR_SHEET_DIR));
+        r.load_symbols();
     }
-    s.first_load = 0;
+    r.state().first_load = 0;
+    KeyQueue keys;
     FakePort port;
-    RenderingHooks hooks(renderer());
+    RenderingHooks hooks(r);
+    PollCycle cycle(keys, port, hooks);
+    LinkState& s = cycle.state();
     hooks.state = &s;
+    hooks.keys = &keys;
     hooks.port = &port;
-    PollCycle cycle(s, port, hooks);
-    s.dev_id = s.next_dev_id = 1;
+    s.dev_id = keys.next_dev_id = 1;
     s.status_text = QStringLiteral("ID=1, COM1, BR=19200, PA=Четный, SB=1");
     const std::uint8_t setup = in.byte();
     std::uint8_t model = static_cast<std::uint8_t>(setup % 13);
@@ -186,22 +189,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 4: // a key press (or model 9's keypad mask)
-                if (!s.key_pending) {
-                    s.key_pending = 1;
-                    s.key_coil = static_cast<std::uint8_t>(24 + arg % 24);
-                    s.key_count = 1;
-                    s.key_bits[0] = 1;
+                if (!keys.key_pending) {
+                    keys.key_pending = 1;
+                    keys.key_coil = static_cast<std::uint8_t>(24 + arg % 24);
+                    keys.key_count = 1;
+                    keys.key_bits[0] = 1;
                 }
-                s.key_bits[arg % 3] |= static_cast<std::uint8_t>(1u << (arg >> 5));
+                keys.key_bits[arg % 3] |= static_cast<std::uint8_t>(1u << (arg >> 5));
                 break;
             case 5: // F9
-                s.rtc_sync = 1;
-                s.pc_year = static_cast<std::uint16_t>(2000 + arg % 100);
-                s.pc_month = arg % 12 + 1u;
+                keys.rtc_sync = 1;
+                hooks.pc.year = static_cast<std::uint16_t>(2000 + arg % 100);
+                hooks.pc.month = arg % 12 + 1u;
                 break;
             case 6: // PageUp / PageDown
-                s.next_dev_id = static_cast<std::uint8_t>(1 + arg % 3);
-                s.id_change = 1;
+                keys.next_dev_id = static_cast<std::uint8_t>(1 + arg % 3);
+                keys.id_change = 1;
                 break;
             case 7: // "OK" in the settings dialog
                 hooks.apply_address = static_cast<std::uint8_t>(1 + arg % 3);
@@ -241,7 +244,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    s.poll_step <= last_poll_step(controller_model(s.model)));
         FUZZ_CHECK(s.model <= 10);
         FUZZ_CHECK(s.expect_len >= 0 && s.expect_len <= kFrameSize);
-        FUZZ_CHECK(s.page_no <= 10);
+        FUZZ_CHECK(hooks.renderer.state().page_no <= 10);
         if (s.model != 0) FUZZ_CHECK(s.disp_bytes == controller_model(s.model)->reply_bytes);
         // Never stuck: unless polling halted or stalled, a request is in flight under the reply time-out.
         if (!stopped) FUZZ_CHECK(hooks.timer_running);

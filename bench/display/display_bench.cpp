@@ -10,19 +10,18 @@ using namespace zenir;
 namespace {
 
 struct Bench {
-    PollState s;
-    DisplayRenderer r{s};
+    DisplayRenderer r;
+    Frame reply{};
     QImage picture;
 
     explicit Bench(std::uint8_t model) {
         r.set_sheet_dir(QStringLiteral(ZENIR_ASSETS_DIR));
         r.on_publish = [this](const QImage& img) { picture = img; };
-        s.model = model;
-        if (model == 9) reset_graphic_transfer(s);
+        r.identified(model);
         r.load_symbols();
         std::mt19937 rng(5);
         for (std::size_t i = 3; i < 256; ++i)
-            s.rx_frame[i] = static_cast<std::uint8_t>(rng());
+            reply[i] = static_cast<std::uint8_t>(rng());
     }
 };
 
@@ -31,8 +30,8 @@ struct Bench {
 void character_repaint(benchmark::State& state, std::uint8_t model) {
     Bench b(model);
     for (auto _ : state) {
-        b.s.rx_frame[4] ^= 1;
-        b.r.draw_remote_disp(model);
+        b.reply[4] ^= 1;
+        b.r.draw_remote_disp(model, b.reply);
         benchmark::DoNotOptimize(b.picture.constBits());
     }
 }
@@ -47,8 +46,8 @@ void BM_Repaint4x20(benchmark::State& state) {
 void BM_GraphicPage(benchmark::State& state) {
     Bench b(9);
     for (auto _ : state) {
-        b.s.page_no = 4;
-        b.r.draw_remote_disp(9);
+        b.r.state().page_no = 4;
+        b.r.draw_remote_disp(9, b.reply);
         benchmark::DoNotOptimize(b.picture.constBits());
     }
 }
@@ -57,9 +56,9 @@ void BM_GraphicPage(benchmark::State& state) {
 void BM_FullRepaintPage10(benchmark::State& state) {
     Bench b(9);
     for (auto _ : state) {
-        b.s.page_no = 10;
-        b.s.rx_frame[6] ^= 1;
-        b.r.draw_remote_disp(9);
+        b.r.state().page_no = 10;
+        b.reply[6] ^= 1;
+        b.r.draw_remote_disp(9, b.reply);
         benchmark::DoNotOptimize(b.picture.constBits());
     }
 }

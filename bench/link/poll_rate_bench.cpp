@@ -103,8 +103,9 @@ Result run_master(const std::string& port_path, double seconds, Watch watch = Wa
     BComPort serial;
     CountingPort port(serial);
     test::ProbeHooks hooks(timer1);
-    PollState s;
-    PollCycle cycle(s, port, hooks);
+    KeyQueue keys;
+    PollCycle cycle(keys, port, hooks);
+    LinkState& s = cycle.state();
     LinkMonitor monitor;
     QTemporaryDir log_dir;
     std::unique_ptr<LinkMonitorWindow> window;
@@ -117,7 +118,7 @@ Result run_master(const std::string& port_path, double seconds, Watch watch = Wa
     QObject::connect(&timer1, &QTimer::timeout, [&] { cycle.Timer1Timer(); });
     port.OnRxChar = [&](int n) { cycle.BComPort1RxChar(n); };
     serial.Port = QString::fromStdString(port_path);
-    s.dev_id = s.next_dev_id = 1;
+    s.dev_id = keys.next_dev_id = 1;
     port.open();
     cycle.Processing();
     // Warm up: identification and the first cycles.

@@ -43,27 +43,26 @@ long rss_kib() {
 // The window's part: Timer1, the lost-link frame, and the renderer and clock texts fed with every good reply.
 class Hooks : public test::ProbeHooks {
 public:
-    Hooks(QTimer& t, PollState& s) : ProbeHooks(t), state(s), renderer(s) {
-        renderer.set_sheet_dir(QStringLiteral(ZENIR_SHEET_DIR));
-    }
-    void apply_layout() override {
-        ProbeHooks::apply_layout();
+    explicit Hooks(QTimer& t) : ProbeHooks(t) { renderer.set_sheet_dir(QStringLiteral(ZENIR_SHEET_DIR)); }
+    void apply_layout(std::uint8_t model) override {
+        ProbeHooks::apply_layout(model);
+        renderer.identified(model);
         renderer.load_symbols();
     }
-    void draw_remote_disp(std::uint8_t model) override {
-        ProbeHooks::draw_remote_disp(model);
-        renderer.draw_remote_disp(model);
+    void draw_remote_disp(std::uint8_t model, const Frame& reply) override {
+        ProbeHooks::draw_remote_disp(model, reply);
+        renderer.draw_remote_disp(model, reply);
     }
-    void accept_graphic_page() override {
-        ProbeHooks::accept_graphic_page();
-        renderer.accept_page();
+    void accept_graphic_page(const Frame& reply) override {
+        ProbeHooks::accept_graphic_page(reply);
+        renderer.accept_page(reply);
     }
-    void draw_RTC() override {
-        ProbeHooks::draw_RTC();
-        clock = zenir::draw_RTC(state).time;
+    std::uint8_t graphic_page() const override { return renderer.state().page_no; }
+    void draw_RTC(const Frame& reply) override {
+        ProbeHooks::draw_RTC(reply);
+        clock = zenir::draw_RTC(reply).time;
     }
 
-    PollState& state;
     DisplayRenderer renderer;
     QString clock;
 };
@@ -104,7 +103,7 @@ std::vector<std::string> fault_args(unsigned seed, int timeout_ms) {
 // One master: the poll cycle on the real serial adapter, driven by Qt's event loop as in the program.
 class Master {
 public:
-    Master(const std::string& port_path, int timeout_ms) : port(serial), hooks(timer1, s) {
+    Master(const std::string& port_path, int timeout_ms) : port(serial), hooks(timer1) {
         timer1.setSingleShot(true);
         timer1.setTimerType(Qt::PreciseTimer);
         timer1.setInterval(timeout_ms);
@@ -116,7 +115,7 @@ public:
         port.OnRx80Full = [this] { event([&] { cycle.BComPort1Rx80Full(); }); };
         serial.Port = QString::fromStdString(port_path);
         serial.baud = BaudRate::br115200;
-        s.dev_id = s.next_dev_id = 1;
+        s.dev_id = keys.next_dev_id = 1;
         port.open();
         cycle.Processing();
     }
@@ -142,12 +141,13 @@ public:
         return until();
     }
 
-    PollState s;
+    KeyQueue keys;
     QTimer timer1;
     BComPort serial;
     test::PortTap port;
     Hooks hooks;
-    PollCycle cycle{s, port, hooks};
+    PollCycle cycle{keys, port, hooks};
+    LinkState& s = cycle.state();
     long bad_replies = 0; // checks that found no good reply
     long timeouts = 0;    // reply time-outs
 

@@ -15,15 +15,17 @@
 namespace zenir {
 
 MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& boxes)
-    : QObject(&form), form_(form), settings_(settings), boxes_(boxes), s_(form.state()), renderer_(s_),
-      cycle_(s_, BComPort1, *this), targets_{s_,
-                                             BComPort1,
-                                             settings_,
-                                             boxes_,
-                                             [this](int ms) { Timer1.setInterval(ms); },
-                                             [this] { Timer1.stop(); },
-                                             [this] { form_.show_status_line(); },
-                                             [this](const QString& caption) { set_caption(caption); }} {
+    : QObject(&form), form_(form), settings_(settings), boxes_(boxes),
+      cycle_(form.key_queue(), BComPort1, *this),
+      s_(cycle_.state()), targets_{s_,
+                                   form.key_queue(),
+                                   BComPort1,
+                                   settings_,
+                                   boxes_,
+                                   [this](int ms) { Timer1.setInterval(ms); },
+                                   [this] { Timer1.stop(); },
+                                   [this] { form_.show_status_line(s_.status_text); },
+                                   [this](const QString& caption) { set_caption(caption); }} {
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setSingleShot(true);
     Timer1.setTimerType(Qt::PreciseTimer);
@@ -57,6 +59,8 @@ MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& box
     };
     form_.on_toggle_monitor = [this] { monitor_window().toggle(); };
     form_.on_load_symbols = [this] { renderer_.load_symbols(); };
+    form_.on_toggle_view = [this] { renderer_.toggle_view(); };
+    form_.keys().follow(s_);
     form_.on_show_settings = [this] { show_settings(); };
     form_.on_close_query = [this] { FormCloseQuery(); };
     settings_.Settings = [this] {
@@ -104,20 +108,9 @@ void MainController::FormCreate() {
         show_file_settings(targets_);
         return;
     }
-    s_.next_dev_id = s_.dev_id;
-    s_.slave_cur = 0;
-    s_.poll_step = 1;
-    s_.key_pending = 0;
-    s_.key_sent = 0;
-    s_.link_halted = 0;
+    cycle_.start_values();
     form_.dragging = 0;
-    s_.miss_count = 0;
-    s_.slave_total = 0;
-    s_.filter_on = 1;
-    s_.reply_ok = 0;
-    s_.first_load = 1;
-    s_.has_slaves = 0;
-    s_.need_ident = 1;
+    renderer_.state().first_load = 1;
     if (!guarded([&] { BComPort1.open(); })) return;
     set_caption(window_caption(s_));
     cycle_.set_stalled(false);
@@ -145,7 +138,8 @@ void MainController::Timer1Timer() {
 }
 
 void MainController::Timer5Timer() {
-    const auto texts = Draw_date_time(s_, QDateTime::currentDateTime());
+    pc_time_ = clock_time(QDateTime::currentDateTime());
+    const auto texts = Draw_date_time(pc_time_);
     form_.set_pc_clock(texts.date, texts.time);
 }
 
@@ -178,8 +172,8 @@ void MainController::settings_apply() {
     settings_apply_step(targets_);
 }
 
-void MainController::show_status_line() {
-    form_.show_status_line();
+void MainController::show_status_line(const QString& status_text) {
+    form_.show_status_line(status_text);
 }
 
 void MainController::set_caption(const QString& caption) {
@@ -196,21 +190,30 @@ void MainController::set_slave_line(const QString& text, bool visible) {
     form_.set_slave_line(text, visible);
 }
 
-void MainController::apply_layout() {
-    form_.apply_layout();
+void MainController::apply_layout(std::uint8_t model) {
+    renderer_.identified(model);
+    form_.apply_layout(model);
 }
 
-void MainController::draw_remote_disp(std::uint8_t model) {
-    renderer_.draw_remote_disp(model);
+void MainController::draw_remote_disp(std::uint8_t model, const Frame& reply) {
+    renderer_.draw_remote_disp(model, reply);
 }
 
-void MainController::accept_graphic_page() {
-    renderer_.accept_page();
+void MainController::accept_graphic_page(const Frame& reply) {
+    renderer_.accept_page(reply);
 }
 
-void MainController::draw_RTC() {
-    const auto texts = zenir::draw_RTC(s_);
+std::uint8_t MainController::graphic_page() const {
+    return renderer_.state().page_no;
+}
+
+void MainController::draw_RTC(const Frame& reply) {
+    const auto texts = zenir::draw_RTC(reply);
     form_.set_device_clock(texts.date, texts.time);
+}
+
+ClockTime MainController::pc_time() const {
+    return pc_time_;
 }
 
 void MainController::port_error_box() {

@@ -1,8 +1,8 @@
 #pragma once
-// The main window's device-link side: it owns BComPort1, Timer1, Timer5, the poll cycle and the display
-// renderer, carries the cycle's effects to the window's controls, and runs the creation sequence of the main
-// window. Every handler catches what the cycle throws and shows it in the standard error box, so no exception
-// reaches the event loop.
+// The main window's device-link side: it owns BComPort1, Timer1, Timer5, the poll cycle with its link state
+// and the display renderer, carries the cycle's effects to the window's controls, and runs the creation
+// sequence of the main window. Every handler catches what the cycle throws and shows it in the standard error
+// box, so no exception reaches the event loop.
 
 #include "bcomport.h"
 #include "clock_texts.h"
@@ -36,8 +36,8 @@ public:
     ~MainController() override;
 
     // The creation handler of the main window, steps 1 to 10: priority, exe_dir, caption, port list,
-    // Load_settings, Poll state, open the port, caption, first request. A failure is shown in the standard
-    // error box and leaves the window without polling; "Применить" starts it later.
+    // Load_settings, the poll cycle's start values, open the port, caption, first request. A failure is shown
+    // in the standard error box and leaves the window without polling; "Применить" starts it later.
     void FormCreate();
 
     // Where "config" lives (default: the program's directory) and where the port list comes from; tests
@@ -52,6 +52,7 @@ public:
     void FormCloseQuery();
 
     PollCycle& cycle() { return cycle_; }
+    LinkState& state() { return cycle_.state(); }
     BComPort& port() { return BComPort1; }
     DisplayRenderer& renderer() { return renderer_; }
     QTimer& timer1() { return Timer1; }
@@ -71,14 +72,16 @@ private:
     void timer1_stop() override;
     void timer1_restart() override;
     void settings_apply() override;
-    void show_status_line() override;
+    void show_status_line(const QString& status_text) override;
     void set_caption(const QString& caption) override;
     void set_lost_frame_visible(bool visible) override;
     void set_slave_line(const QString& text, bool visible) override;
-    void apply_layout() override;
-    void draw_remote_disp(std::uint8_t model) override;
-    void accept_graphic_page() override;
-    void draw_RTC() override;
+    void apply_layout(std::uint8_t model) override;
+    void draw_remote_disp(std::uint8_t model, const Frame& reply) override;
+    void accept_graphic_page(const Frame& reply) override;
+    std::uint8_t graphic_page() const override;
+    void draw_RTC(const Frame& reply) override;
+    ClockTime pc_time() const override;
     void port_error_box() override;
 
     // Runs a handler body; anything it throws goes to the standard error box. False when it threw.
@@ -88,15 +91,16 @@ private:
     TForm1& form_;
     TForm4& settings_;
     MessageBoxes& boxes_;
-    PollState& s_;
     BComPort BComPort1;
     QTimer Timer1;
     QTimer Timer5;
     DisplayRenderer renderer_;
     PollCycle cycle_;
+    LinkState& s_;
     SettingsTargets targets_;
     LinkMonitor monitor_;
     std::unique_ptr<LinkMonitorWindow> monitor_window_;
+    ClockTime pc_time_; // the PC clock as Timer5 sampled it last
 };
 
 } // namespace zenir

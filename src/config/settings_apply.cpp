@@ -36,7 +36,7 @@ void load_defaults(SettingsTargets& t, const QString& path) {
     d.show_values(values);
 
     t.state.dev_id = static_cast<std::uint8_t>(values.address);
-    t.state.next_dev_id = t.state.dev_id;
+    t.keys.next_dev_id = t.state.dev_id;
     t.port.Port = values.port;
     t.set_poll_interval(values.timeout);
     t.state.status_text = QStringLiteral("ID=") + QString::number(values.address) + QStringLiteral(", ") +
@@ -55,7 +55,7 @@ void show_readable(SettingsTargets& t, const ConfigLines& lines) {
 
 } // namespace
 
-QString config_path(const PollState& state) {
+QString config_path(const LinkState& state) {
     return state.exe_dir + kConfigFileName;
 }
 
@@ -81,7 +81,7 @@ void Load_settings(SettingsTargets& t) {
     const ConfigValues& values = read.values;
 
     t.state.dev_id = read.address_byte;
-    t.state.next_dev_id = t.state.dev_id;
+    t.keys.next_dev_id = t.state.dev_id;
     t.dialog.show_values(values);
     t.port.Port = values.port;
     t.port.baud = values.speed;
@@ -113,7 +113,7 @@ void settings_apply_step(SettingsTargets& t) {
     }
 
     t.state.dev_id = static_cast<std::uint8_t>(kDeviceAddress.limited(values.address));
-    t.state.next_dev_id = t.state.dev_id;
+    t.keys.next_dev_id = t.state.dev_id;
     t.port.Port = values.port;
     t.port.baud = values.speed;
     t.port.parity = values.parity;
@@ -124,11 +124,10 @@ void settings_apply_step(SettingsTargets& t) {
     t.port.open();
 
     t.state.apply_settings = 0;
-    t.state.id_change = 0;
+    t.keys.id_change = 0;
     t.state.need_ident = 1;
     t.state.filter_on = t.dialog.filter() ? 1 : 0;
-    t.state.key_pending = 0;
-    t.state.key_sent = 0;
+    t.keys.drop_key();
     t.set_caption(window_caption(t.state));
 }
 

@@ -3,8 +3,9 @@
 // cycle's start. Both work on the targets below, so they run with or without the real window.
 
 #include "com_port.h"
+#include "key_queue.h"
+#include "link_state.h"
 #include "message_box.h"
-#include "poll_state.h"
 
 #include <QString>
 #include <functional>
@@ -22,7 +23,8 @@ inline const QString kUnknownPortCaption = QStringLiteral("Внимание");
 
 // What the configuration methods read and set.
 struct SettingsTargets {
-    PollState& state; // dev_id, next_dev_id, exe_dir, status_text, flags, caption_base
+    LinkState& state; // dev_id, exe_dir, status_text, flags, caption_base
+    KeyQueue& keys;   // next_dev_id, id_change, the queued key
     ComPort& port;    // BComPort1: Port, baud, parity, stop_bits; open and close
     TForm4& dialog;   // the settings dialog's fields
     MessageBoxes& boxes;
@@ -37,7 +39,7 @@ inline const QString kNoPortText = QStringLiteral("Не выбран COM-пор�
 inline const QString kNoPortCaption = QStringLiteral("Внимание");
 
 // Path of "config" in the program directory (exe_dir ends with a separator).
-QString config_path(const PollState& state);
+QString config_path(const LinkState& state);
 // The settings file the targets read and rewrite.
 QString config_path(const SettingsTargets& t);
 

@@ -6,21 +6,21 @@ QString two_digit(unsigned v) {
     return v < 10 ? QStringLiteral("0") + QString::number(v) : QString::number(v);
 }
 
-ClockTexts Draw_date_time(PollState& s, const QDateTime& now) {
+ClockTime clock_time(const QDateTime& now) {
     const QDate d = now.date();
     const QTime t = now.time();
-    s.pc_year = static_cast<std::uint16_t>(d.year());
-    s.pc_month = static_cast<std::uint16_t>(d.month());
-    s.pc_day = static_cast<std::uint16_t>(d.day());
-    s.pc_hour = static_cast<std::uint16_t>(t.hour());
-    s.pc_min = static_cast<std::uint16_t>(t.minute());
-    s.pc_sec = static_cast<std::uint16_t>(t.second());
-    return {QString::number(s.pc_year) + '.' + two_digit(s.pc_month) + '.' + two_digit(s.pc_day),
-            two_digit(s.pc_hour) + ':' + two_digit(s.pc_min) + ':' + two_digit(s.pc_sec)};
+    return {static_cast<std::uint16_t>(d.year()),   static_cast<std::uint16_t>(d.month()),
+            static_cast<std::uint16_t>(d.day()),    static_cast<std::uint16_t>(t.hour()),
+            static_cast<std::uint16_t>(t.minute()), static_cast<std::uint16_t>(t.second())};
 }
 
-ClockTexts draw_RTC(const PollState& s) {
-    const auto& r = s.rx_frame;
+ClockTexts Draw_date_time(const ClockTime& pc) {
+    return {QString::number(pc.year) + '.' + two_digit(pc.month) + '.' + two_digit(pc.day),
+            two_digit(pc.hour) + ':' + two_digit(pc.min) + ':' + two_digit(pc.sec)};
+}
+
+ClockTexts draw_RTC(const Frame& reply) {
+    const auto& r = reply;
     return {QString::number(r[3] + 2000) + '.' + two_digit(r[4]) + '.' + two_digit(r[5]),
             two_digit(r[6]) + ':' + two_digit(r[7]) + ':' + two_digit(r[8])};
 }

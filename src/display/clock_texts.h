@@ -2,7 +2,7 @@
 // Texts of the clock panel (model 10): the PC clock, sampled every 500 ms, and the controller's clock from a
 // clock-read reply.
 
-#include "poll_state.h"
+#include "frames.h"
 
 #include <QDateTime>
 #include <QString>
@@ -17,12 +17,14 @@ struct ClockTexts {
     QString time; // "09:05:03"
 };
 
-// Stores the PC's date and time in pc_year .. pc_sec (milliseconds dropped) and returns the texts of lblDate
-// and lblTime.
-ClockTexts Draw_date_time(PollState& s, const QDateTime& now);
+// The PC's date and time, milliseconds dropped.
+ClockTime clock_time(const QDateTime& now);
 
-// Texts of lblZEV_Date and lblZEV_Time from rx_frame bytes 3 to 8 of a clock-read reply: year - 2000, month,
-// day, hour, minute, second. No value is range-checked.
-ClockTexts draw_RTC(const PollState& s);
+// Texts of lblDate and lblTime.
+ClockTexts Draw_date_time(const ClockTime& pc);
+
+// Texts of lblZEV_Date and lblZEV_Time from bytes 3 to 8 of a clock-read reply: year - 2000, month, day,
+// hour, minute, second. No value is range-checked.
+ClockTexts draw_RTC(const Frame& reply);
 
 } // namespace zenir

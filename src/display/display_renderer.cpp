@@ -4,7 +4,7 @@
 
 namespace zenir {
 
-DisplayRenderer::DisplayRenderer(PollState& s) : s_(s) {
+DisplayRenderer::DisplayRenderer() {
     for (int p = 0; p < 32; ++p)
         for (int x = 0; x < kCellW; ++x)
             spans_[p][x] = display_rgb((p >> (x / kDotSize)) & 1 ? kLitColor : kUnlitColor);
@@ -13,6 +13,21 @@ DisplayRenderer::DisplayRenderer(PollState& s) : s_(s) {
 QString DisplayRenderer::sheet_path(const char* name) const {
     const QString n = QString::fromLatin1(name);
     return sheet_dir_.isEmpty() ? n : QDir(sheet_dir_).filePath(n);
+}
+
+void DisplayRenderer::identified(std::uint8_t model) {
+    s_.model = model;
+    s_.page_no = 0;
+    const ControllerModel* row = controller_model(model);
+    if (row != nullptr && row->graphic()) reset_graphic_transfer();
+}
+
+// Empty screen buffer, page transfer from page 1, exclusive-or view.
+void DisplayRenderer::reset_graphic_transfer() {
+    s_.screen_buf.fill(0);
+    s_.page_no = 0;
+    s_.text_drawn = 0;
+    s_.xor_view = 1;
 }
 
 void DisplayRenderer::load_symbols() {
@@ -25,7 +40,8 @@ void DisplayRenderer::load_symbols() {
     s_.first_load = 0;
 }
 
-void DisplayRenderer::draw_remote_disp(std::uint8_t model) {
+void DisplayRenderer::draw_remote_disp(std::uint8_t model, const Frame& reply) {
+    reply_ = &reply;
     if (has_character_display(model))
         draw_characters(model);
     else

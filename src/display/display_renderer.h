@@ -1,6 +1,7 @@
 #pragma once
-// The display emulation: turns display replies in rx_frame into the pixels of the display canvas and
-// publishes each finished drawing to the picture over the panel (Image1).
+// The display emulation: turns display replies into the pixels of the display canvas and publishes each
+// finished drawing to the picture over the panel (Image1). It keeps the display's own state: the character
+// codes of the last reply and the graphic display's page transfer, screen buffer and view.
 //
 // Character displays (models 1-8, 10): every reply repaints every cell; a dot is a 4 x 4 square, lit black or
 // unlit 49078, on a canvas whose gaps keep the background 53960.
@@ -10,7 +11,7 @@
 #include "display_canvas.h"
 #include "display_geometry.h"
 #include "glyph_sheet.h"
-#include "poll_state.h"
+#include "link_state.h"
 
 #include <QImage>
 #include <QString>
@@ -21,36 +22,58 @@
 
 namespace zenir {
 
+inline constexpr int kScreenBufSize = 61440; // 480 columns x 128 cells
+inline constexpr int kCharBufSize = 160;
+
+struct DisplayState {
+    std::uint8_t model = 0;      // the model identified last
+    std::uint8_t first_load = 1; // the glyph sheets are not yet loaded
+    std::uint8_t page_no = 0;    // graphic display: the page accepted last (0 = none)
+    std::uint8_t text_drawn = 0; // a text page has arrived since the transfer began
+    std::uint8_t xor_view = 0;   // exclusive-or view (1) or text only (0)
+    std::array<std::uint8_t, kScreenBufSize> screen_buf{};
+    std::array<std::uint8_t, kCharBufSize> char_buf{};
+    std::array<std::uint8_t, 8> bit_cells{};
+};
+
 class DisplayRenderer {
 public:
-    explicit DisplayRenderer(PollState& s);
+    DisplayRenderer();
+
+    DisplayState& state() { return s_; }
+    const DisplayState& state() const { return s_; }
+
+    // A device of `model` is identified: the page transfer starts from page 1; on the graphic display the
+    // screen buffer is emptied and the exclusive-or view chosen.
+    void identified(std::uint8_t model);
+    // F8: exclusive-or view or text only, seen with the next complete screen.
+    void toggle_view() { s_.xor_view ^= 1; }
 
     // Directory of the two sheet files; empty (the default) means the process's working directory.
     void set_sheet_dir(const QString& dir) { sheet_dir_ = dir; }
 
-    // After an identification: loads the sheets on the first call (s.first_load), then gives the model a
-    // fresh canvas filled with the background colour and publishes it.
+    // After an identification: loads the sheets on the first call (first_load), then gives the identified
+    // model a fresh canvas filled with the background colour and publishes it.
     void load_symbols();
 
-    // Draws the reply in s.rx_frame: the character path for models 1-8 and 10, the graphic path otherwise.
-    void draw_remote_disp(std::uint8_t model);
+    // Draws a display reply: the character path for a character display, the graphic path otherwise.
+    void draw_remote_disp(std::uint8_t model, const Frame& reply);
 
-    // Model 9: takes the good reply in s.rx_frame through the page transfer (restart, wanted page, or
-    // dropped).
-    void accept_page();
+    // Graphic display: takes a good reply through the page transfer (restart, wanted page, or dropped).
+    void accept_page(const Frame& reply);
 
     // Paints one character cell (40 dots) of sheet column/row at display column/row.
     void disp_symbol(std::uint8_t model, std::uint8_t sheet_col, std::uint8_t sheet_row,
                      std::uint8_t disp_col, std::uint8_t disp_row);
 
-    // Graphic display: graphic page L + 1 into screen_buf and onto the canvas.
-    void draw_zbx4_line(std::uint8_t L);
+    // Graphic display: graphic page L + 1 of the reply in hand into screen_buf and onto the canvas.
+    void draw_zbx4_line(std::uint8_t L, const Frame& reply);
     // One text cell into the text layer of screen_buf (nothing is painted).
     void disp_symbol_zbx4(std::uint8_t sheet_col, std::uint8_t sheet_row, std::uint8_t text_col,
                           std::uint8_t text_row);
-    // Repaints all 240 x 64 dots from screen_buf in the view chosen by s.xor_view.
+    // Repaints all 240 x 64 dots from screen_buf in the view chosen by xor_view.
     void Draw_zbx4_screen();
-    // s.bit_cells[k] := bit k of value.
+    // bit_cells[k] := bit k of value.
     void ByteToBin(std::uint8_t value);
 
     bool has_canvas() const { return canvas_.exists(); }
@@ -70,9 +93,10 @@ private:
     void draw_characters(std::uint8_t model);
     void draw_graphic_page();
     void restart_transfer();
+    void reset_graphic_transfer();
     void paint_char_cell(QImage& img, const CharGrid& g, const std::uint8_t* rows, int dc, int dr);
     void paint_graphic_row(QImage& img, int y, const QRgb* line);
-    std::uint8_t payload(int b) const { return s_.rx_frame[static_cast<std::size_t>(5 + (b ^ 1))]; }
+    std::uint8_t payload(int b) const { return (*reply_)[static_cast<std::size_t>(5 + (b ^ 1))]; }
     QString sheet_path(const char* name) const;
 
     // What the canvas shows, so that a reply that would draw the same dots again is not drawn. A record holds
@@ -89,7 +113,8 @@ private:
         std::uint64_t version = 0;
     };
 
-    PollState& s_;
+    DisplayState s_;
+    const Frame* reply_ = nullptr; // the reply being drawn
     QString sheet_dir_;
     GlyphSheet sheet_{kCharCellW, kCharSheetCols};
     GlyphSheet zbx_{kZbxCellW, kZbxSheetCols};

@@ -16,7 +16,7 @@ constexpr std::uint8_t kIdentRegister = 38;
 constexpr std::uint8_t kCharBlockRegister = 39;
 
 // Bytes 0..5 of every request: address, function, start (high, low), quantity (high, low).
-void put_header(PollState& s, std::uint8_t function, std::uint8_t start, std::uint8_t quantity) {
+void put_header(LinkState& s, std::uint8_t function, std::uint8_t start, std::uint8_t quantity) {
     auto& f = s.tx_frame;
     f[0] = s.dev_id;
     f[1] = function;
@@ -34,7 +34,7 @@ std::uint8_t display_start_register(std::uint8_t model) {
 
 } // namespace
 
-int expected_reply_length(const PollState& s, Request r) {
+int expected_reply_length(const LinkState& s, Request r) {
     switch (r) {
     case Request::Ident:
         return 7;
@@ -50,7 +50,7 @@ int expected_reply_length(const PollState& s, Request r) {
     return 0;
 }
 
-int build_request(PollState& s, Request r) {
+int build_request(LinkState& s, const KeyQueue& keys, Request r, std::uint8_t page_no, const ClockTime& pc) {
     auto& f = s.tx_frame;
     int n = 6; // frame length without CRC
     switch (r) {
@@ -62,17 +62,17 @@ int build_request(PollState& s, Request r) {
                    static_cast<std::uint8_t>(s.disp_bytes / 2));
         break;
     case Request::KeyWrite:
-        put_header(s, kWriteCoils, s.key_coil, s.key_count);
+        put_header(s, kWriteCoils, keys.key_coil, keys.key_count);
         f[6] = 0x01;
-        f[7] = s.key_bits[0];
+        f[7] = keys.key_bits[0];
         n = 8;
         break;
     case Request::KeyPageWrite:
         put_header(s, kWriteCoils, 24, 24);
         f[6] = 0x03;
-        f[7] = s.key_bits[0];
-        f[8] = s.key_bits[1];
-        f[9] = static_cast<std::uint8_t>((s.page_no + 1) * 16 + s.key_bits[2]);
+        f[7] = keys.key_bits[0];
+        f[8] = keys.key_bits[1];
+        f[9] = static_cast<std::uint8_t>((page_no + 1) * 16 + keys.key_bits[2]);
         n = 10;
         break;
     case Request::ClockRead:
@@ -81,12 +81,12 @@ int build_request(PollState& s, Request r) {
     case Request::ClockWrite:
         put_header(s, kWriteRegisters, 0, 3);
         f[6] = 0x06;
-        f[7] = clock_year_byte(s.pc_year);
-        f[8] = static_cast<std::uint8_t>(s.pc_month);
-        f[9] = static_cast<std::uint8_t>(s.pc_day);
-        f[10] = static_cast<std::uint8_t>(s.pc_hour);
-        f[11] = static_cast<std::uint8_t>(s.pc_min);
-        f[12] = static_cast<std::uint8_t>(s.pc_sec);
+        f[7] = clock_year_byte(pc.year);
+        f[8] = static_cast<std::uint8_t>(pc.month);
+        f[9] = static_cast<std::uint8_t>(pc.day);
+        f[10] = static_cast<std::uint8_t>(pc.hour);
+        f[11] = static_cast<std::uint8_t>(pc.min);
+        f[12] = static_cast<std::uint8_t>(pc.sec);
         n = 13;
         break;
     }
@@ -95,7 +95,7 @@ int build_request(PollState& s, Request r) {
     return n + 2;
 }
 
-void receive(PollState& s, ComPort& port) {
+void receive(LinkState& s, ComPort& port) {
     s.rx_count = port.input_count();
     if (s.rx_count <= 0) return;
     int stored = port.read(s.rx_frame.data(), std::min(s.rx_count, kFrameSize));
@@ -133,7 +133,7 @@ bool crc_good(const std::uint8_t* f, int n) {
 
 // Bytes 2.. of a reply of the right length, address and function: the byte count of a read, the echoed
 // start and quantity of a write.
-bool body_header_good(const PollState& s, Request r, const std::uint8_t* f) {
+bool body_header_good(const LinkState& s, const KeyQueue& keys, Request r, const std::uint8_t* f) {
     switch (r) {
     case Request::Ident:
         return f[2] == 0x02;
@@ -141,7 +141,7 @@ bool body_header_good(const PollState& s, Request r, const std::uint8_t* f) {
         return f[2] == s.disp_bytes;
     case Request::KeyWrite:
     case Request::KeyPageWrite:
-        return f[2] == 0 && f[3] == s.key_coil && f[4] == 0 && f[5] == s.key_count;
+        return f[2] == 0 && f[3] == keys.key_coil && f[4] == 0 && f[5] == keys.key_count;
     case Request::ClockRead:
         return f[2] == 0x06;
     case Request::ClockWrite:
@@ -152,7 +152,8 @@ bool body_header_good(const PollState& s, Request r, const std::uint8_t* f) {
 
 } // namespace
 
-ReplyVerdict judge_reply(const PollState& s, Request r, const std::uint8_t* f, int count) {
+ReplyVerdict judge_reply(const LinkState& s, const KeyQueue& keys, Request r, const std::uint8_t* f,
+                         int count) {
     const int len = expected_reply_length(s, r);
     const std::uint8_t function = function_of(r);
     if (count < len) {
@@ -167,7 +168,7 @@ ReplyVerdict judge_reply(const PollState& s, Request r, const std::uint8_t* f, i
     if (!crc_good(f, count)) return {Verdict::Crc};
     if (f[0] != s.dev_id) return {Verdict::Address};
     if (f[1] != function) return {Verdict::Function};
-    if (!body_header_good(s, r, f)) return {Verdict::Length};
+    if (!body_header_good(s, keys, r, f)) return {Verdict::Length};
     return {Verdict::Ok};
 }
 
@@ -191,8 +192,8 @@ QString verdict_text(ReplyVerdict v) {
     return {};
 }
 
-ReplyVerdict check_reply(PollState& s, Request r) {
-    const ReplyVerdict v = judge_reply(s, r, s.rx_frame.data(), s.rx_count);
+ReplyVerdict check_reply(LinkState& s, const KeyQueue& keys, Request r) {
+    const ReplyVerdict v = judge_reply(s, keys, r, s.rx_frame.data(), s.rx_count);
     s.reply_ok = v.ok() ? 1 : 0;
     return v;
 }

@@ -2,21 +2,30 @@
 // The six requests of the master and the checks of their replies, built in tx_frame and checked in rx_frame.
 
 #include "com_port.h"
-#include "poll_state.h"
+#include "key_queue.h"
+#include "link_state.h"
 
 namespace zenir {
 
 enum class Request { Ident, DisplayRead, KeyWrite, KeyPageWrite, ClockRead, ClockWrite };
 
+// The PC's date and time as the clock write carries them (whole seconds).
+struct ClockTime {
+    std::uint16_t year = 0, month = 0, day = 0, hour = 0, min = 0, sec = 0;
+};
+
 // Builds the request in tx_frame, sets expect_len and appends the CRC. Returns the number of bytes to write.
-int build_request(PollState& s, Request r);
+// The key writes carry the queued keys, the key mask write also asks for the page after page_no, the clock
+// write carries pc_time.
+int build_request(LinkState& s, const KeyQueue& keys, Request r, std::uint8_t page_no = 0,
+                  const ClockTime& pc_time = {});
 
 // Expected reply length of a request in the current state.
-int expected_reply_length(const PollState& s, Request r);
+int expected_reply_length(const LinkState& s, Request r);
 
 // Takes in everything waiting: rx_count := input count, and up to kFrameSize bytes land in rx_frame; any
 // surplus is read and dropped. Throws EComPort from the port.
-void receive(PollState& s, ComPort& port);
+void receive(LinkState& s, ComPort& port);
 
 // What is wrong with a reply, in the order the checks find it. A take-in shorter than the reply awaited is a
 // time-out (nothing or too little came back) unless it is a whole exception reply: function code with its
@@ -35,14 +44,15 @@ struct ReplyVerdict {
 };
 
 // Judges `count` bytes taken in (at most kFrameSize of them stored at `bytes`) against the reply that
-// request r expects in state s.
-ReplyVerdict judge_reply(const PollState& s, Request r, const std::uint8_t* bytes, int count);
+// request r expects in state s (a key write's acknowledgement names the queued write's coils).
+ReplyVerdict judge_reply(const LinkState& s, const KeyQueue& keys, Request r, const std::uint8_t* bytes,
+                         int count);
 
 // "ok", "timeout", "crc", "address", "function", "length", "exception 2".
 QString verdict_text(ReplyVerdict v);
 
 // Tests rx_frame/rx_count against the reply that request r expects; sets reply_ok and returns the verdict.
-ReplyVerdict check_reply(PollState& s, Request r);
+ReplyVerdict check_reply(LinkState& s, const KeyQueue& keys, Request r);
 
 // Year byte of the clock write: the year within the century with bit 7 set.
 inline std::uint8_t clock_year_byte(std::uint16_t pc_year) {

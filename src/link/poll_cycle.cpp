@@ -29,6 +29,20 @@ template <class F> void PollCycle::guarded(F&& call) {
     }
 }
 
+void PollCycle::start_values() {
+    keys_.next_dev_id = s_.dev_id;
+    keys_.slave_cur = 0;
+    keys_.drop_key();
+    s_.poll_step = 1;
+    s_.link_halted = 0;
+    s_.miss_count = 0;
+    s_.slave_total = 0;
+    s_.filter_on = 1;
+    s_.reply_ok = 0;
+    s_.has_slaves = 0;
+    s_.need_ident = 1;
+}
+
 void PollCycle::Processing() {
     if (s_.link_halted) return;
 
@@ -45,7 +59,7 @@ void PollCycle::Processing() {
     ++s_.poll_step;
     if (s_.poll_step > last_poll_step(controller_model(s_.model))) {
         if (observer_) observer_->cycle_ended();
-        s_.poll_step = (s_.id_change || s_.apply_settings) ? 0 : 1;
+        s_.poll_step = (keys_.id_change || s_.apply_settings) ? 0 : 1;
         if (!s_.link_halted) Processing();
     }
 }
@@ -83,7 +97,7 @@ void PollCycle::Settings() {
 }
 
 void PollCycle::send(Request r) {
-    const int len = build_request(s_, r);
+    const int len = build_request(s_, keys_, r, hooks_.graphic_page(), hooks_.pc_time());
     if (observer_) observer_->request_sent(s_.tx_frame.data(), len);
     guarded([&] { port_.write(s_.tx_frame.data(), len); });
     hooks_.timer1_stop();
@@ -95,7 +109,7 @@ void PollCycle::check(Request r) {
     guarded([&] { receive(s_, port_); });
     // A take-in that failed is judged as nothing received, never as the reply left over from before.
     if (call_failed_) s_.rx_count = 0;
-    const ReplyVerdict verdict = check_reply(s_, r);
+    const ReplyVerdict verdict = check_reply(s_, keys_, r);
     if (observer_)
         observer_->reply_checked(s_.rx_frame.data(), std::clamp(s_.rx_count, 0, kFrameSize), verdict);
 }
@@ -124,15 +138,14 @@ void PollCycle::step0() {
             throw;
         }
     } else {
-        s_.dev_id = s_.next_dev_id;
-        s_.id_change = 0;
+        s_.dev_id = keys_.next_dev_id;
+        keys_.id_change = 0;
         s_.need_ident = 1;
-        s_.key_pending = 0;
-        s_.key_sent = 0;
+        keys_.drop_key();
         hooks_.set_caption(window_caption(s_));
         s_.status_text = status_text_with_address(s_.status_text, s_.dev_id);
     }
-    hooks_.show_status_line();
+    hooks_.show_status_line(s_.status_text);
     s_.poll_step = 1;
 }
 
@@ -145,7 +158,7 @@ void PollCycle::identified(std::uint8_t slaves, std::uint8_t code) {
         s_.has_slaves = 1;
         s_.slave_total = slaves;
         // A freshly identified device is addressed as its master unit, which is what the slave line says.
-        s_.slave_cur = 0;
+        keys_.slave_cur = 0;
         hooks_.set_slave_line(slave_line_text(s_.slave_total, 0), true);
     } else {
         s_.has_slaves = 0;
@@ -155,21 +168,19 @@ void PollCycle::identified(std::uint8_t slaves, std::uint8_t code) {
     if (row == nullptr) return; // not a model we serve: identify again next cycle
 
     s_.need_ident = 0;
-    s_.page_no = 0;
     s_.model = code;
     s_.caption_base = QString::fromUtf8(row->caption);
     hooks_.set_caption(window_caption(s_));
     hooks_.set_lost_frame_visible(false);
-    s_.key_pending = 0;
+    keys_.key_pending = 0;
     s_.graphic_mode = 0;
     s_.disp_bytes = row->reply_bytes;
     if (row->graphic()) {
         s_.graphic_mode = 1;
-        s_.key_mask_sent = 0;
-        s_.key_bits = {0, 0, 0};
-        reset_graphic_transfer(s_);
+        keys_.key_mask_sent = 0;
+        keys_.key_bits = {0, 0, 0};
     }
-    hooks_.apply_layout();
+    hooks_.apply_layout(code);
 }
 
 void PollCycle::step2() {
@@ -182,9 +193,9 @@ void PollCycle::step2() {
         if (s_.reply_ok) {
             const ControllerModel* row = controller_model(s_.model);
             if (row != nullptr && row->graphic())
-                hooks_.accept_graphic_page();
+                hooks_.accept_graphic_page(s_.rx_frame);
             else
-                hooks_.draw_remote_disp(s_.model);
+                hooks_.draw_remote_disp(s_.model, s_.rx_frame);
         }
     }
     supervise();
@@ -192,14 +203,14 @@ void PollCycle::step2() {
 
 void PollCycle::step3() {
     if (s_.graphic_mode) {
-        s_.key_pending = 1;
-        s_.key_coil = 24;
-        s_.key_count = 24;
-        if (s_.key_bits[0] || s_.key_bits[1] || s_.key_bits[2]) s_.key_mask_sent = 1;
-        s_.key_sent = 1;
+        keys_.key_pending = 1;
+        keys_.key_coil = 24;
+        keys_.key_count = 24;
+        if (keys_.key_bits[0] || keys_.key_bits[1] || keys_.key_bits[2]) keys_.key_mask_sent = 1;
+        keys_.key_sent = 1;
         send(Request::KeyPageWrite);
-    } else if (s_.key_pending) {
-        s_.key_sent = 1;
+    } else if (keys_.key_pending) {
+        keys_.key_sent = 1;
         send(Request::KeyWrite);
     } else {
         s_.poll_step = after_key_write();
@@ -210,12 +221,11 @@ void PollCycle::step4() {
     s_.poll_step = after_key_write();
     check(Request::KeyWrite);
     if (s_.reply_ok) {
-        if (s_.key_mask_sent) {
-            s_.key_bits = {0, 0, 0};
-            s_.key_mask_sent = 0;
+        if (keys_.key_mask_sent) {
+            keys_.key_bits = {0, 0, 0};
+            keys_.key_mask_sent = 0;
         }
-        s_.key_pending = 0;
-        s_.key_sent = 0;
+        keys_.drop_key();
     }
     supervise();
 }
@@ -232,12 +242,12 @@ void PollCycle::step7() {
 void PollCycle::step8() {
     s_.poll_step = 9;
     check(Request::ClockRead);
-    if (s_.reply_ok) hooks_.draw_RTC();
+    if (s_.reply_ok) hooks_.draw_RTC(s_.rx_frame);
     supervise();
 }
 
 void PollCycle::step9() {
-    if (s_.rtc_sync)
+    if (keys_.rtc_sync)
         send(Request::ClockWrite);
     else
         s_.poll_step = 11;
@@ -246,7 +256,7 @@ void PollCycle::step9() {
 void PollCycle::step10() {
     s_.poll_step = 11;
     check(Request::ClockWrite);
-    if (s_.reply_ok) s_.rtc_sync = 0;
+    if (s_.reply_ok) keys_.rtc_sync = 0;
     supervise();
 }
 

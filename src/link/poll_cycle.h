@@ -6,18 +6,27 @@
 #include "com_port.h"
 #include "controller_model.h"
 #include "frames.h"
+#include "key_queue.h"
 #include "link_observer.h"
+#include "link_state.h"
 #include "poll_hooks.h"
-#include "poll_state.h"
 
 namespace zenir {
 
 // "Slaves: 3, Cur: Master" / "Slaves: 3, Cur: SlaveID=2".
 QString slave_line_text(std::uint8_t slave_total, std::uint8_t slave_cur);
 
+// The poll cycle owns the link state; keys come in through the key queue, which it retires.
 class PollCycle {
 public:
-    PollCycle(PollState& state, ComPort& port, PollHooks& hooks) : s_(state), port_(port), hooks_(hooks) {}
+    PollCycle(KeyQueue& keys, ComPort& port, PollHooks& hooks) : keys_(keys), port_(port), hooks_(hooks) {}
+
+    LinkState& state() { return s_; }
+    const LinkState& state() const { return s_; }
+
+    // The values of a fresh start once the settings are read: identify the device at dev_id from step 1, no
+    // unit selected, no key queued, no slave units known, the filter on.
+    void start_values();
 
     // Runs the step that poll_step names and the steps that follow without waiting. Exceptions of the
     // settings-apply step propagate to the caller, which reports them in the standard error box.
@@ -63,7 +72,8 @@ private:
     void identified(std::uint8_t slaves, std::uint8_t code);
     template <class F> void guarded(F&& call);
 
-    PollState& s_;
+    LinkState s_;
+    KeyQueue& keys_;
     ComPort& port_;
     PollHooks& hooks_;
     bool stalled_ = false;

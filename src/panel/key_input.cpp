@@ -19,21 +19,25 @@ std::uint8_t ev_key_coil(int button) {
     return button >= 1 && button <= 4 ? coils[button - 1] : 0;
 }
 
-KeyInput::KeyInput(PollState& state, QTimer& timer3, KeyActions actions)
-    : s_(state), timer3_(timer3), actions_(std::move(actions)) {}
+namespace {
+const LinkState kNotIdentified;
+} // namespace
+
+KeyInput::KeyInput(KeyQueue& keys, QTimer& timer3, KeyActions actions)
+    : q_(keys), link_(&kNotIdentified), timer3_(timer3), actions_(std::move(actions)) {}
 
 void KeyInput::queue_key(std::uint8_t coil) {
-    if (s_.key_pending != 0) return;
-    s_.key_pending = 1;
-    s_.key_coil = coil;
-    s_.key_count = 1;
-    s_.key_bits[0] = 1;
+    if (q_.key_pending != 0) return;
+    q_.key_pending = 1;
+    q_.key_coil = coil;
+    q_.key_count = 1;
+    q_.key_bits[0] = 1;
 }
 
 void KeyInput::latch_key(std::uint8_t number) {
-    if (s_.key_bits[0] + s_.key_bits[1] + s_.key_bits[2] != 0) return;
+    if (q_.key_bits[0] + q_.key_bits[1] + q_.key_bits[2] != 0) return;
     if (number >= 24) return;
-    s_.key_bits[number / 8] = static_cast<std::uint8_t>(1u << (number % 8));
+    q_.key_bits[number / 8] = static_cast<std::uint8_t>(1u << (number % 8));
 }
 
 void KeyInput::SpeedButtonClick(int number) {
@@ -49,19 +53,19 @@ void KeyInput::sbtEV_Click(int number) {
 }
 
 void KeyInput::pad_key(std::uint8_t number) {
-    if (s_.graphic_mode == 1)
+    if (link_->graphic_mode == 1)
         latch_key(number);
     else
         queue_key(static_cast<std::uint8_t>(24 + number));
 }
 
 bool KeyInput::twenty_key_coils() const {
-    const ControllerModel* model = controller_model(s_.model);
+    const ControllerModel* model = controller_model(link_->model);
     return model != nullptr && model->twenty_key_coils();
 }
 
 void KeyInput::arrow(std::uint8_t mask_key, std::uint8_t pad_coil, std::uint8_t six_key) {
-    if (s_.graphic_mode == 1)
+    if (link_->graphic_mode == 1)
         latch_key(mask_key);
     else if (twenty_key_coils())
         queue_key(pad_coil);
@@ -70,26 +74,26 @@ void KeyInput::arrow(std::uint8_t mask_key, std::uint8_t pad_coil, std::uint8_t 
 }
 
 void KeyInput::select_unit(bool next) {
-    if (s_.has_slaves != 1 || s_.key_pending != 0) return;
+    if (link_->has_slaves != 1 || q_.key_pending != 0) return;
     if (next) {
-        ++s_.slave_cur;
-        if (s_.slave_cur > s_.slave_total) s_.slave_cur = 0;
+        ++q_.slave_cur;
+        if (q_.slave_cur > link_->slave_total) q_.slave_cur = 0;
     } else {
-        s_.slave_cur = s_.slave_cur == 0 ? s_.slave_total : static_cast<std::uint8_t>(s_.slave_cur - 1);
+        q_.slave_cur = q_.slave_cur == 0 ? link_->slave_total : static_cast<std::uint8_t>(q_.slave_cur - 1);
     }
-    s_.key_pending = 1;
+    q_.key_pending = 1;
     // The twenty-key pad's coil write keeps the start coil of the last key write.
-    if (!twenty_key_coils()) s_.key_coil = 32;
-    s_.key_count = 8;
-    s_.key_bits[0] = s_.slave_cur;
-    if (actions_.slave_text) actions_.slave_text(slave_line_text(s_.slave_total, s_.slave_cur));
+    if (!twenty_key_coils()) q_.key_coil = 32;
+    q_.key_count = 8;
+    q_.key_bits[0] = q_.slave_cur;
+    if (actions_.slave_text) actions_.slave_text(slave_line_text(link_->slave_total, q_.slave_cur));
 }
 
 void KeyInput::FormKeyDown(int key, bool alt) {
     // Numeric pad 1..9 in code order: the pad's digit keys sit on the controller's keys 2, 5, 8 (column
     // 1, 2, 3 of the bottom row) and so on up.
     static constexpr std::array<std::uint8_t, 9> numpad_keys = {2, 5, 8, 3, 6, 9, 4, 7, 10};
-    const ControllerModel* model = controller_model(s_.model);
+    const ControllerModel* model = controller_model(link_->model);
     const bool pad_model = model != nullptr && model->twenty_keys();
 
     if (key == vk::P) {
@@ -99,19 +103,19 @@ void KeyInput::FormKeyDown(int key, bool alt) {
     } else if (key == vk::F6) {
         call(actions_.toggle_monitor);
     } else if (key == vk::F8) {
-        s_.xor_view ^= 1;
+        call(actions_.toggle_view);
     } else if (key == vk::F9) {
-        s_.rtc_sync = 1;
+        q_.rtc_sync = 1;
     } else if (key == vk::F4) {
         if (!alt) call(actions_.minimise);
     } else if (key == vk::F3) {
         call(actions_.cycle_border);
     } else if (key == vk::Next) {
-        s_.next_dev_id = s_.next_dev_id <= 1 ? 247 : static_cast<std::uint8_t>(s_.next_dev_id - 1);
-        s_.id_change = 1;
+        q_.next_dev_id = q_.next_dev_id <= 1 ? 247 : static_cast<std::uint8_t>(q_.next_dev_id - 1);
+        q_.id_change = 1;
     } else if (key == vk::Prior) {
-        s_.next_dev_id = s_.next_dev_id >= 247 ? 1 : static_cast<std::uint8_t>(s_.next_dev_id + 1);
-        s_.id_change = 1;
+        q_.next_dev_id = q_.next_dev_id >= 247 ? 1 : static_cast<std::uint8_t>(q_.next_dev_id + 1);
+        q_.id_change = 1;
     } else if (key == vk::Home) {
         select_unit(true);
     } else if (key == vk::End) {

@@ -1,10 +1,11 @@
 #pragma once
-// The controller's keys from the PC: key-button clicks and the keyboard map. A key press enters the Poll
-// state only through queue_key (character-display models) or latch_key (the graphic model's key mask); the
+// The controller's keys from the PC: key-button clicks and the keyboard map. A key press enters the key
+// queue only through queue_key (character displays) or latch_key (the graphic display's key mask); the
 // keyboard also carries the window functions, the device address, the slave unit, the graphic view and the
 // clock set.
 
-#include "poll_state.h"
+#include "key_queue.h"
+#include "link_state.h"
 
 #include <QString>
 #include <cstdint>
@@ -32,6 +33,8 @@ struct KeyActions {
     std::function<void()> copy_display;
     // F6: show or hide the link monitor.
     std::function<void()> toggle_monitor;
+    // F8: the graphic display's view.
+    std::function<void()> toggle_view;
     // New text of the slave line; its visibility stays as it is.
     std::function<void(const QString&)> slave_text;
 };
@@ -43,7 +46,11 @@ std::uint8_t ev_key_coil(int button);
 class KeyInput {
 public:
     // timer3 is the long-press timer of the S key (1500 ms, single shot); its timeout must call Timer3Timer.
-    KeyInput(PollState& state, QTimer& timer3, KeyActions actions = {});
+    KeyInput(KeyQueue& keys, QTimer& timer3, KeyActions actions = {});
+
+    // The link state whose identified model, graphic mode and slave units the keys follow; until it is set
+    // no device counts as identified.
+    void follow(const LinkState& link) { link_ = &link; }
 
     void set_actions(KeyActions actions) { actions_ = std::move(actions); }
 
@@ -76,7 +83,8 @@ private:
         if (f) f();
     }
 
-    PollState& s_;
+    KeyQueue& q_;
+    const LinkState* link_;
     QTimer& timer3_;
     KeyActions actions_;
 };

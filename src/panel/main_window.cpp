@@ -126,7 +126,7 @@ bool restored(QEvent* event, bool minimised_now) {
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent, kFrameless), keys_(state_, Timer3) {
+TForm1::TForm1(QWidget* parent) : QWidget(parent, kFrameless), keys_(key_queue_, Timer3) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kDefaultCaption);
     setFocusPolicy(Qt::StrongFocus);
@@ -158,6 +158,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, kFrameless), keys_(state_, Tim
         .toggle_monitor =
             [this] {
                 if (on_toggle_monitor) on_toggle_monitor();
+            },
+        .toggle_view =
+            [this] {
+                if (on_toggle_view) on_toggle_view();
             },
         .slave_text = [this](const QString& text) { set_slave_text(text); },
     });
@@ -378,8 +382,9 @@ void TForm1::move_six_keys(const std::array<QPoint, 6>& places) {
             place(b, QRect(places[n - 1], base_boxes_.value(b).size()));
 }
 
-void TForm1::apply_layout() {
-    const ControllerModel* model = controller_model(state_.model);
+void TForm1::apply_layout(std::uint8_t code) {
+    model_ = code;
+    const ControllerModel* model = controller_model(code);
     if (model == nullptr || !model->has_clock()) set_clock_panel_visible(false);
     if (model != nullptr) model_branch(*model);
     if (on_load_symbols) on_load_symbols();
@@ -411,9 +416,9 @@ void TForm1::set_slave_text(const QString& text) {
     lblSlaveInfo->adjustSize();
 }
 
-void TForm1::show_status_line() {
+void TForm1::show_status_line(const QString& status_text) {
     Timer4.start();
-    lblInfo->setText(state_.status_text);
+    lblInfo->setText(status_text);
     lblInfo->adjustSize();
     lblInfo->show();
 }
@@ -446,8 +451,7 @@ void TForm1::WinCycleBorder() {
     const QPoint at = pos();
     const bool shown = isVisible();
     setWindowFlags(framed() ? kFrameless : kFramed);
-    if (const ControllerModel* model = controller_model(state_.model))
-        set_client_size(panel_layout(model).client);
+    if (const ControllerModel* model = controller_model(model_)) set_client_size(panel_layout(model).client);
     move(at);
     if (shown) {
         show();

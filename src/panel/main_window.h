@@ -1,12 +1,13 @@
 #pragma once
-// The main window: the controller's panel without a frame. It owns the Poll state and every control of the
-// panel (pictures, key buttons, display image, lost-link frame, control strip, labels, clock panel), switches
-// the layout per model, is dragged with the mouse and maps the keyboard through KeyInput.
+// The main window: the controller's panel without a frame. It owns every control of the panel (pictures, key
+// buttons, display image, lost-link frame, control strip, labels, clock panel) and the key queue it hands to
+// the poll cycle, switches the layout per model, is dragged with the mouse and maps the keyboard through
+// KeyInput.
 
 #include "controller_model.h"
 #include "help_window.h"
 #include "key_input.h"
-#include "poll_state.h"
+#include "key_queue.h"
 
 #include <QHash>
 #include <QImage>
@@ -31,13 +32,13 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    PollState& state() { return state_; }
+    KeyQueue& key_queue() { return key_queue_; }
     KeyInput& keys() { return keys_; }
     TForm3& help_window() { return *help_; }
 
-    // Layout switch for state().model: clock panel, the model's panel and keypad, on_load_symbols, strip
-    // place.
-    void apply_layout();
+    // Layout switch for an identified model: clock panel, the model's panel and keypad, on_load_symbols,
+    // strip place.
+    void apply_layout(std::uint8_t model);
     // Shows keypad set 1..4 and hides every other key button; any other value changes nothing.
     void buttons_hide(std::uint8_t set);
 
@@ -45,8 +46,8 @@ public:
     void set_slave_line(const QString& text, bool visible);
     // New slave line text; its visibility stays.
     void set_slave_text(const QString& text);
-    // Restarts Timer4 and shows status_text in lblInfo.
-    void show_status_line();
+    // Restarts Timer4 and shows the status text in lblInfo.
+    void show_status_line(const QString& status_text);
     // Image1 takes a copy of the picture and sizes itself to it.
     void set_display_picture(const QImage& picture);
     void set_pc_clock(const QString& date, const QString& time);
@@ -77,6 +78,7 @@ public:
     void choose_scale(int percent);
 
     std::function<void()> on_load_symbols;
+    std::function<void()> on_toggle_view; // F8
     std::function<void()> on_show_settings;
     std::function<void()> on_close_query;     // FormCloseQuery
     std::function<void(int)> on_scale_chosen; // to remember the user's choice
@@ -112,7 +114,7 @@ private:
     void show_settings();
 
 public:
-    // Window-drag state, beside the Poll state: a button went down on the panel and is not yet released; the
+    // Window-drag state: a button went down on the panel and is not yet released; the
     // pointer's and the window's screen positions at that moment.
     std::uint8_t dragging = 0;
     std::int32_t drag_cursor_x = 0, drag_cursor_y = 0;
@@ -124,8 +126,9 @@ public:
     QTimer Timer4;
 
 private:
-    PollState state_;
+    KeyQueue key_queue_;
     KeyInput keys_;
+    std::uint8_t model_ = 0; // the model of the last layout switch
     std::unique_ptr<TForm3> help_;
     bool centred_ = false;
     std::vector<QPointer<QWidget>> minimised_together_; // the other windows that F4 minimised

@@ -52,7 +52,7 @@ struct Program {
         controller->FormCreate();
     }
     bool identified(std::uint8_t model) {
-        return run_until([&] { return form.state().model == model; });
+        return run_until([&] { return controller->state().model == model; });
     }
     // Applies a new splash time from the dialog; true once `file` holds it.
     bool apply_splash(int seconds, const QString& file) {

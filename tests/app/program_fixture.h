@@ -39,7 +39,7 @@ struct Program {
             return ports;
         };
     }
-    PollState& s() { return form.state(); }
+    LinkState& s() { return controller->state(); }
     bool lost_frame_visible() { return form.findChild<QLabel*>(QStringLiteral("Image4"))->isVisible(); }
 };
 

@@ -117,7 +117,7 @@ TEST_P(ReaderTable, LoadSettingsReadsAsTheRuntime) {
     }
     Load_settings(targets);
     EXPECT_EQ(state.dev_id, c.dev_id);
-    EXPECT_EQ(state.next_dev_id, c.dev_id);
+    EXPECT_EQ(keys.next_dev_id, c.dev_id);
     EXPECT_EQ(dialog.address_field->value(), c.address_field);
     EXPECT_EQ(port.Port, QString::fromUtf8(c.port));
     EXPECT_EQ(dialog.port_list->currentIndex(), c.port_index);
@@ -214,7 +214,7 @@ TEST_F(LoadSettings, MissingFileWritesDefaultsAndSaysSo) {
     Load_settings(targets);
     EXPECT_EQ(file_bytes(), QByteArray("5\r\n1\r\nCOM1\r\nbr19200\r\npaEven\r\nsb1\r\n100"));
     EXPECT_EQ(state.dev_id, 1);
-    EXPECT_EQ(state.next_dev_id, 1);
+    EXPECT_EQ(keys.next_dev_id, 1);
     EXPECT_EQ(port.Port, QStringLiteral("COM1"));
     EXPECT_EQ(interval, 100);
     EXPECT_EQ(state.status_text, QStringLiteral("ID=1, COM1, BR=19200, PA=Четный, SB=1"));

@@ -4,8 +4,9 @@
 
 #include "com_port.h"
 #include "config_file.h"
+#include "key_queue.h"
+#include "link_state.h"
 #include "message_box.h"
-#include "poll_state.h"
 #include "settings_apply.h"
 #include "settings_dialog.h"
 
@@ -87,26 +88,32 @@ protected:
 
     QTemporaryDir dir;
     Events events;
-    PollState state;
+    LinkState state;
+    KeyQueue keys;
     FakePort port{events};
     FakeBoxes boxes{events};
     TForm4 dialog;
     int interval = 75;
     QString caption;
-    SettingsTargets targets{state,
-                            port,
-                            dialog,
-                            boxes,
-                            [this](int ms) {
-                                interval = ms;
-                                events.push_back("interval " + std::to_string(ms));
-                            },
-                            [this] { events.push_back("timer1 stop"); },
-                            [this] { events.push_back("status line " + state.status_text.toStdString()); },
-                            [this](const QString& c) {
-                                caption = c;
-                                events.push_back("caption");
-                            }};
+    // The targets of the configuration methods, with the link state they set.
+    SettingsTargets targets_for(LinkState& link) {
+        return {link,
+                keys,
+                port,
+                dialog,
+                boxes,
+                [this](int ms) {
+                    interval = ms;
+                    events.push_back("interval " + std::to_string(ms));
+                },
+                [this] { events.push_back("timer1 stop"); },
+                [this, &link] { events.push_back("status line " + link.status_text.toStdString()); },
+                [this](const QString& c) {
+                    caption = c;
+                    events.push_back("caption");
+                }};
+    }
+    SettingsTargets targets = targets_for(state);
 };
 
 } // namespace zenir::test

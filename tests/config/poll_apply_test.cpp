@@ -15,14 +15,16 @@ public:
     void timer1_stop() override {}
     void timer1_restart() override {}
     void settings_apply() override { settings_apply_step(t_); }
-    void show_status_line() override { t_.show_status_line(); }
+    void show_status_line(const QString&) override { t_.show_status_line(); }
     void set_caption(const QString& caption) override { t_.set_caption(caption); }
     void set_lost_frame_visible(bool) override {}
     void set_slave_line(const QString&, bool) override {}
-    void apply_layout() override {}
-    void draw_remote_disp(std::uint8_t) override {}
-    void accept_graphic_page() override {}
-    void draw_RTC() override {}
+    void apply_layout(std::uint8_t) override {}
+    void draw_remote_disp(std::uint8_t, const Frame&) override {}
+    void accept_graphic_page(const Frame&) override {}
+    std::uint8_t graphic_page() const override { return 0; }
+    void draw_RTC(const Frame&) override {}
+    ClockTime pc_time() const override { return {}; }
     void port_error_box() override {}
 
 private:
@@ -34,26 +36,29 @@ protected:
     PollApply() {
         dialog.port_list->setCurrentIndex(1);
         dialog.address_field->setValue(12);
-        state.dev_id = 4;
-        state.next_dev_id = 4;
+        link.exe_dir = state.exe_dir;
+        link.dev_id = 4;
+        keys.next_dev_id = 4;
     }
-    Hooks hooks{targets};
-    PollCycle cycle{state, port, hooks};
+    Hooks hooks{cycle_targets};
+    PollCycle cycle{keys, port, hooks};
+    LinkState& link = cycle.state(); // the poll cycle's own
+    SettingsTargets cycle_targets = targets_for(link);
 };
 
 TEST_F(PollApply, WhilePollingTheApplyWaitsForTheCycleStart) {
     port.open();
-    state.poll_step = 1;
+    link.poll_step = 1;
     cycle.Processing(); // identification request in flight
     events.clear();
 
     cycle.Settings();
-    EXPECT_EQ(state.apply_settings, 1);
+    EXPECT_EQ(link.apply_settings, 1);
     EXPECT_TRUE(events.empty());
 
     cycle.Timer1Timer(); // the reply times out, the cycle ends, the next one starts with the apply
-    EXPECT_EQ(state.apply_settings, 0);
-    EXPECT_EQ(state.dev_id, 12);
+    EXPECT_EQ(link.apply_settings, 0);
+    EXPECT_EQ(link.dev_id, 12);
     EXPECT_EQ(port.Port, QStringLiteral("COM3"));
     const Events tail(events.end() - 4, events.end());
     EXPECT_EQ(tail,
@@ -66,17 +71,17 @@ TEST_F(PollApply, FailedApplyResumesWithTheNextApplyOnceTheCauseIsGone) {
     port.fail_open = true;
     cycle.set_stalled(true); // start-up could not open the port
     EXPECT_THROW(cycle.Settings(), EComPort);
-    EXPECT_EQ(state.apply_settings, 1);
+    EXPECT_EQ(link.apply_settings, 1);
     EXPECT_TRUE(cycle.stalled());
 
     port.fail_open = false;
     events.clear();
     cycle.Settings();
-    EXPECT_EQ(state.apply_settings, 0);
+    EXPECT_EQ(link.apply_settings, 0);
     EXPECT_TRUE(port.connected());
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), "write");
-    EXPECT_EQ(state.poll_step, 2);
+    EXPECT_EQ(link.poll_step, 2);
 }
 
 } // namespace

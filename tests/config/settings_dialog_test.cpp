@@ -222,12 +222,12 @@ protected:
         dialog.address_field->setValue(17);
         dialog.filter_box->setChecked(false);
         state.dev_id = 3;
-        state.next_dev_id = 8; // chosen with PageUp, not yet taken over
-        state.id_change = 1;
+        keys.next_dev_id = 8; // chosen with PageUp, not yet taken over
+        keys.id_change = 1;
         state.apply_settings = 1;
         state.need_ident = 0;
-        state.key_pending = 1;
-        state.key_sent = 1;
+        keys.key_pending = 1;
+        keys.key_sent = 1;
         state.caption_base = QStringLiteral("Дистанционный экран. ЗЕНИР - Тарлон");
     }
 };
@@ -237,18 +237,18 @@ TEST_F(ApplyStep, RunsItsStepsInOrderAndTakesTheFieldsAsTheyAreNow) {
     EXPECT_EQ(events, (Events{"timer1 stop", "interval 250", "close", "open COM3", "caption"}));
     EXPECT_EQ(file_bytes(), QByteArray("9\r\n17\r\nCOM3\r\nbr57600\r\npaNone\r\nsb2\r\n250"));
     EXPECT_EQ(state.dev_id, 17);
-    EXPECT_EQ(state.next_dev_id, 17); // the PageUp address is replaced
+    EXPECT_EQ(keys.next_dev_id, 17); // the PageUp address is replaced
     EXPECT_EQ(port.Port, QStringLiteral("COM3"));
     EXPECT_EQ(port.baud, BaudRate::br57600);
     EXPECT_EQ(port.parity, Parity::paNone);
     EXPECT_EQ(port.stop_bits, StopBits::sb2);
     EXPECT_EQ(state.status_text, QStringLiteral("ID=17, COM3, BR=57600, PA=Нет, SB=2"));
     EXPECT_EQ(state.apply_settings, 0);
-    EXPECT_EQ(state.id_change, 0);
+    EXPECT_EQ(keys.id_change, 0);
     EXPECT_EQ(state.need_ident, 1);
     EXPECT_EQ(state.filter_on, 0);
-    EXPECT_EQ(state.key_pending, 0);
-    EXPECT_EQ(state.key_sent, 0);
+    EXPECT_EQ(keys.key_pending, 0);
+    EXPECT_EQ(keys.key_sent, 0);
     EXPECT_EQ(caption, QStringLiteral("Дистанционный экран. ЗЕНИР - Тарлон. ID=17"));
 }
 
@@ -264,6 +264,7 @@ TEST_F(ApplyStep, AppliedFileReadsBackForEveryToken) {
         FakePort other(events);
         SettingsTargets back = targets;
         SettingsTargets reread{state,
+                               keys,
                                other,
                                fresh,
                                boxes,
@@ -303,9 +304,9 @@ TEST_F(ApplyStep, PortThatCannotOpenStopsTheStep) {
     EXPECT_THROW(settings_apply_step(targets), EComPort);
     EXPECT_EQ(events, (Events{"timer1 stop", "interval 250", "close", "open COM3"}));
     EXPECT_EQ(state.apply_settings, 1);
-    EXPECT_EQ(state.id_change, 1);
+    EXPECT_EQ(keys.id_change, 1);
     EXPECT_EQ(state.need_ident, 0);
-    EXPECT_EQ(state.key_pending, 1);
+    EXPECT_EQ(keys.key_pending, 1);
     EXPECT_TRUE(caption.isEmpty());
     EXPECT_FALSE(port.connected());
     EXPECT_TRUE(file_bytes().endsWith("250")); // written before the port

@@ -23,7 +23,7 @@ TEST(Canvas, SizePerModelFilledWithBackgroundAndPublished) {
     RendererRig rig;
     EXPECT_FALSE(rig.r.has_canvas());
     for (auto [model, size] : sizes) {
-        rig.s.model = model;
+        rig.r.identified(model);
         rig.r.load_symbols();
         ASSERT_TRUE(rig.r.has_canvas());
         EXPECT_EQ(rig.r.canvas().size(), size) << int(model);
@@ -40,8 +40,8 @@ TEST(Canvas, ReidentificationGivesAFreshCanvas) {
     fill_cell(sheet, 5, 3, 2);
     rig.write("symbols.bmp", sheet);
     rig.identify(1);
-    put_codes(rig.s, {{0, 0x42}});
-    rig.r.draw_remote_disp(1);
+    put_codes(rig.rx_frame, {{0, 0x42}});
+    rig.r.draw_remote_disp(1, rig.rx_frame);
     rig.identify(1);
     EXPECT_TRUE(all_pixels(rig.r.canvas(), kBg));
 }
@@ -57,8 +57,8 @@ TEST(GlyphSheets, MissingOrUnreadableFilesGiveBlankSheets) {
     EXPECT_EQ(rig.r.glyph_sheet_zbx4().size(), QSize(96, 128));
     EXPECT_TRUE(all_pixels(rig.r.glyph_sheet().convertToFormat(QImage::Format_RGB32), 0xFFFFFFFF));
     EXPECT_TRUE(all_pixels(rig.r.glyph_sheet_zbx4().convertToFormat(QImage::Format_RGB32), 0xFFFFFFFF));
-    put_codes(rig.s, {{0, 0x05}});
-    rig.r.draw_remote_disp(1);
+    put_codes(rig.rx_frame, {{0, 0x05}});
+    rig.r.draw_remote_disp(1, rig.rx_frame);
     EXPECT_EQ(rig.r.canvas().pixel(0, 0), kUnlit); // the empty dot grid
 }
 
@@ -70,7 +70,7 @@ TEST(GlyphSheets, LoadedOnceAtTheFirstIdentification) {
     rig.identify(2);
     rig.write("symbols.bmp", white_sheet(65, 128)); // changed while running: not read again
     rig.identify(2);
-    rig.r.draw_remote_disp(2);
+    rig.r.draw_remote_disp(2, rig.rx_frame);
     EXPECT_EQ(rig.r.canvas().pixel(0, 0), kBlack);
 }
 
@@ -83,7 +83,7 @@ TEST(GlyphSheets, AnyColourDepthOnlyExactBlackIsLit) {
     mono.setPixel(1, 0, 2); // dot (1, 0) nearly black
     rig.write("symbols.bmp", mono);
     rig.identify(10);
-    rig.r.draw_remote_disp(10);
+    rig.r.draw_remote_disp(10, rig.rx_frame);
     EXPECT_EQ(rig.r.canvas().pixel(0, 0), kBlack);
     EXPECT_EQ(rig.r.canvas().pixel(4, 0), kUnlit);
 }
@@ -94,7 +94,7 @@ TEST(Canvas, ReleaseAtClose) {
     rig.r.release();
     EXPECT_FALSE(rig.r.has_canvas());
     EXPECT_TRUE(rig.r.glyph_sheet().isNull());
-    rig.r.draw_remote_disp(5); // nothing to draw on: no effect, no publication
+    rig.r.draw_remote_disp(5, rig.rx_frame); // nothing to draw on: no effect, no publication
     EXPECT_EQ(rig.published.size(), 1u);
 }
 

@@ -120,10 +120,10 @@ TEST_P(CharGeometry, DotsLandWhereTheGeometrySays) {
     rig.write("symbols.bmp", c.sheet == Sheet::Marked ? marked_sheet() : narrow_sheet());
     rig.identify(c.model);
     for (int k = 0; k < 80; ++k)
-        rig.s.rx_frame[static_cast<std::size_t>(wire_pos(k))] = 0x20; // blank cells
+        rig.rx_frame[static_cast<std::size_t>(wire_pos(k))] = 0x20; // blank cells
     for (auto [pos, b] : c.wire)
-        rig.s.rx_frame[static_cast<std::size_t>(pos)] = b;
-    rig.r.draw_remote_disp(c.model);
+        rig.rx_frame[static_cast<std::size_t>(pos)] = b;
+    rig.r.draw_remote_disp(c.model, rig.rx_frame);
     const QImage& img = rig.r.canvas();
     for (const Probe& p : c.probes)
         EXPECT_EQ(img.pixel(p.x, p.y), p.colour) << c.what << " at (" << p.x << ", " << p.y << ")";
@@ -136,10 +136,10 @@ TEST(CharDisplay, CellIsRepaintedCompletelyAndPublishedOncePerReply) {
     rig.write("symbols.bmp", marked_sheet());
     rig.identify(1);
     ASSERT_EQ(rig.published.size(), 1u); // the empty canvas at identification
-    put_codes(rig.s, {{0, 0x42}});
-    rig.r.draw_remote_disp(1);
-    put_codes(rig.s, {{0, 0x20}});
-    rig.r.draw_remote_disp(1);
+    put_codes(rig.rx_frame, {{0, 0x42}});
+    rig.r.draw_remote_disp(1, rig.rx_frame);
+    put_codes(rig.rx_frame, {{0, 0x20}});
+    rig.r.draw_remote_disp(1, rig.rx_frame);
     ASSERT_EQ(rig.published.size(), 3u);
     EXPECT_EQ(rig.published[1].pixel(0, 0), kBlack);
     EXPECT_EQ(rig.published[2].pixel(0, 0), kUnlit);  // nothing of the previous glyph is kept
@@ -153,10 +153,10 @@ TEST(CharDisplay, ReplyUnpacksIntoCharBufInDisplayOrder) {
     RendererRig rig;
     rig.identify(5);
     for (int m = 0; m < 40; ++m) {
-        rig.s.rx_frame[static_cast<std::size_t>(3 + 2 * m)] = static_cast<std::uint8_t>(2 * m + 1);
-        rig.s.rx_frame[static_cast<std::size_t>(4 + 2 * m)] = static_cast<std::uint8_t>(2 * m);
+        rig.rx_frame[static_cast<std::size_t>(3 + 2 * m)] = static_cast<std::uint8_t>(2 * m + 1);
+        rig.rx_frame[static_cast<std::size_t>(4 + 2 * m)] = static_cast<std::uint8_t>(2 * m);
     }
-    rig.r.draw_remote_disp(5);
+    rig.r.draw_remote_disp(5, rig.rx_frame);
     for (int k = 0; k < 80; ++k)
         EXPECT_EQ(rig.s.char_buf[static_cast<std::size_t>(k)], k);
 }

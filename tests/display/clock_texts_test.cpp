@@ -6,17 +6,18 @@
 
 using namespace zenir;
 
-TEST(ClockTexts, PcClockIsStoredAndWrittenAsTheControllerGetsIt) {
-    PollState s;
-    const ClockTexts t = Draw_date_time(s, QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3, 999)));
+TEST(ClockTexts, PcClockIsSampledAndWrittenAsTheControllerGetsIt) {
+    ClockTime pc = clock_time(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3, 999)));
+    const ClockTexts t = Draw_date_time(pc);
     EXPECT_EQ(t.date, "2024.03.07");
     EXPECT_EQ(t.time, "09:05:03");
-    EXPECT_EQ(s.pc_year, 2024);
-    const std::array<unsigned, 6> written{clock_year_byte(s.pc_year), s.pc_month & 0xFFu, s.pc_day & 0xFFu,
-                                          s.pc_hour & 0xFFu,          s.pc_min & 0xFFu,   s.pc_sec & 0xFFu};
+    EXPECT_EQ(pc.year, 2024);
+    const std::array<unsigned, 6> written{clock_year_byte(pc.year), pc.month & 0xFFu, pc.day & 0xFFu,
+                                          pc.hour & 0xFFu,          pc.min & 0xFFu,   pc.sec & 0xFFu};
     EXPECT_EQ(written, (std::array<unsigned, 6>{152, 3, 7, 9, 5, 3}));
-    EXPECT_EQ(Draw_date_time(s, QDateTime(QDate(2031, 12, 25), QTime(23, 59, 59))).time, "23:59:59");
-    EXPECT_EQ(clock_year_byte(s.pc_year), 159);
+    pc = clock_time(QDateTime(QDate(2031, 12, 25), QTime(23, 59, 59)));
+    EXPECT_EQ(Draw_date_time(pc).time, "23:59:59");
+    EXPECT_EQ(clock_year_byte(pc.year), 159);
 }
 
 TEST(ClockTexts, ControllerClockFromReplyBytes) {
@@ -32,9 +33,9 @@ TEST(ClockTexts, ControllerClockFromReplyBytes) {
         {{255, 255, 100, 10, 9, 99}, "2255.255.100", "10:09:99"},
     };
     for (const Case& c : cases) {
-        PollState s;
-        std::copy(c.bytes.begin(), c.bytes.end(), s.rx_frame.begin() + 3);
-        const ClockTexts t = draw_RTC(s);
+        Frame reply{};
+        std::copy(c.bytes.begin(), c.bytes.end(), reply.begin() + 3);
+        const ClockTexts t = draw_RTC(reply);
         EXPECT_EQ(t.date, c.date);
         EXPECT_EQ(t.time, c.time);
     }

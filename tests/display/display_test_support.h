@@ -3,7 +3,6 @@
 // records its publications, and reply builders.
 
 #include "display_renderer.h"
-#include "poll_state.h"
 
 #include <QDir>
 #include <QImage>
@@ -35,21 +34,22 @@ inline int wire_pos(int k) {
     return k % 2 == 0 ? 4 + k : 2 + k;
 }
 
-inline void put_codes(PollState& s, const std::vector<std::pair<int, std::uint8_t>>& codes) {
+inline void put_codes(Frame& rx_frame, const std::vector<std::pair<int, std::uint8_t>>& codes) {
     for (auto [k, c] : codes)
-        s.rx_frame[static_cast<std::size_t>(wire_pos(k))] = c;
+        rx_frame[static_cast<std::size_t>(wire_pos(k))] = c;
 }
 
 // Model-9 block: page field in block byte 0, payload byte b at block byte 2 + (b xor 1).
-inline void put_payload(PollState& s, int b, std::uint8_t v) {
-    s.rx_frame[static_cast<std::size_t>(5 + (b ^ 1))] = v;
+inline void put_payload(Frame& rx_frame, int b, std::uint8_t v) {
+    rx_frame[static_cast<std::size_t>(5 + (b ^ 1))] = v;
 }
 
 // A renderer with its sheets in a temporary directory; publications are kept.
 struct RendererRig {
     QTemporaryDir dir;
-    PollState s;
-    DisplayRenderer r{s};
+    DisplayRenderer r;
+    DisplayState& s = r.state();
+    Frame rx_frame{}; // the reply in hand
     std::vector<QImage> published;
 
     RendererRig() {
@@ -58,8 +58,7 @@ struct RendererRig {
     }
     void write(const char* name, const QImage& img) { img.save(QDir(dir.path()).filePath(name), "BMP"); }
     void identify(std::uint8_t model) {
-        s.model = model;
-        if (model == 9) reset_graphic_transfer(s);
+        r.identified(model);
         r.load_symbols();
     }
 };

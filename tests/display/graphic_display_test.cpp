@@ -8,7 +8,7 @@ using namespace zenir::test;
 
 namespace {
 
-int cell(const PollState& s, int x, int y) {
+int cell(const DisplayState& s, int x, int y) {
     return s.screen_buf[static_cast<std::size_t>(128 * x + y)];
 }
 
@@ -61,14 +61,14 @@ TEST_P(Transfer, StateTable) {
     rig.s.page_no = c.page_no;
     rig.s.text_drawn = c.text_drawn;
     rig.s.screen_buf[static_cast<std::size_t>(128 * 5 + 40)] = 11; // something for a restart to clear
-    rig.s.rx_frame[3] = c.field;
+    rig.rx_frame[3] = c.field;
     for (int b = 0; b < 240; ++b)
-        put_payload(rig.s, b, 0x41); // graphic 0b01000001, text code 0x41
+        put_payload(rig.rx_frame, b, 0x41); // graphic 0b01000001, text code 0x41
     const auto before_buf = rig.s.screen_buf;
     const QImage before = rig.r.canvas().copy();
     const std::size_t published = rig.published.size();
 
-    rig.r.accept_page();
+    rig.r.accept_page(rig.rx_frame);
 
     EXPECT_EQ(rig.s.page_no, c.next_page_no) << c.what;
     EXPECT_EQ(rig.s.text_drawn, c.next_text_drawn) << c.what;
@@ -154,10 +154,10 @@ TEST(GraphicDisplay, PayloadPairsAreSwappedBack) {
     rig.write("Sym_zbx4.bmp", sheet);
     rig.identify(9);
 
-    rig.s.rx_frame[3] = 0x01;
-    put_payload(rig.s, 0, 0x80); // payload byte 0 travels as block byte 3
-    EXPECT_EQ(rig.s.rx_frame[6], 0x80);
-    rig.r.accept_page();
+    rig.rx_frame[3] = 0x01;
+    put_payload(rig.rx_frame, 0, 0x80); // payload byte 0 travels as block byte 3
+    EXPECT_EQ(rig.rx_frame[6], 0x80);
+    rig.r.accept_page(rig.rx_frame);
     EXPECT_EQ(cell(rig.s, 0, 0), 1);
     EXPECT_EQ(cell(rig.s, 1, 0), 0);
     EXPECT_EQ(cell(rig.s, 8, 0), 0);
@@ -165,12 +165,12 @@ TEST(GraphicDisplay, PayloadPairsAreSwappedBack) {
     EXPECT_EQ(rig.r.canvas().pixel(2, 0), kUnlit);
 
     rig.s.page_no = 8;
-    rig.s.rx_frame[3] = 0x09;
+    rig.rx_frame[3] = 0x09;
     for (int b = 0; b < 240; ++b)
-        put_payload(rig.s, b, 0x20);
-    put_payload(rig.s, 0, 0x41);
-    put_payload(rig.s, 41, 0x41); // text row 1, column 1
-    rig.r.accept_page();
+        put_payload(rig.rx_frame, b, 0x20);
+    put_payload(rig.rx_frame, 0, 0x41);
+    put_payload(rig.rx_frame, 41, 0x41); // text row 1, column 1
+    rig.r.accept_page(rig.rx_frame);
     EXPECT_EQ(rig.s.char_buf[0], 0x41);
     EXPECT_EQ(rig.s.char_buf[1], 0x20);
     EXPECT_EQ(cell(rig.s, 0, 0), 11); // text dot over the graphic dot
@@ -187,8 +187,8 @@ TEST(GraphicDisplay, GraphicPageClearsTextDigitsOfItsRows) {
     rig.s.screen_buf[static_cast<std::size_t>(128 * 3 + 8)] = 11;
     rig.s.screen_buf[static_cast<std::size_t>(128 * 3 + 16)] = 10;
     rig.s.page_no = 1;
-    rig.s.rx_frame[3] = 0x02;
-    rig.r.accept_page();
+    rig.rx_frame[3] = 0x02;
+    rig.r.accept_page(rig.rx_frame);
     EXPECT_EQ(cell(rig.s, 3, 8), 0);
     EXPECT_EQ(cell(rig.s, 3, 16), 10); // page 3's rows are untouched
 }
@@ -223,7 +223,7 @@ TEST(GraphicDisplay, OutOfRangeCallsStayInsideTheDisplay) {
     RendererRig rig;
     rig.identify(9);
     rig.s.page_no = 0; // nothing accepted: no page to draw
-    rig.r.draw_remote_disp(9);
+    rig.r.draw_remote_disp(9, rig.rx_frame);
     EXPECT_EQ(rig.r.canvas().pixel(0, 0), kBg);
     rig.r.disp_symbol_zbx4(1, 4, 255, 255); // far outside the 40 x 8 text grid: ignored
     rig.r.disp_symbol_zbx4(1, 4, 39, 7);

@@ -26,7 +26,7 @@ QImage random_sheet(std::mt19937& rng, QSize size) {
 
 struct Pair {
     RendererRig rig;
-    PollState ref_state;
+    ReferenceState ref_state;
     ReferenceDisplay ref{ref_state};
     std::deque<QImage> held; // what the picture still holds
     std::size_t keep;
@@ -43,13 +43,18 @@ struct Pair {
     void identify(std::uint8_t model) {
         rig.identify(model);
         ref_state.model = model;
-        if (model == 9) reset_graphic_transfer(ref_state);
+        ref_state.page_no = 0;
+        if (model == 9) {
+            ref_state.screen_buf.fill(0);
+            ref_state.text_drawn = 0;
+            ref_state.xor_view = 1;
+        }
         ref.load_symbols(sheet, zbx);
     }
     void same_reply(std::mt19937& rng) {
         for (std::size_t i = 3; i < 256; ++i)
-            rig.s.rx_frame[i] = static_cast<std::uint8_t>(rng());
-        ref_state.rx_frame = rig.s.rx_frame;
+            rig.rx_frame[i] = static_cast<std::uint8_t>(rng());
+        ref_state.rx_frame = rig.rx_frame;
     }
     void expect_same(const char* where) {
         ASSERT_EQ(rig.r.canvas(), ref.canvas) << where;
@@ -79,10 +84,10 @@ TEST_P(PixelIdentity, CharacterModels) {
             for (int n = 0; n < 6; ++n) {
                 // The first reply after an identification brings the bytes the previous model showed last.
                 if (n > 0) p.same_reply(rng);
-                p.rig.r.draw_remote_disp(model);
+                p.rig.r.draw_remote_disp(model, p.rig.rx_frame);
                 p.ref.draw_remote_disp(model);
                 p.expect_same("reply");
-                p.rig.r.draw_remote_disp(model);
+                p.rig.r.draw_remote_disp(model, p.rig.rx_frame);
                 p.ref.draw_remote_disp(model);
                 p.expect_same("same bytes again");
             }
@@ -112,9 +117,9 @@ TEST_P(PixelIdentity, GraphicTransfer) {
                 field = static_cast<std::uint8_t>(wanted);
             else if (roll < 88)
                 field = static_cast<std::uint8_t>(((rng() % 16) << 4) | wanted);
-            p.rig.s.rx_frame[3] = p.ref_state.rx_frame[3] = field;
+            p.rig.rx_frame[3] = p.ref_state.rx_frame[3] = field;
             if (rng() % 20 == 0) p.rig.s.xor_view = p.ref_state.xor_view = !p.rig.s.xor_view;
-            p.rig.r.accept_page();
+            p.rig.r.accept_page(p.rig.rx_frame);
             p.ref.accept_page();
             p.expect_same("page");
         }
@@ -136,7 +141,7 @@ TEST_P(PixelIdentity, StrayCallsOnAnyCanvas) {
             switch (rng() % 7) {
             case 0: {
                 const std::uint8_t m = static_cast<std::uint8_t>(rng() % 12);
-                p.rig.r.draw_remote_disp(m);
+                p.rig.r.draw_remote_disp(m, p.rig.rx_frame);
                 p.ref.draw_remote_disp(m);
                 break;
             }
@@ -149,7 +154,7 @@ TEST_P(PixelIdentity, StrayCallsOnAnyCanvas) {
             }
             case 2: {
                 const std::uint8_t L = static_cast<std::uint8_t>(rng() % 10);
-                p.rig.r.draw_zbx4_line(L);
+                p.rig.r.draw_zbx4_line(L, p.rig.rx_frame);
                 p.ref.draw_zbx4_line(L);
                 break;
             }
@@ -165,9 +170,9 @@ TEST_P(PixelIdentity, StrayCallsOnAnyCanvas) {
                 break;
             default: {
                 const std::uint8_t field = static_cast<std::uint8_t>(rng());
-                p.rig.s.rx_frame[3] = p.ref_state.rx_frame[3] = field;
+                p.rig.rx_frame[3] = p.ref_state.rx_frame[3] = field;
                 p.rig.s.page_no = p.ref_state.page_no = static_cast<std::uint8_t>(rng() % 11);
-                p.rig.r.accept_page();
+                p.rig.r.accept_page(p.rig.rx_frame);
                 p.ref.accept_page();
                 break;
             }

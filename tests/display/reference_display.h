@@ -3,16 +3,21 @@
 // rectangle fill (left and top inclusive, right and bottom exclusive, clipped to the canvas) per dot. The
 // renderer must produce exactly the same pixels.
 
-#include "poll_state.h"
+#include "display_renderer.h"
 
 #include <QImage>
 #include <cstdint>
 
 namespace zenir::test {
 
+// The display's state with the reply in hand.
+struct ReferenceState : DisplayState {
+    Frame rx_frame{};
+};
+
 class ReferenceDisplay {
 public:
-    explicit ReferenceDisplay(PollState& s) : s(s) {}
+    explicit ReferenceDisplay(ReferenceState& s) : s(s) {}
 
     // sheet / zbx: the loaded files, or null images for missing ones.
     void load_symbols(const QImage& sheet, const QImage& zbx);
@@ -23,7 +28,7 @@ public:
     void disp_symbol_zbx4(int sheet_col, int sheet_row, int text_col, int text_row);
     void Draw_zbx4_screen();
 
-    PollState& s;
+    ReferenceState& s;
     QImage canvas;
     QImage published;
     int publications = 0;

@@ -28,14 +28,15 @@ struct CharCase {
 const CharCase kCharCases[] = {
     {"nothing", 1, [](RendererRig&) {}, false},
     {"nothing, 20 x 4", 5, [](RendererRig&) {}, false},
-    {"a byte after the model's display block", 1, [](RendererRig& rig) { rig.s.rx_frame[3 + 32] ^= 0xFF; },
+    {"a byte after the model's display block", 1, [](RendererRig& rig) { rig.rx_frame[3 + 32] ^= 0xFF; },
      false},
-    {"the last character of a 20 x 4 display", 5, [](RendererRig& rig) { rig.s.rx_frame[wire_pos(79)] ^= 1; },
+    {"the last character of a 20 x 4 display", 5, [](RendererRig& rig) { rig.rx_frame[wire_pos(79)] ^= 1; },
      true},
     {"a new identification of the same model", 1, [](RendererRig& rig) { rig.identify(1); }, true},
     {"the identification of another model", 1, [](RendererRig& rig) { rig.identify(10); }, true},
     {"a stray cell drawn", 10, [](RendererRig& rig) { rig.r.disp_symbol(10, 0, 0, 3, 1); }, true},
-    {"a graphic page drawn on the canvas", 1, [](RendererRig& rig) { rig.r.draw_zbx4_line(0); }, true},
+    {"a graphic page drawn on the canvas", 1, [](RendererRig& rig) { rig.r.draw_zbx4_line(0, rig.rx_frame); },
+     true},
 };
 
 void PrintTo(const CharCase& c, std::ostream* os) {
@@ -50,14 +51,14 @@ TEST_P(UnchangedCharReply, IsDrawnAgainOnlyWhenThePictureWouldChange) {
     rig.write("symbols.bmp", black_sheet(65, 128));
     rig.identify(c.model);
     for (int k = 0; k < 80; ++k)
-        rig.s.rx_frame[static_cast<std::size_t>(wire_pos(k))] = static_cast<std::uint8_t>(k);
-    rig.r.draw_remote_disp(c.model);
+        rig.rx_frame[static_cast<std::size_t>(wire_pos(k))] = static_cast<std::uint8_t>(k);
+    rig.r.draw_remote_disp(c.model, rig.rx_frame);
     c.between(rig);
     const std::uint8_t model = rig.s.model;
     const QImage before = rig.r.canvas().copy();
     const std::size_t published = rig.published.size();
 
-    rig.r.draw_remote_disp(model);
+    rig.r.draw_remote_disp(model, rig.rx_frame);
 
     EXPECT_EQ(rig.published.size(), published + (c.redrawn ? 1 : 0)) << c.what;
     if (!c.redrawn) {
@@ -76,8 +77,8 @@ struct GraphicCase {
 };
 
 void accept(RendererRig& rig, std::uint8_t field) {
-    rig.s.rx_frame[3] = field;
-    rig.r.accept_page();
+    rig.rx_frame[3] = field;
+    rig.r.accept_page(rig.rx_frame);
 }
 
 const GraphicCase kGraphicCases[] = {
@@ -114,7 +115,7 @@ TEST_P(UnchangedGraphicReply, TextPagesRepaintOnlyWhenThePictureWouldChange) {
     rig.write("Sym_zbx4.bmp", zbx);
     rig.identify(9);
     for (int b = 0; b < 240; ++b)
-        put_payload(rig.s, b, static_cast<std::uint8_t>(b % 3 == 0 ? 0x41 : 0x5A));
+        put_payload(rig.rx_frame, b, static_cast<std::uint8_t>(b % 3 == 0 ? 0x41 : 0x5A));
     for (std::uint8_t p = 1; p <= 10; ++p)
         accept(rig, p);
     ASSERT_EQ(rig.s.page_no, 8);

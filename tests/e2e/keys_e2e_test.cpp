@@ -17,6 +17,11 @@ QPoint button_centre(const char* name) {
     return {};
 }
 
+struct Press {
+    const char* what; // a key button's name, or an X key symbol
+    int coil;
+};
+
 class Keys : public E2eTest {
 protected:
     sim::DeviceConfig device(int model) const {
@@ -39,6 +44,18 @@ protected:
         if (at < 0) return std::nullopt;
         return coil_write(sim->requests()[static_cast<std::size_t>(at)]);
     }
+    // Presses `what` (a key button by name is clicked, anything else is an X key symbol) and returns the coil
+    // write that follows on the wire.
+    std::optional<CoilWrite> press(const XWindow& w, const char* what) {
+        const std::size_t from = mark();
+        const bool button =
+            std::strncmp(what, "SpeedButton", 11) == 0 || std::strncmp(what, "sbtEV_", 6) == 0;
+        const bool pressed = button ? x.click(w.rect.topLeft() + button_centre(what)) : x.key(w, {what});
+        if (!pressed) return std::nullopt;
+        return next_coil_write(from);
+    }
+    // Each press writes the one coil of its key with the value 1.
+    void expect_single_coils(const XWindow& w, std::initializer_list<Press> presses);
     // The first 24-coil key mask write after `from` that carries a key.
     std::optional<CoilWrite> next_key_mask(std::size_t from) {
         const int at = sim->wait_request(
@@ -54,38 +71,31 @@ protected:
     }
 };
 
-struct Press {
-    const char* what; // a key button's name, or an X key symbol
-    int coil;
-};
-
-TEST_F(Keys, SixKeyPanelClicksAndArrowKeysWriteTheirCoils) {
-    const XWindow w = start_model(1);
-    ASSERT_FALSE(w.id.empty());
-    const Press clicks[] = {{"SpeedButton1", 24}, {"SpeedButton2", 25}, {"SpeedButton3", 28},
-                            {"SpeedButton4", 27}, {"SpeedButton5", 26}, {"SpeedButton6", 29}};
-    for (const Press& p : clicks) {
-        const std::size_t from = mark();
-        ASSERT_TRUE(x.click(w.rect.topLeft() + button_centre(p.what)));
-        const auto write = next_coil_write(from);
+void Keys::expect_single_coils(const XWindow& w, std::initializer_list<Press> presses) {
+    for (const Press& p : presses) {
+        const auto write = press(w, p.what);
         ASSERT_TRUE(write) << p.what << ": no coil write on the wire";
         EXPECT_EQ(write->start, p.coil) << p.what;
         EXPECT_EQ(write->count, 1) << p.what;
         EXPECT_EQ(write->data, std::vector<std::uint8_t>{1}) << p.what;
     }
-    const Press keys[] = {{"Up", 28}, {"Down", 29}, {"Left", 27}, {"Right", 26}};
-    for (const Press& p : keys) {
-        const std::size_t from = mark();
-        ASSERT_TRUE(x.key(w, {p.what}));
-        const auto write = next_coil_write(from);
-        ASSERT_TRUE(write) << p.what << ": no coil write on the wire";
-        EXPECT_EQ(write->start, p.coil) << p.what;
-        EXPECT_EQ(write->count, 1) << p.what;
-    }
+}
+
+TEST_F(Keys, SixKeyPanelClicksAndArrowKeysWriteTheirCoils) {
+    const XWindow w = start_model(1);
+    ASSERT_FALSE(w.id.empty());
+    expect_single_coils(w, {{"SpeedButton1", 24},
+                            {"SpeedButton2", 25},
+                            {"SpeedButton3", 28},
+                            {"SpeedButton4", 27},
+                            {"SpeedButton5", 26},
+                            {"SpeedButton6", 29},
+                            {"Up", 28},
+                            {"Down", 29},
+                            {"Left", 27},
+                            {"Right", 26}});
     // ПУСК last: the display shows what the controller made of all these keys.
-    const std::size_t from = mark();
-    ASSERT_TRUE(x.click(w.rect.topLeft() + button_centre("SpeedButton1")));
-    ASSERT_TRUE(next_coil_write(from));
+    ASSERT_TRUE(press(w, "SpeedButton1"));
     const QImage after = wait_display(w, 1, expected_display(device(1), sim->requests()));
     save_artifact(QStringLiteral("model01-keys"), after);
 }
@@ -93,24 +103,17 @@ TEST_F(Keys, SixKeyPanelClicksAndArrowKeysWriteTheirCoils) {
 TEST_F(Keys, TwentyKeyPadTakesTheNumericPadAndClicks) {
     const XWindow w = start_model(8);
     ASSERT_FALSE(w.id.empty());
-    const Press keys[] = {{"KP_5", 30},   {"KP_0", 37},   {"KP_1", 26}, {"KP_9", 34},
-                          {"Return", 43}, {"Escape", 41}, {"Up", 38},   {"Down", 40}};
-    for (const Press& p : keys) {
-        const std::size_t from = mark();
-        ASSERT_TRUE(x.key(w, {p.what}));
-        const auto write = next_coil_write(from);
-        ASSERT_TRUE(write) << p.what << ": no coil write on the wire";
-        EXPECT_EQ(write->start, p.coil) << p.what;
-        EXPECT_EQ(write->count, 1) << p.what;
-    }
-    const Press clicks[] = {{"SpeedButton13", 24}, {"SpeedButton22", 33}, {"SpeedButton32", 43}};
-    for (const Press& p : clicks) {
-        const std::size_t from = mark();
-        ASSERT_TRUE(x.click(w.rect.topLeft() + button_centre(p.what)));
-        const auto write = next_coil_write(from);
-        ASSERT_TRUE(write) << p.what << ": no coil write on the wire";
-        EXPECT_EQ(write->start, p.coil) << p.what;
-    }
+    expect_single_coils(w, {{"KP_5", 30},
+                            {"KP_0", 37},
+                            {"KP_1", 26},
+                            {"KP_9", 34},
+                            {"Return", 43},
+                            {"Escape", 41},
+                            {"Up", 38},
+                            {"Down", 40},
+                            {"SpeedButton13", 24},
+                            {"SpeedButton22", 33},
+                            {"SpeedButton32", 43}});
     wait_display(w, 8, expected_display(device(8), sim->requests()));
 }
 

@@ -24,8 +24,9 @@ struct Link {
     BComPort serial;
     PortTap port{serial};
     ProbeHooks hooks{timer1};
-    PollState s;
-    PollCycle cycle{s, port, hooks};
+    KeyQueue keys;
+    PollCycle cycle{keys, port, hooks};
+    LinkState& s = cycle.state();
 
     explicit Link(const std::string& path, int timeout_ms = 100) {
         timer1.setSingleShot(true);
@@ -34,7 +35,7 @@ struct Link {
         port.OnRxChar = [this](int n) { cycle.BComPort1RxChar(n); };
         serial.Port = QString::fromStdString(path);
         port.keep_kinds = true;
-        s.dev_id = s.next_dev_id = 1;
+        s.dev_id = keys.next_dev_id = 1;
         port.open();
         cycle.Processing();
     }
@@ -80,8 +81,8 @@ TEST(LinkWithSimulator, KeyWriteIsAcknowledged) {
     sim::SimProcess sim({"--model", "1", "--static"});
     Link link(sim.port());
     ASSERT_TRUE(run_until([&] { return link.s.model == 1; }, 3000));
-    link.s.key_pending = 1, link.s.key_coil = 28, link.s.key_count = 1, link.s.key_bits[0] = 1;
-    ASSERT_TRUE(run_until([&] { return link.s.key_pending == 0; }, 3000));
+    link.keys.key_pending = 1, link.keys.key_coil = 28, link.keys.key_count = 1, link.keys.key_bits[0] = 1;
+    ASSERT_TRUE(run_until([&] { return link.keys.key_pending == 0; }, 3000));
     EXPECT_NE(std::find(link.port.kinds.begin(), link.port.kinds.end(), "k"), link.port.kinds.end());
     EXPECT_EQ(link.hooks.lost_events, 0);
 }

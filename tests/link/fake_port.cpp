@@ -67,13 +67,12 @@ void RecordingHooks::settings_apply() {
     timer1_stop();
     port->close();
     state->dev_id = apply_address;
-    state->next_dev_id = apply_address;
+    keys->next_dev_id = apply_address;
     port->open();
     state->apply_settings = 0;
-    state->id_change = 0;
+    keys->id_change = 0;
     state->need_ident = 1;
-    state->key_pending = 0;
-    state->key_sent = 0;
+    keys->drop_key();
     set_caption(window_caption(*state));
 }
 

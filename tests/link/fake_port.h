@@ -48,20 +48,27 @@ public:
         ++timer_restarts;
     }
     void settings_apply() override;
-    void show_status_line() override { log.push_back("status:" + state->status_text.toStdString()); }
+    void show_status_line(const QString& text) override { log.push_back("status:" + text.toStdString()); }
     void set_caption(const QString& c) override { caption = c; }
     void set_lost_frame_visible(bool v) override { lost_frame = v; }
     void set_slave_line(const QString& t, bool v) override {
         slave_text = t;
         slave_visible = v;
     }
-    void apply_layout() override { log.push_back("layout:" + std::to_string(state->model)); }
-    void draw_remote_disp(std::uint8_t m) override { log.push_back("draw:" + std::to_string(m)); }
-    void accept_graphic_page() override { log.push_back("page"); }
-    void draw_RTC() override { log.push_back("rtc"); }
+    void apply_layout(std::uint8_t model) override { log.push_back("layout:" + std::to_string(model)); }
+    void draw_remote_disp(std::uint8_t m, const Frame&) override {
+        log.push_back("draw:" + std::to_string(m));
+    }
+    void accept_graphic_page(const Frame&) override { log.push_back("page"); }
+    std::uint8_t graphic_page() const override { return page; }
+    void draw_RTC(const Frame&) override { log.push_back("rtc"); }
+    ClockTime pc_time() const override { return pc; }
     void port_error_box() override { ++error_boxes; }
 
-    PollState* state = nullptr;
+    LinkState* state = nullptr;
+    KeyQueue* keys = nullptr;
+    std::uint8_t page = 0; // the graphic page accepted last
+    ClockTime pc;          // the PC clock
     FakePort* port = nullptr;
     bool timer_running = false;
     int timer_restarts = 0;

@@ -10,12 +10,13 @@ using namespace zenir::test;
 
 namespace {
 
-Bytes sent(PollState& s, Request r) {
-    const int n = build_request(s, r);
+Bytes sent(LinkState& s, const KeyQueue& keys, Request r, std::uint8_t page_no = 0,
+           const ClockTime& pc = {}) {
+    const int n = build_request(s, keys, r, page_no, pc);
     return Bytes(s.tx_frame.begin(), s.tx_frame.begin() + n);
 }
 
-void take_in(PollState& s, const Bytes& bytes) {
+void take_in(LinkState& s, const Bytes& bytes) {
     FakePort port;
     port.open();
     port.feed(bytes);
@@ -30,43 +31,43 @@ TEST(Crc, ModbusCheckValue) {
 }
 
 TEST(Frames, RequestVectors) {
-    PollState s;
+    LinkState s;
+    KeyQueue k;
     s.dev_id = 1;
-    EXPECT_EQ(sent(s, Request::Ident), (Bytes{0x01, 0x04, 0x00, 0x26, 0x00, 0x01, 0xD0, 0x01}));
+    EXPECT_EQ(sent(s, k, Request::Ident), (Bytes{0x01, 0x04, 0x00, 0x26, 0x00, 0x01, 0xD0, 0x01}));
     EXPECT_EQ(s.expect_len, 7);
 
     s.model = 10;
     s.disp_bytes = 32;
-    EXPECT_EQ(sent(s, Request::DisplayRead), (Bytes{0x01, 0x04, 0x00, 0x27, 0x00, 0x10, 0x41, 0xCD}));
+    EXPECT_EQ(sent(s, k, Request::DisplayRead), (Bytes{0x01, 0x04, 0x00, 0x27, 0x00, 0x10, 0x41, 0xCD}));
     EXPECT_EQ(s.expect_len, 37);
 
     s.model = 9;
     s.disp_bytes = 242;
-    EXPECT_EQ(sent(s, Request::DisplayRead), (Bytes{0x01, 0x04, 0x00, 0x26, 0x00, 0x79, 0xD0, 0x23}));
+    EXPECT_EQ(sent(s, k, Request::DisplayRead), (Bytes{0x01, 0x04, 0x00, 0x26, 0x00, 0x79, 0xD0, 0x23}));
     EXPECT_EQ(s.expect_len, 247);
 
-    s.pc_year = 2024, s.pc_month = 5, s.pc_day = 17, s.pc_hour = 14, s.pc_min = 30, s.pc_sec = 0;
-    EXPECT_EQ(sent(s, Request::ClockWrite), (Bytes{0x01, 0x10, 0x00, 0x00, 0x00, 0x03, 0x06, 0x98, 0x05, 0x11,
-                                                   0x0E, 0x1E, 0x00, 0x5B, 0xC7}));
+    const ClockTime pc{2024, 5, 17, 14, 30, 0};
+    EXPECT_EQ(sent(s, k, Request::ClockWrite, 0, pc), (Bytes{0x01, 0x10, 0x00, 0x00, 0x00, 0x03, 0x06, 0x98,
+                                                             0x05, 0x11, 0x0E, 0x1E, 0x00, 0x5B, 0xC7}));
     EXPECT_EQ(s.expect_len, 8);
 
-    EXPECT_EQ(sent(s, Request::ClockRead), with_crc({0x01, 0x03, 0x00, 0x00, 0x00, 0x03}));
+    EXPECT_EQ(sent(s, k, Request::ClockRead), with_crc({0x01, 0x03, 0x00, 0x00, 0x00, 0x03}));
     EXPECT_EQ(s.expect_len, 11);
 
-    s.key_coil = 27, s.key_count = 1, s.key_bits = {1, 0, 0};
-    EXPECT_EQ(sent(s, Request::KeyWrite), with_crc({0x01, 0x0F, 0x00, 27, 0x00, 0x01, 0x01, 0x01}));
+    k.key_coil = 27, k.key_count = 1, k.key_bits = {1, 0, 0};
+    EXPECT_EQ(sent(s, k, Request::KeyWrite), with_crc({0x01, 0x0F, 0x00, 27, 0x00, 0x01, 0x01, 0x01}));
 
-    s.key_bits = {0x04, 0x80, 0x03};
-    s.page_no = 8;
-    EXPECT_EQ(sent(s, Request::KeyPageWrite),
+    k.key_bits = {0x04, 0x80, 0x03};
+    EXPECT_EQ(sent(s, k, Request::KeyPageWrite, 8),
               with_crc({0x01, 0x0F, 0x00, 0x18, 0x00, 0x18, 0x03, 0x04, 0x80, 9 * 16 + 3}));
 }
 
 TEST(Frames, GoodRepliesPass) {
-    PollState s;
+    LinkState s;
     s.dev_id = 1;
     take_in(s, Bytes{0x01, 0x04, 0x02, 0x00, 0x0A, 0x39, 0x37});
-    EXPECT_TRUE(check_reply(s, Request::Ident));
+    EXPECT_TRUE(check_reply(s, KeyQueue{}, Request::Ident));
     EXPECT_EQ(s.reply_ok, 1);
 }
 
@@ -110,11 +111,12 @@ TEST(Frames, BadRepliesFailWithTheirVerdict) {
         {"far too long", Request::DisplayRead, Bytes(400, 0x01), "length"},
     };
     for (const auto& c : cases) {
-        PollState s;
-        s.dev_id = 1, s.model = 1, s.disp_bytes = 32, s.key_coil = 27, s.key_count = 1;
+        LinkState s;
+        KeyQueue k;
+        s.dev_id = 1, s.model = 1, s.disp_bytes = 32, k.key_coil = 27, k.key_count = 1;
         s.reply_ok = 1;
         take_in(s, c.reply);
-        const ReplyVerdict v = check_reply(s, c.request);
+        const ReplyVerdict v = check_reply(s, k, c.request);
         EXPECT_FALSE(v) << c.what;
         EXPECT_EQ(s.reply_ok, 0) << c.what;
         EXPECT_EQ(verdict_text(v).toStdString(), c.verdict) << c.what;
@@ -122,8 +124,9 @@ TEST(Frames, BadRepliesFailWithTheirVerdict) {
 }
 
 TEST(Frames, GoodRepliesOfEveryRequestAreOk) {
-    PollState s;
-    s.dev_id = 7, s.model = 5, s.disp_bytes = 80, s.key_coil = 24, s.key_count = 24;
+    LinkState s;
+    KeyQueue k;
+    s.dev_id = 7, s.model = 5, s.disp_bytes = 80, k.key_coil = 24, k.key_count = 24;
     const std::pair<Request, Bytes> cases[] = {
         {Request::Ident, ident_reply(7, 2, 5)},
         {Request::DisplayRead, display_reply(7, 80)},
@@ -133,14 +136,14 @@ TEST(Frames, GoodRepliesOfEveryRequestAreOk) {
         {Request::ClockWrite, ack_reply(7, 0x10, 0, 3)},
     };
     for (const auto& [request, reply] : cases) {
-        const ReplyVerdict v = judge_reply(s, request, reply.data(), static_cast<int>(reply.size()));
+        const ReplyVerdict v = judge_reply(s, k, request, reply.data(), static_cast<int>(reply.size()));
         EXPECT_TRUE(v.ok()) << verdict_text(v).toStdString();
         EXPECT_EQ(verdict_text(v), QStringLiteral("ok"));
     }
 }
 
 TEST(Frames, ReceiveDrainsEverythingAndNeverOverflows) {
-    PollState s;
+    LinkState s;
     FakePort port;
     port.open();
     port.feed(Bytes(1000, 0xAB));

@@ -20,15 +20,17 @@ inline const char* request_kind(const Bytes& f) {
 }
 
 struct Rig {
-    PollState s;
+    KeyQueue keys;
     FakePort port;
     RecordingHooks hooks;
-    PollCycle cycle{s, port, hooks};
+    PollCycle cycle{keys, port, hooks};
+    LinkState& s = cycle.state();
 
     explicit Rig(std::uint8_t dev = 1) {
         hooks.state = &s;
+        hooks.keys = &keys;
         hooks.port = &port;
-        s.dev_id = s.next_dev_id = dev;
+        s.dev_id = keys.next_dev_id = dev;
         s.status_text = QStringLiteral("ID=%1, COM1, BR=19200, PA=Четный, SB=1").arg(dev);
         port.open();
     }

@@ -16,6 +16,7 @@ namespace {
 class KeyInputTest : public ::testing::Test {
 protected:
     KeyInputTest() : keys(s, timer3) {
+        keys.follow(link);
         timer3.setInterval(1500);
         timer3.setSingleShot(true);
         keys.set_actions({
@@ -26,21 +27,29 @@ protected:
             .close_window = [this] { calls.push_back("close"); },
             .copy_display = [this] { calls.push_back("copy"); },
             .toggle_monitor = [this] { calls.push_back("monitor"); },
+            .toggle_view = [this] { ++views; },
             .slave_text = [this](const QString& t) { slave_line = t; },
         });
     }
     void set_model(std::uint8_t m) {
-        s.model = m;
-        s.graphic_mode = m == 9 ? 1 : 0;
+        link.model = m;
+        link.graphic_mode = m == 9 ? 1 : 0;
     }
-    PollState s;
+    void reset() {
+        s = KeyQueue{};
+        link = LinkState{};
+        views = 0;
+    }
+    KeyQueue s;
+    LinkState link;
+    int views = 0; // F8 presses handed to the display
     QTimer timer3;
     KeyInput keys;
     std::vector<std::string> calls;
     QString slave_line;
 };
 
-// What a key stroke did to the Poll state or the window.
+// What a key stroke did to the key queue, the display or the window.
 struct Effect {
     int coil = -1;     // queued coil, -1 none
     int mask_bit = -1; // bit set in the 24-bit key mask, -1 none
@@ -106,7 +115,7 @@ const MapCase kMap[] = {
     {121, 9, {}}, // F10: no function
 };
 
-int mask_bit(const PollState& s) {
+int mask_bit(const KeyQueue& s) {
     const std::uint32_t mask = s.key_bits[0] | (s.key_bits[1] << 8) | (s.key_bits[2] << 16);
     if (mask == 0) return -1;
     for (int b = 0; b < 24; ++b)
@@ -117,8 +126,8 @@ int mask_bit(const PollState& s) {
 TEST_F(KeyInputTest, KeyboardMapHasOneEffectPerCode) {
     for (const auto& c : kMap) {
         SCOPED_TRACE(::testing::Message() << "code " << c.code << " model " << int(c.model));
-        s = PollState{};
-        s.dev_id = s.next_dev_id = 10;
+        reset();
+        s.next_dev_id = 10;
         set_model(c.model);
         calls.clear();
         keys.FormKeyDown(c.code, false);
@@ -130,7 +139,7 @@ TEST_F(KeyInputTest, KeyboardMapHasOneEffectPerCode) {
             EXPECT_EQ(mask_bit(s), c.effect.mask_bit);
         }
         const std::string flag = c.effect.flag ? c.effect.flag : "";
-        EXPECT_EQ(s.xor_view, flag == "xor_view" ? 1 : 0);
+        EXPECT_EQ(views, flag == "xor_view" ? 1 : 0);
         EXPECT_EQ(s.rtc_sync, flag == "rtc_sync" ? 1 : 0);
         EXPECT_EQ(s.id_change, flag == "id_change" ? 1 : 0);
         EXPECT_EQ(calls,
@@ -144,7 +153,7 @@ TEST_F(KeyInputTest, PadKeysDoNothingOnSixKeyModels) {
     const int codes[] = {13, 27, 8, 110, 107, 109, 96, 97, 98, 99, 100, 101, 102, 103, 104, 105, 83};
     for (std::uint8_t m : {0, 1, 2, 3, 4, 5, 6, 7, 10}) {
         for (int code : codes) {
-            s = PollState{};
+            reset();
             set_model(m);
             keys.FormKeyDown(code, false);
             EXPECT_EQ(s.key_pending, 0) << int(m) << " " << code;
@@ -177,22 +186,22 @@ TEST_F(KeyInputTest, ButtonsSendTheirCoils) {
     const std::pair<int, int> six[] = {{1, 24}, {2, 25}, {3, 28}, {4, 27},  {5, 26},  {6, 29},
                                        {7, 24}, {8, 25}, {9, 27}, {10, 28}, {11, 29}, {12, 26}};
     for (auto [button, coil] : six) {
-        s = PollState{};
+        reset();
         keys.SpeedButtonClick(button);
         EXPECT_EQ(s.key_coil, coil) << button;
     }
     const std::pair<int, int> ev[] = {{1, 29}, {2, 27}, {3, 26}, {4, 28}};
     for (auto [button, coil] : ev) {
-        s = PollState{};
+        reset();
         keys.sbtEV_Click(button);
         EXPECT_EQ(s.key_coil, coil) << button;
     }
     for (int button = 13; button <= 32; ++button) {
-        s = PollState{};
+        reset();
         set_model(8);
         keys.SpeedButtonClick(button);
         EXPECT_EQ(s.key_coil, 24 + button - 13) << button;
-        s = PollState{};
+        reset();
         set_model(9);
         keys.SpeedButtonClick(button);
         EXPECT_EQ(s.key_pending, 0);
@@ -231,8 +240,8 @@ TEST_F(KeyInputTest, PageUpAndPageDownWrapTheAddress) {
 
 TEST_F(KeyInputTest, HomeAndEndCycleThroughThreeUnits) {
     set_model(1);
-    s.has_slaves = 1;
-    s.slave_total = 3;
+    link.has_slaves = 1;
+    link.slave_total = 3;
     const int home[] = {1, 2, 3, 0};
     for (int unit : home) {
         keys.FormKeyDown(36, false);
@@ -261,8 +270,8 @@ TEST_F(KeyInputTest, HomeAndEndCycleThroughThreeUnits) {
 
 TEST_F(KeyInputTest, UnitSelectionOnModelEightKeepsTheLastCoil) {
     set_model(8);
-    s.has_slaves = 1;
-    s.slave_total = 2;
+    link.has_slaves = 1;
+    link.slave_total = 2;
     s.key_coil = 41;
     keys.FormKeyDown(36, false);
     EXPECT_EQ(s.key_coil, 41);
@@ -295,7 +304,7 @@ TEST_F(KeyInputTest, SLongPressSendsOnlyAfterTheTimerFires) {
     EXPECT_FALSE(timer3.isActive());
 
     // Graphic model: the S key goes into the mask.
-    s = PollState{};
+    reset();
     set_model(9);
     keys.FormKeyDown(83, false);
     keys.Timer3Timer();

@@ -56,11 +56,13 @@ int visible_set(TForm1& f) {
     return set;
 }
 
+std::uint8_t identified = 0; // the model of the last identification
+
 // Identifies a model the way the poll cycle does, with a canvas of the model's display size.
 void identify(TForm1& f, std::uint8_t model) {
-    f.state().model = model;
+    identified = model;
     f.set_lost_frame_visible(false);
-    f.apply_layout();
+    f.apply_layout(model);
 }
 
 class LayoutTest : public ::testing::Test {
@@ -68,7 +70,7 @@ protected:
     void SetUp() override {
         form.on_load_symbols = [this] {
             ++symbols_loaded;
-            QImage img(controller_model(form.state().model)->canvas, QImage::Format_RGB32);
+            QImage img(controller_model(identified)->canvas, QImage::Format_RGB32);
             img.fill(QColor(200, 210, 0));
             form.set_display_picture(img);
         };

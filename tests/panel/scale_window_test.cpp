@@ -25,13 +25,14 @@ protected:
             canvas.setPixel(x, x % canvas.height(), qRgb(0, 0, 0));
         form.on_load_symbols = [this] { form.set_display_picture(canvas); };
         form.on_scale_chosen = [this](int percent) { chosen.push_back(percent); };
+        form.keys().follow(link);
         form.show();
     }
 
     void identify(std::uint8_t model) {
-        form.state().model = model;
+        link.model = model;
         form.set_lost_frame_visible(false);
-        form.apply_layout();
+        form.apply_layout(model);
     }
     QWidget* child(const char* name) { return form.findChild<QWidget*>(QLatin1String(name)); }
     QImage pixmap_of(const char* name) {
@@ -46,6 +47,7 @@ protected:
 
     QImage canvas{365, 75, QImage::Format_RGB32};
     TForm1 form;
+    LinkState link; // what the poll cycle knows of the device
     std::vector<int> chosen;
 };
 
@@ -98,7 +100,7 @@ TEST_F(ScaleWindow, CtrlKeysStepTheScaleAndNeverReachTheController) {
         expected.push_back(percent);
     }
     EXPECT_EQ(chosen, expected);
-    EXPECT_EQ(form.state().key_pending, 0);
+    EXPECT_EQ(form.key_queue().key_pending, 0);
     form.set_scale(175); // not a step
     EXPECT_EQ(form.scale(), 100);
 }
@@ -122,7 +124,7 @@ TEST_F(ScaleWindow, StripZonesAndKeysAtTheirScaledPlaces) {
     ASSERT_NE(at, nullptr);
     EXPECT_EQ(at->objectName(), QStringLiteral("SpeedButton3"));
     QTest::mouseClick(at, Qt::LeftButton, Qt::NoModifier, at->mapFrom(&form, up.center()));
-    EXPECT_EQ(form.state().key_pending, 1);
+    EXPECT_EQ(form.key_queue().key_pending, 1);
 }
 
 TEST_F(ScaleWindow, CopyStaysTheDrawingAt100Percent) {

@@ -20,22 +20,24 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         form.on_load_symbols = [this] {
-            QImage canvas(form.state().model == 9 ? QSize(480, 128) : QSize(365, 75), QImage::Format_RGB32);
+            QImage canvas(model == 9 ? QSize(480, 128) : QSize(365, 75), QImage::Format_RGB32);
             canvas.fill(QColor(200, 210, 0));
             form.set_display_picture(canvas);
         };
         form.on_show_settings = [this] { ++settings_shown; };
         form.on_close_query = [this] { ++close_queries; };
+        form.keys().follow(link);
         form.show();
         QApplication::clipboard()->clear();
     }
     void TearDown() override { form.help_window().hide(); }
 
     void identify(std::uint8_t model) {
-        form.state().model = model;
-        form.state().graphic_mode = model == 9 ? 1 : 0;
+        this->model = model;
+        link.model = model;
+        link.graphic_mode = model == 9 ? 1 : 0;
         form.set_lost_frame_visible(false);
-        form.apply_layout();
+        form.apply_layout(model);
     }
     QWidget* child(const char* name) { return form.findChild<QWidget*>(QLatin1String(name)); }
     void key(int qt_key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
@@ -53,6 +55,8 @@ protected:
     }
 
     TForm1 form;
+    LinkState link; // what the poll cycle knows of the device
+    std::uint8_t model = 0;
     int settings_shown = 0;
     int close_queries = 0;
 };
@@ -156,8 +160,7 @@ TEST_F(WindowTest, StripShowsStrictlyInsideItsBoxAndHidesOnItsEdge) {
 }
 
 TEST_F(WindowTest, StatusLineFollowsThePointerOnlyWhileTimer4IsIdle) {
-    form.state().status_text = QStringLiteral("ID=1, COM1, 19200, Even, 1");
-    form.show_status_line();
+    form.show_status_line(QStringLiteral("ID=1, COM1, 19200, Even, 1"));
     QWidget* line = child("lblInfo");
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->pos(), QPoint(13, 1));
@@ -197,8 +200,8 @@ TEST_F(WindowTest, KeyButtonsClickAndTakeNoFocus) {
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
     button->click();
-    EXPECT_EQ(form.state().key_pending, 1);
-    EXPECT_EQ(form.state().key_coil, 39);
+    EXPECT_EQ(form.key_queue().key_pending, 1);
+    EXPECT_EQ(form.key_queue().key_coil, 39);
 }
 
 TEST_F(WindowTest, SlaveLineAndClocks) {
@@ -206,9 +209,9 @@ TEST_F(WindowTest, SlaveLineAndClocks) {
     auto* slave = qobject_cast<QLabel*>(child("lblSlaveInfo"));
     EXPECT_TRUE(slave->isVisible());
     EXPECT_EQ(slave->pos(), QPoint(171, 5));
-    form.state().has_slaves = 1;
-    form.state().slave_total = 3;
-    form.state().slave_cur = 1;
+    link.has_slaves = 1;
+    link.slave_total = 3;
+    form.key_queue().slave_cur = 1;
     key(Qt::Key_Home);
     EXPECT_EQ(slave->text(), "Slaves: 3, Cur: SlaveID=2");
     EXPECT_TRUE(slave->isVisible());

@@ -83,7 +83,7 @@ public:
         timer.start();
     }
     void settings_apply() override {}
-    void show_status_line() override {}
+    void show_status_line(const QString&) override {}
     void set_caption(const QString& c) override { caption = c; }
     void set_lost_frame_visible(bool v) override {
         if (v && !lost) ++lost_events;
@@ -91,10 +91,12 @@ public:
         lost = v;
     }
     void set_slave_line(const QString&, bool) override {}
-    void apply_layout() override { ++layouts; }
-    void draw_remote_disp(std::uint8_t) override { ++draws; }
-    void accept_graphic_page() override { ++pages; }
-    void draw_RTC() override { ++clocks; }
+    void apply_layout(std::uint8_t) override { ++layouts; }
+    void draw_remote_disp(std::uint8_t, const Frame&) override { ++draws; }
+    void accept_graphic_page(const Frame&) override { ++pages; }
+    std::uint8_t graphic_page() const override { return 0; }
+    void draw_RTC(const Frame&) override { ++clocks; }
+    ClockTime pc_time() const override { return {}; }
     void port_error_box() override { ++error_boxes; }
 
     QTimer& timer;

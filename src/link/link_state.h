@@ -1,0 +1,45 @@
+#pragma once
+// The connection's state as the poll cycle keeps it: the step, the address, the identified model, the reply
+// in hand and the link supervision's counts, the slave units, the texts of the caption and the status line.
+// The poll cycle owns it; the window and the settings read it and the settings-apply step writes it.
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+namespace zenir {
+
+inline constexpr int kFrameSize = 256;
+using Frame = std::array<std::uint8_t, kFrameSize>;
+
+inline const QString kDefaultCaption = QStringLiteral("Дистанционный экран");
+
+struct LinkState {
+    std::int32_t poll_step = 1;
+    std::uint8_t dev_id = 0;
+    std::uint8_t apply_settings = 0;
+    std::uint8_t link_halted = 0;
+    std::uint8_t need_ident = 1;
+    std::uint8_t model = 0;
+    std::uint8_t disp_bytes = 0;
+    std::int32_t expect_len = 0;
+    std::int32_t rx_count = 0;
+    std::uint8_t reply_ok = 0;
+    std::uint8_t miss_count = 0;
+    std::uint8_t filter_on = 1;
+    std::uint8_t graphic_mode = 0;
+    std::uint8_t has_slaves = 0;
+    std::uint8_t slave_total = 0;
+    QString caption_base = kDefaultCaption;
+    QString exe_dir;
+    QString status_text;
+    Frame tx_frame{};
+    Frame rx_frame{};
+};
+
+// Window caption: caption_base + ". ID=" + dev_id.
+inline QString window_caption(const LinkState& s) {
+    return s.caption_base + QStringLiteral(". ID=") + QString::number(s.dev_id);
+}
+
+} // namespace zenir
