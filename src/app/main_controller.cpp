@@ -2,11 +2,13 @@
 
 #include "config_location.h"
 #include "main_window.h"
+#include "port_box.h"
 #include "port_list.h"
 #include "process_priority.h"
 #include "settings_dialog.h"
 #include "sheet_folder.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -63,15 +65,19 @@ MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& box
     form_.keys().follow(s_);
     form_.on_show_settings = [this] { show_settings(); };
     form_.on_close_query = [this] { FormCloseQuery(); };
-    settings_.Settings = [this] {
-        guarded([&] {
-            // Without a port of the list to poll on nothing is applied.
-            if (port_to_apply(settings_, BComPort1).isEmpty())
-                boxes_.notice(kNoPortText, kNoPortCaption);
-            else
-                cycle_.Settings();
-        });
+    settings_.Settings = [this] { guarded([&] { apply_settings_window(); }); };
+
+    replug_.on_waiting = [this](const QString& port) {
+        form_.show_status_line(kWaitingForPortText.arg(port.trimmed()));
     };
+    replug_.on_back = [this] { port_back(); };
+    port_refresh_.setInterval(1000);
+    connect(&port_refresh_, &QTimer::timeout, this, [this] {
+        if (!settings_.isVisible())
+            port_refresh_.stop();
+        else if (!settings_.port_list->view()->isVisible())
+            refresh_ports(); // never under an open drop-down
+    });
 }
 
 MainController::~MainController() {
@@ -102,7 +108,9 @@ void MainController::FormCreate() {
     cycle_.set_stalled(true);
     if (!config_notice.isEmpty()) boxes_.notice(config_notice, kConfigPlaceCaption);
     if (!guarded([&] {
-            settings_.fill_ports(list_ports());
+            const auto ports = list_ports();
+            if (ports.empty()) throw EComPort(msg::kRegistry);
+            put_port_entries(*settings_.port_list, ports, false);
             Load_settings(targets_);
         })) {
         show_file_settings(targets_);
@@ -111,6 +119,11 @@ void MainController::FormCreate() {
     cycle_.start_values();
     form_.dragging = 0;
     renderer_.state().first_load = 1;
+    // A USB adapter that is not plugged in yet is waited for; "Применить" or its coming starts polling.
+    if (port_may_return(BComPort1.Port) && !port_present(BComPort1.Port)) {
+        replug_.start();
+        return;
+    }
     if (!guarded([&] { BComPort1.open(); })) return;
     set_caption(window_caption(s_));
     cycle_.set_stalled(false);
@@ -129,6 +142,8 @@ void MainController::start_traffic_log(const QString& path, bool unbounded) {
 void MainController::FormCloseQuery() {
     if (monitor_window_) monitor_window_->hide();
     Timer1.stop();
+    replug_.stop();
+    port_refresh_.stop();
     BComPort1.close();
     renderer_.release();
 }
@@ -144,17 +159,56 @@ void MainController::Timer5Timer() {
 }
 
 void MainController::show_settings() {
-    // A start-up that found no serial port left the list empty; a port plugged in since is offered now.
-    if (settings_.port_list->count() == 0) {
-        try {
-            settings_.fill_ports(list_ports());
-            show_file_settings(targets_);
-        } catch (const EComPort&) {
-        }
+    // Adapters come and go: the list is read afresh every time the window opens, and while it is open. A list
+    // that was empty (no port at start) shows the file's settings once it has entries.
+    if (!settings_.isVisible()) {
+        const bool was_empty = settings_.port_list->count() == 0;
+        if (refresh_ports() && was_empty && settings_.port_list->count() > 0) show_file_settings(targets_);
     }
     settings_.show();
     settings_.raise();
     settings_.activateWindow();
+    port_refresh_.start();
+}
+
+bool MainController::refresh_ports() {
+    QComboBox& box = *settings_.port_list;
+    const QString snapped = settings_.snap_port == 255 ? QString() : box.itemText(settings_.snap_port);
+    if (!put_port_entries(box, list_ports(), true)) return false;
+    if (settings_.isVisible()) {
+        // "Назад" puts back the entry that was selected when the window opened, wherever it stands now.
+        const int i = snapped.isEmpty() ? -1 : box.findText(snapped, Qt::MatchFixedString);
+        settings_.snap_port = i < 0 ? 255 : static_cast<std::uint8_t>(i);
+    }
+    return true;
+}
+
+void MainController::apply_settings_window() {
+    // Without a port of the list to poll on nothing is applied.
+    if (port_to_apply(settings_, BComPort1).isEmpty())
+        boxes_.notice(kNoPortText, kNoPortCaption);
+    else
+        cycle_.Settings();
+}
+
+void MainController::port_back() {
+    if (in_port_error_box_) {
+        // The poll step that showed the message is still running under it: close the message and resume
+        // once that step has returned.
+        resume_after_box_ = true;
+        boxes_.dismiss_notice();
+        return;
+    }
+    guarded([&] {
+        // The list learns of the port that came back, so that the apply finds it there.
+        refresh_ports();
+        try {
+            apply_settings_window();
+        } catch (const EComPort&) {
+            if (port_present(BComPort1.Port)) throw;
+            replug_.start(); // gone again in the meantime: wait on
+        }
+    });
 }
 
 void MainController::timer1_stop() {
@@ -170,6 +224,7 @@ void MainController::settings_apply() {
     // The link starts again: so do its counters.
     monitor_.reset_stats();
     settings_apply_step(targets_);
+    replug_.stop(); // a port that opened ends any wait
 }
 
 void MainController::show_status_line(const QString& status_text) {
@@ -217,7 +272,16 @@ ClockTime MainController::pc_time() const {
 }
 
 void MainController::port_error_box() {
+    // A port whose device went away is waited for; any other failure waits for the operator.
+    if (BComPort1.gone()) replug_.start();
+    const bool outer = in_port_error_box_;
+    in_port_error_box_ = true;
     boxes_.notice(kPortErrorText, kPortErrorCaption);
+    in_port_error_box_ = outer;
+    if (!in_port_error_box_ && resume_after_box_) {
+        resume_after_box_ = false;
+        QMetaObject::invokeMethod(this, &MainController::port_back, Qt::QueuedConnection);
+    }
 }
 
 } // namespace zenir

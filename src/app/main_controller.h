@@ -12,6 +12,7 @@
 #include "message_box.h"
 #include "poll_cycle.h"
 #include "port_list.h"
+#include "replug_watch.h"
 #include "settings_apply.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,8 @@ class TForm4;
 inline const QString kPortErrorText =
     QStringLiteral("Ошибка чтения/записи. Проверьте настройки соединения - клавиша F2");
 inline const QString kPortErrorCaption = QStringLiteral("Ошибка!");
+// The status line while a pulled port is awaited.
+inline const QString kWaitingForPortText = QStringLiteral("Ожидание порта %1: подключите адаптер");
 
 class MainController : public QObject, private PollHooks {
     Q_OBJECT
@@ -47,7 +50,7 @@ public:
     // place once, before it is read.
     QString config_file;
     QString config_notice;
-    std::function<QStringList()> list_ports = &list_serial_ports;
+    std::function<std::vector<PortEntry>()> list_ports = &list_port_entries;
     // Stops the poll timer, closes the port, frees the bitmaps.
     void FormCloseQuery();
 
@@ -56,6 +59,7 @@ public:
     BComPort& port() { return BComPort1; }
     DisplayRenderer& renderer() { return renderer_; }
     QTimer& timer1() { return Timer1; }
+    ReplugWatch& replug_watch() { return replug_; }
 
     void Timer1Timer();
     void Timer5Timer();
@@ -87,6 +91,14 @@ private:
     // Runs a handler body; anything it throws goes to the standard error box. False when it threw.
     bool guarded(const std::function<void()>& body);
     void show_settings();
+    // Reads the port list afresh into the settings window, keeping the chosen entry (and the snapshot's).
+    // Returns whether the entries changed.
+    bool refresh_ports();
+    // "Применить": the settings window's values go into use, unless no port of the list can be applied.
+    void apply_settings_window();
+    // The awaited port is back and open: resume as "Применить" would, once no message box of a poll step is
+    // open any more.
+    void port_back();
 
     TForm1& form_;
     TForm4& settings_;
@@ -101,6 +113,10 @@ private:
     LinkMonitor monitor_;
     std::unique_ptr<LinkMonitorWindow> monitor_window_;
     ClockTime pc_time_; // the PC clock as Timer5 sampled it last
+    ReplugWatch replug_{BComPort1};
+    QTimer port_refresh_;            // reads the port list once a second while the settings window is open
+    bool in_port_error_box_ = false; // the halt message of a poll step is on screen (a nested event loop)
+    bool resume_after_box_ = false;  // the awaited port came back while that message was on screen
 };
 
 } // namespace zenir

@@ -89,9 +89,13 @@ void Load_settings(SettingsTargets& t) {
     t.port.stop_bits = values.stop_bits;
     t.set_poll_interval(read.timeout_ms);
 
+    // A USB adapter's port that is not plugged in stays named, unselected in the list, and is waited for.
+    if (read.port_awaited) t.dialog.port_list->setEditText(values.port);
     t.state.status_text =
         compose_status_text(t.state.dev_id, t.port.Port, read.speed, read.parity, read.stop_bits);
-    if (!read.port_listed) t.boxes.notice(kUnknownPortText, kUnknownPortCaption);
+    if (!read.port_listed)
+        t.boxes.notice(read.port_awaited ? kAwaitedPortText.arg(values.port) : kUnknownPortText,
+                       kUnknownPortCaption);
     t.show_status_line();
 }
 

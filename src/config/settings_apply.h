@@ -20,6 +20,9 @@ inline const QString kNoConfigCaption = QStringLiteral("Внимание!");
 inline const QString kUnknownPortText =
     QStringLiteral("В файле настроек указан не существующий COM-порт. Выбран первый в списке COM-порт");
 inline const QString kUnknownPortCaption = QStringLiteral("Внимание");
+// Instead of kUnknownPortText when the missing port is a USB adapter's, which is waited for.
+inline const QString kAwaitedPortText = QStringLiteral(
+    "В файле настроек указан COM-порт %1, которого сейчас нет. Программа ждёт его подключения");
 
 // What the configuration methods read and set.
 struct SettingsTargets {

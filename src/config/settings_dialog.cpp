@@ -2,6 +2,7 @@
 
 #include "line_tokens.h"
 #include "message_box.h"
+#include "port_box.h"
 #include "runtime_text.h"
 
 #include <QCheckBox>
@@ -137,6 +138,10 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent) {
     for (QComboBox* box : {port_list, speed_list, parity_list, stop_bits_list})
         connect(box->lineEdit(), &QLineEdit::textEdited, this,
                 [this, box](const QString& t) { typed(box, t); });
+    // The box is narrow: hovering it names the selected port in full.
+    connect(port_list, &QComboBox::currentIndexChanged, this, [this](int i) {
+        port_list->setToolTip(i < 0 ? QString() : port_list->itemData(i, Qt::ToolTipRole).toString());
+    });
     connect(back_button, &QPushButton::clicked, this, [this] { back_clicked(); });
     connect(apply_button, &QPushButton::clicked, this, [this] { apply_clicked(); });
     connect(defaults_button, &QPushButton::clicked, this, [this] { defaults_clicked(); });
@@ -149,10 +154,7 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent) {
 }
 
 void TForm4::fill_ports(const QStringList& ports) {
-    port_list->clear();
-    for (const QString& p : ports)
-        port_list->addItem(p.toUpper());
-    port_list->setCurrentIndex(-1);
+    put_port_entries(*port_list, port_entries_of(ports), false);
 }
 
 QStringList TForm4::port_entries() const {

@@ -2,6 +2,7 @@
 
 #include "config_file.h"
 #include "line_tokens.h"
+#include "port_list.h"
 #include "runtime_text.h"
 
 namespace zenir {
@@ -29,8 +30,11 @@ ReadSettings settings_from_lines(const ConfigLines& lines, const QStringList& po
             r.port_listed = true;
         }
     }
-    if (!r.port_listed && !ports.isEmpty()) r.port_index = 0;
-    v.port = r.port_index >= 0 ? port_name_of(ports[r.port_index]) : in_use.port;
+    r.port_awaited = !r.port_listed && port_may_return(port_name_of(lines.port));
+    if (!r.port_listed && !r.port_awaited && !ports.isEmpty()) r.port_index = 0;
+    v.port = r.port_awaited      ? port_name_of(lines.port)
+             : r.port_index >= 0 ? port_name_of(ports[r.port_index])
+                                 : in_use.port;
 
     r.speed = speed_from_token(trim_controls(lines.speed));
     r.parity = parity_from_token(trim_controls(lines.parity));

@@ -54,6 +54,9 @@ struct ReadSettings {
     // -1 for an empty list, which keeps the port in use.
     int port_index = -1;
     bool port_listed = false; // the file names an entry of the list
+    // The file names a USB adapter's port that is not listed (not plugged in): it stays the port in use and
+    // is waited for, instead of the first entry, so that another device is not polled in its place.
+    bool port_awaited = false;
     // The line tokens that matched; the status line leaves the part of one that did not empty.
     std::optional<BaudRate> speed;
     std::optional<Parity> parity;

@@ -1,5 +1,6 @@
 #include "bcomport.h"
 
+#include "port_errors.h"
 #include "port_list.h"
 
 #include <QFileInfo>
@@ -103,7 +104,8 @@ void BComPort::apply_line_settings(bool pty) {
 }
 
 void BComPort::open() {
-    if (serial_.isOpen()) return;
+    if (serial_.isOpen() && !broken_) return;
+    serial_.close(); // a handle whose device has gone is given up before the port opens afresh
     const QString path = resolve_port_name(Port.trimmed());
     if (path.isEmpty()) throw EComPort(msg::kNoSuchPort);
     const bool pty = is_pseudo_terminal(path);
@@ -115,12 +117,18 @@ void BComPort::open() {
     serial_.setParity(QSerialPort::NoParity);
     serial_.setStopBits(QSerialPort::OneStop);
     serial_.setFlowControl(QSerialPort::NoFlowControl);
+    // Errors raised while the port is being set up are answered here, not taken for a vanished device.
+    opening_ = true;
+    struct Opened {
+        bool& flag;
+        ~Opened() { flag = false; }
+    } opened{opening_};
     if (!serial_.open(QIODevice::ReadWrite)) {
-        const auto error = serial_.error();
+        OpenRefusal refusal;
+        refusal.error = serial_.error();
         serial_.clearError();
-        if (error == QSerialPort::DeviceNotFoundError) throw EComPort(msg::kNoSuchPort);
-        if (error == QSerialPort::PermissionError) throw EComPort(msg::kPortBusy);
-        throw EComPort(msg::kSetupComm);
+        if (refusal.error == QSerialPort::PermissionError) probe_access(refusal, path);
+        throw EComPort(open_error_message(refusal, Port.trimmed()));
     }
     serial_.setReadBufferSize(0);
     try {
@@ -189,9 +197,9 @@ void BComPort::on_ready_read() {
 }
 
 void BComPort::on_error(QSerialPort::SerialPortError error) {
-    if (error != QSerialPort::ReadError && error != QSerialPort::ResourceError) return;
-    // The other side went away: Qt would report the error again and again. Stop listening now; the next
-    // guarded call fails and polling halts.
+    if (opening_ || broken_ || !device_gone(error)) return;
+    // The device went away: Qt would report the error again and again. Stop listening now and release the
+    // handle as soon as Qt's own handler has returned; the next guarded call fails and polling halts.
     broken_ = true;
     QTimer::singleShot(0, this, [this] {
         if (broken_ && serial_.isOpen()) serial_.close();

@@ -23,6 +23,9 @@ public:
     int read(std::uint8_t* buffer, int count) override;
     int input_count() override;
 
+    // The device went away while the port was open (every call fails until the port is reopened).
+    bool gone() const { return broken_; }
+
     // The device path actually opened (after case-insensitive resolution).
     QString opened_path() const { return serial_.portName(); }
 
@@ -35,6 +38,7 @@ private:
     QSerialPort serial_;
     bool broken_ = false;  // the line went away: every further call fails until the port is reopened
     bool writing_ = false; // inside a blocking write: receive events wait for its end
+    bool opening_ = false; // inside open(): refusals of the set-up calls are no lost device
 };
 
 } // namespace zenir

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QMessageBox;
 class QWidget;
 
 namespace zenir {
@@ -17,6 +18,8 @@ public:
     virtual void notice(const QString& text, const QString& caption) = 0;
     // Standard error box: text followed by a full stop, caption kAppTitle, error icon.
     virtual void error(const QString& text) = 0;
+    // Closes the notice on screen, if one is, as if OK had been pressed.
+    virtual void dismiss_notice() {}
 };
 
 // The boxes on screen (QMessageBox, application-modal).
@@ -25,9 +28,11 @@ public:
     explicit QtMessageBoxes(QWidget* parent = nullptr) : parent_(parent) {}
     void notice(const QString& text, const QString& caption) override;
     void error(const QString& text) override;
+    void dismiss_notice() override;
 
 private:
     QWidget* parent_;
+    QMessageBox* notice_ = nullptr; // the notice being shown
 };
 
 // The text of the standard error box: a full stop is added unless the message ends with one.

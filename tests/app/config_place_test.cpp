@@ -48,7 +48,7 @@ struct Program {
         controller->program_dir = program_dir;
         controller->config_file = at.file;
         controller->config_notice = at.notice;
-        controller->list_ports = [line] { return QStringList{line.toUpper()}; };
+        controller->list_ports = [line] { return port_entries_of({line.toUpper()}); };
         controller->FormCreate();
     }
     bool identified(std::uint8_t model) {

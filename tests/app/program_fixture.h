@@ -32,15 +32,15 @@ struct Program {
     TForm1 form;
     MainController* controller = new MainController(form, settings, boxes);
 
-    Program(const QString& program_dir, const QStringList& ports) {
-        controller->program_dir = program_dir;
-        controller->list_ports = [ports] {
-            if (ports.isEmpty()) throw EComPort(msg::kRegistry);
-            return ports;
-        };
+    // The system's port list.
+    explicit Program(const QString& program_dir) { controller->program_dir = program_dir; }
+    // A port list of these names only.
+    Program(const QString& program_dir, const QStringList& ports) : Program(program_dir) {
+        controller->list_ports = [ports] { return port_entries_of(ports); };
     }
     LinkState& s() { return controller->state(); }
-    bool lost_frame_visible() { return form.findChild<QLabel*>(QStringLiteral("Image4"))->isVisible(); }
+    QLabel* label(const char* name) { return form.findChild<QLabel*>(QLatin1String(name)); }
+    bool lost_frame_visible() { return label("Image4")->isVisible(); }
 };
 
 } // namespace zenir::test

@@ -5,7 +5,6 @@
 #include "main_window.h"
 #include "program_fixture.h"
 #include "pty_pair.h"
-#include "settings_dialog.h"
 #include "sim_process.h"
 
 #include <QComboBox>
@@ -182,8 +181,8 @@ TEST(Startup, WithoutAPortNothingIsAppliedAndAPortPluggedInLaterIsTheFilesOne) {
     bool plugged = false;
     Program p(dir.dir.path(), {});
     p.controller->list_ports = [&] {
-        if (!plugged) throw EComPort(msg::kRegistry);
-        return QStringList{QStringLiteral("/DEV/TTYS99"), link.toUpper()};
+        return port_entries_of(plugged ? QStringList{QStringLiteral("/DEV/TTYS99"), link.toUpper()}
+                                       : QStringList{});
     };
     p.controller->FormCreate();
     ASSERT_EQ(p.boxes.errors, QStringList{msg::kRegistry});

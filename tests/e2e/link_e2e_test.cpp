@@ -1,16 +1,32 @@
 // The link as the operator lives it: PageUp to another controller on the line, the lost-link frame under
-// dropped replies, the halt when the line goes away with the way back through "Применить", and the link
-// monitor with the traffic log on a faulty line.
+// dropped replies, the halt when the line goes away with the way back through "Применить", the line that
+// comes back by itself, and the link monitor with the traffic log on a faulty line.
 #include "e2e_fixture.h"
 
 #include <QFile>
 #include <csignal>
+#include <fstream>
+#include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace zenir::e2e {
 namespace {
 
 constexpr QRgb kLostFrameGreen = qRgb(90, 131, 71);
+
+// Processor time a process has used so far (user and system), in milliseconds, from its accounting in /proc.
+long cpu_ms(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2)); // after the command name
+    std::string skip;
+    for (int i = 3; i < 14; ++i)
+        fields >> skip;
+    long utime = 0, stime = 0;
+    fields >> utime >> stime;
+    return (utime + stime) * 1000L / sysconf(_SC_CLK_TCK);
+}
 
 class Link : public E2eTest {
 protected:
@@ -142,6 +158,33 @@ TEST_F(Link, MonitorOnF6AndTrafficLogOnAFaultyLine) {
         ASSERT_EQ(logged[i], received[i]) << "request " << i;
     for (const char* verdict : {"ok", "timeout", "crc", "address", "4"})
         EXPECT_TRUE(verdicts.contains(QLatin1String(verdict))) << verdict;
+}
+
+TEST_F(Link, LineThatComesBackIsPolledAgainWithoutAKey) {
+    start({"--model", "1", "--static", "--close-after", "20"});
+    const XWindow w = wait_identified(1);
+    ASSERT_FALSE(w.id.empty());
+    const auto box = program->wait_titled(QStringLiteral("Ошибка!"), 8000ms);
+    ASSERT_TRUE(box) << "no halt message after the line closed; program output: " << program->output();
+    ASSERT_TRUE(sim->process().wait_exit(3000ms)) << "the simulator should have closed its line";
+
+    // The program waits for its line without spinning: a busy loop would use most of a processor.
+    const long before = cpu_ms(program->pid());
+    std::this_thread::sleep_for(3000ms);
+    const long used = cpu_ms(program->pid()) - before;
+    EXPECT_LT(used, 600) << "ms of processor time while waiting for the line";
+    EXPECT_TRUE(program->wait_titled(QStringLiteral("Ошибка!"), 100ms))
+        << "the message is shown once and stays";
+
+    // The controller is back on the same line (now a model 5). No key is pressed.
+    sim = std::make_unique<SimRun>(std::vector<std::string>{"--model", "5", "--static", "--persist"}, link(),
+                                   log_path(1));
+    const XWindow back = wait_identified(5);
+    ASSERT_FALSE(back.id.empty()) << "polling did not resume by itself; program output: "
+                                  << program->output();
+    const QImage shot = wait_display(back, 5, expected_display(device(5)));
+    save_artifact(QStringLiteral("model05-after-replug"), shot);
+    EXPECT_TRUE(program->wait_gone(QStringLiteral("Ошибка!"), 3000ms));
 }
 
 } // namespace

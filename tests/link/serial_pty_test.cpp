@@ -1,5 +1,6 @@
 // The serial adapter on a real pseudo-terminal: line settings a pty refuses must not stop it.
 #include "bcomport.h"
+#include "by_id_dir.h"
 #include "event_wait.h"
 #include "port_list.h"
 #include "pty_pair.h"
@@ -7,14 +8,14 @@
 #include <QCoreApplication>
 #include <QSerialPort>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <unistd.h>
 
 using namespace zenir;
 using namespace zenir::test;
-
-namespace {} // namespace
 
 TEST(SerialPty, OpenWriteReceiveReadClose) {
     PtyPair pty;
@@ -118,4 +119,49 @@ TEST(PortList, UpperCasedNameResolvesToTheRealPath) {
     const QString path = dir.filePath(QStringLiteral("ptyLink"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), path));
     EXPECT_EQ(resolve_port_name(path.toUpper()), path);
+}
+
+TEST(PortList, ByIdLinkIsListedWithItsTargetAndOpens) {
+    ByIdDir by_id;
+    auto pty = std::make_unique<PtyPair>();
+    const QString link =
+        by_id.link(QStringLiteral("usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0"), pty->slave);
+
+    const auto entries = list_port_entries();
+    const auto it = std::find_if(entries.begin(), entries.end(),
+                                 [&](const PortEntry& e) { return e.name == link.toUpper(); });
+    ASSERT_NE(it, entries.end()) << "the by-id link is not listed";
+    EXPECT_EQ(it->tooltip, link + QStringLiteral(" → ") + pty->slave);
+    EXPECT_TRUE(port_present(it->name));
+    EXPECT_TRUE(port_may_return(it->name));
+
+    BComPort port;
+    port.Port = it->name;
+    ASSERT_NO_THROW(port.open());
+    EXPECT_EQ(port.opened_path(), link);
+    port.close();
+
+    pty.reset(); // the adapter is pulled: its link is left dangling or removed
+    EXPECT_FALSE(port_present(link.toUpper()));
+    QFile::remove(link);
+    EXPECT_FALSE(port_present(link.toUpper()));
+}
+
+TEST(PortList, OnlyByIdLinksAndUsbTtysAreWaitedFor) {
+    ByIdDir by_id;
+    const struct {
+        const char* name;
+        bool may_return;
+    } cases[] = {
+        {"/DEV/SERIAL/BY-ID/USB-FTDI_FT232R-IF00-PORT0", true},
+        {"TTYUSB0", true},
+        {"/DEV/TTYACM12", true},
+        {"TTYS0", false},
+        {"/DEV/PTS/3", false},
+        {"/TMP/LINE", false},
+        {"TTYUSB", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(port_may_return(QString::fromLatin1(c.name)), c.may_return) << c.name;
+    EXPECT_TRUE(port_may_return(by_id.path(QStringLiteral("usb-anything")).toUpper()));
 }
