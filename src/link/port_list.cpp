@@ -63,6 +63,28 @@ QStringList raw_port_names() {
     return names;
 }
 
+#ifndef Q_OS_WIN
+// The path the file system holds for `name`, matching each component without regard to case; a bare name
+// such as TTYUSB0 names a device in /dev. Empty when there is no such file; a link is not followed, so a
+// link whose device has gone is found.
+QString find_path_ignoring_case(const QString& name) {
+    if (QFileInfo::exists(name)) return name;
+    QString resolved = name.startsWith(QLatin1Char('/')) ? QStringLiteral("/")
+                       : name.contains(QLatin1Char('/')) ? QDir::currentPath()
+                                                         : QStringLiteral("/dev");
+    for (const auto& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QDir dir(resolved);
+        const auto entries = dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+        const auto match = std::find_if(entries.begin(), entries.end(), [&](const QString& entry) {
+            return entry.compare(part, Qt::CaseInsensitive) == 0;
+        });
+        if (match == entries.end()) return {};
+        resolved = dir.filePath(*match);
+    }
+    return resolved;
+}
+#endif
+
 } // namespace
 
 QString by_id_dir() {
@@ -109,22 +131,8 @@ QString resolve_port_name(const QString& name) {
 #else
     for (const auto& candidate : raw_port_names())
         if (candidate.compare(name, Qt::CaseInsensitive) == 0) return candidate;
-    if (QFileInfo::exists(name)) return name;
-    // Walk the path component by component, matching each without regard to case. A bare name such as TTYUSB0
-    // names a device in /dev.
-    QString resolved = name.startsWith(QLatin1Char('/')) ? QStringLiteral("/")
-                       : name.contains(QLatin1Char('/')) ? QDir::currentPath()
-                                                         : QStringLiteral("/dev");
-    for (const auto& part : name.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        const QDir dir(resolved);
-        const auto entries = dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-        const auto match = std::find_if(entries.begin(), entries.end(), [&](const QString& entry) {
-            return entry.compare(part, Qt::CaseInsensitive) == 0;
-        });
-        if (match == entries.end()) return name;
-        resolved = dir.filePath(*match);
-    }
-    return resolved;
+    const QString found = find_path_ignoring_case(name);
+    return found.isEmpty() ? name : found;
 #endif
 }
 
@@ -136,9 +144,10 @@ bool port_present(const QString& name) {
         if (info.portName().compare(wanted, Qt::CaseInsensitive) == 0) return true;
     return false;
 #else
-    const QString path = resolve_port_name(wanted);
-    // QFileInfo follows links: a link whose device has gone counts as missing.
-    return QFileInfo::exists(path.contains(QLatin1Char('/')) ? path : QStringLiteral("/dev/") + path);
+    // Only the file system is asked (the system's port list costs far more): QFileInfo follows links, so a
+    // link whose device has gone counts as missing.
+    const QString path = find_path_ignoring_case(wanted);
+    return !path.isEmpty() && QFileInfo::exists(path);
 #endif
 }
 

@@ -7,6 +7,8 @@
 #include "sim_process.h"
 
 #include <QComboBox>
+#include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -24,6 +26,13 @@ long cpu_ms() {
     getrusage(RUSAGE_SELF, &r);
     return (r.ru_utime.tv_sec + r.ru_stime.tv_sec) * 1000L +
            (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1000L;
+}
+
+// Runs the event loop for `ms`, sleeping while no event is due (run_for polls, which would be measured).
+void sleep_in_event_loop(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 } // namespace
@@ -51,11 +60,11 @@ TEST(Replug, PulledAdapterHaltsOnceWaitsQuietlyAndResumesWhenPluggedAgain) {
     // Waiting costs next to nothing: a spinning loop would use most of a processor for these three seconds.
     run_for(200);
     const long before = cpu_ms();
-    run_for(3000);
+    sleep_in_event_loop(3000);
     const long used = cpu_ms() - before;
     EXPECT_LT(used, 300) << "ms of processor time while waiting for the port";
     QLabel* status = p.label("lblInfo");
-    EXPECT_TRUE(status->isVisible());
+    EXPECT_TRUE(status->isVisibleTo(&p.form));
     EXPECT_EQ(status->text(), kWaitingForPortText.arg(link.toUpper()));
     EXPECT_EQ(p.boxes.notices.size(), 1);
 

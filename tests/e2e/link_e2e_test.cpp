@@ -101,14 +101,17 @@ TEST_F(Link, HaltWhenTheLineClosesAndRecoveryWithApply) {
     save_artifact(QStringLiteral("halt-message"), x.screenshot().copy(box->rect.united(w.rect)));
     ASSERT_TRUE(sim->process().wait_exit(3000ms)) << "the simulator should have closed its line";
 
-    // The controller is back on the same line (now a model 5), the operator closes the message, opens the
-    // settings with F2 and applies them.
-    sim = std::make_unique<SimRun>(std::vector<std::string>{"--model", "5", "--static"}, link(), log_path(1));
+    // The operator closes the message and opens the settings with F2; the controller is back on the same line
+    // (now a model 5) and the operator applies the settings. The program may have resumed by itself just
+    // before: the apply then runs at the end of a cycle, which a simulator that stays up through a reopen
+    // takes as well.
     ASSERT_TRUE(x.key(*box, {"Return"}));
     ASSERT_TRUE(program->wait_gone(QStringLiteral("Ошибка!"), 3000ms));
     ASSERT_TRUE(x.key(w, {"F2"}));
     const auto settings = program->wait_titled(QStringLiteral("Настройки"), 3000ms);
     ASSERT_TRUE(settings) << "F2 did not open the settings";
+    sim = std::make_unique<SimRun>(std::vector<std::string>{"--model", "5", "--static", "--persist"}, link(),
+                                   log_path(1));
     ASSERT_TRUE(x.click(settings->rect.topLeft() + QPoint(232 + 32, 264 + 12))); // "Применить"
 
     const XWindow back = wait_identified(5);
