@@ -102,3 +102,27 @@ TEST(Replug, AdapterMissingAtStartIsAwaitedInsteadOfPollingAnotherPort) {
     std::uint8_t got[16];
     EXPECT_LE(::read(stranger.master, got, sizeof got), 0) << "a request went to another port";
 }
+
+TEST(Replug, PortListIsReadAfreshWhenTheSettingsOpenAndWhileTheyAreOpen) {
+    ByIdDir by_id;
+    PtyPair line;
+    const QString first = by_id.link(QStringLiteral("usb-first-if00-port0"), line.slave).toUpper();
+    ProgramDir dir(first);
+    Program p(dir.dir.path());
+    p.controller->FormCreate();
+    QComboBox& box = *p.settings.ComboBox1;
+    ASSERT_EQ(p.settings.selected_port(), first);
+
+    PtyPair later_line;
+    const QString later = by_id.link(QStringLiteral("usb-later-if00-port0"), later_line.slave).toUpper();
+    EXPECT_EQ(box.findText(later), -1);
+    p.form.on_show_settings(); // F2
+    EXPECT_GE(box.findText(later), 0) << "an adapter plugged in after start is not offered";
+    EXPECT_EQ(p.settings.selected_port(), first);
+
+    QFile::remove(by_id.path(QStringLiteral("usb-later-if00-port0")));
+    EXPECT_TRUE(run_until([&] { return box.findText(later) < 0; }, 3000))
+        << "the list is not read while open";
+    EXPECT_EQ(p.settings.selected_port(), first);
+    p.settings.hide();
+}
