@@ -110,7 +110,7 @@ TEST(Replug, PortListIsReadAfreshWhenTheSettingsOpenAndWhileTheyAreOpen) {
     ProgramDir dir(first);
     Program p(dir.dir.path());
     p.controller->FormCreate();
-    QComboBox& box = *p.settings.ComboBox1;
+    QComboBox& box = *p.settings.port_list;
     ASSERT_EQ(p.settings.selected_port(), first);
 
     PtyPair later_line;

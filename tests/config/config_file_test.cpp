@@ -236,6 +236,21 @@ TEST_F(LoadSettings, UnknownPortTakesFirstEntryAndWarnsBeforeTheStatusLine) {
                               "status line ID=3, COM1, BR=9600, PA=Четный, SB=1"}));
 }
 
+TEST_F(LoadSettings, UnpluggedAdapterPortStaysNamedAndIsAwaited) {
+    for (const char* named : {"ttyUSB3", "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0"}) {
+        const QString upper = QString::fromLatin1(named).toUpper();
+        boxes.notices.clear();
+        write_file(QStringLiteral("5\r\n3\r\n%1\r\nbr9600\r\npaEven\r\nsb1\r\n100").arg(named).toLatin1());
+        Load_settings(targets);
+        EXPECT_EQ(port.Port, upper);
+        EXPECT_EQ(dialog.port_list->currentIndex(), -1) << named;
+        EXPECT_EQ(dialog.port_list->currentText(), upper);
+        EXPECT_EQ(state.status_text, QStringLiteral("ID=3, %1, BR=9600, PA=Четный, SB=1").arg(upper));
+        ASSERT_EQ(boxes.notices.size(), 1U);
+        EXPECT_EQ(boxes.notices[0], kAwaitedPortText.arg(upper));
+    }
+}
+
 TEST_F(LoadSettings, FileErrorsCarryTheRuntimeMessage) {
     // "config" that cannot be read (here a folder of that name).
     ASSERT_TRUE(QDir(dir.path()).mkdir(kConfigFileName));
