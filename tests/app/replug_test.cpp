@@ -94,6 +94,17 @@ TEST(Replug, AdapterMissingAtStartIsAwaitedInsteadOfPollingAnotherPort) {
     EXPECT_EQ(p.label("lblInfo")->text(), kWaitingForPortText.arg(link.toUpper()));
     EXPECT_EQ(p.settings.port_list->currentIndex(), -1);
     EXPECT_EQ(p.settings.port_list->currentText(), link.toUpper());
+    // "Применить" while it is missing: the list does not hold it, so nothing is applied or written and the
+    // wait goes on.
+    auto file_bytes = [&] {
+        QFile f(dir.dir.filePath(QStringLiteral("config")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = file_bytes();
+    p.settings.apply_clicked();
+    EXPECT_EQ(p.boxes.notices.last(), kNoPortCaption + QStringLiteral(": ") + kNoPortText);
+    EXPECT_TRUE(p.controller->replug_watch().waiting());
+    EXPECT_EQ(file_bytes(), before);
 
     sim::SimProcess sim({"--model", "7", "--static", "--persist"}, 5000ms, link.toStdString());
     ASSERT_TRUE(run_until([&] { return p.s().model == 7 && !p.lost_frame_visible(); }, 8000));
