@@ -51,7 +51,6 @@ public:
     // Whole-line read: the characters up to CR LF or a lone LF, the line end consumed. At the end: empty.
     QByteArray read_line();
 
-    bool at_end() const { return pos_ >= bytes_.size(); }
     // Drops the rest of the current line with its line end.
     void skip_line();
 

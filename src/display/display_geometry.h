@@ -28,8 +28,6 @@ inline constexpr int kCharCellW = 5;
 inline constexpr int kCharSheetCols = 13;
 inline constexpr int kZbxCellW = 6;
 inline constexpr int kZbxSheetCols = 16;
-inline constexpr QSize kCharSheetSize{kCharCellW * kCharSheetCols, kSheetCellH* kSheetRows}; // 65 x 128
-inline constexpr QSize kZbxSheetSize{kZbxCellW * kZbxSheetCols, kSheetCellH* kSheetRows};    // 96 x 128
 
 // A served model with a character display; the graphic display and unknown codes take the graphic path.
 inline bool has_character_display(std::uint8_t model) {
