@@ -22,6 +22,17 @@ bool to_double(const std::string& s, double lo, double hi, double& out) {
 
 } // namespace
 
+bool parse_line_setting(const std::string& text, LineSetting& out) {
+    const auto comma = text.find(',');
+    if (comma == std::string::npos || comma + 2 != text.size()) return false;
+    unsigned long baud = 0;
+    if (!to_unsigned(text.substr(0, comma), 10000000, baud) || baud == 0) return false;
+    const char parity = text.back();
+    if (parity != 'E' && parity != 'N' && parity != 'O') return false;
+    out = {static_cast<unsigned>(baud), parity};
+    return true;
+}
+
 std::string usage() {
     return "usage: zenir-sim [options]\n"
            "Simulated Zenir controller: a Modbus RTU slave on a new pseudo-terminal. The first line on\n"
@@ -42,6 +53,10 @@ std::string usage() {
            "  --baud N                 pace bytes as on a line of N bit/s, 11 bits a character\n"
            "  --turnaround-us N        delay before each reply, microseconds\n"
            "  --persist                keep serving after the master closes the line\n"
+           "  --line-setting B,P       behave like a real line at B bit/s and parity P (E, N or O): a\n"
+           "                           request sent at another speed or parity arrives as garbage and\n"
+           "                           gets no answer (read from the pseudo-terminal's settings; a\n"
+           "                           pseudo-terminal keeps odd parity apart, even and none look alike)\n"
            "  --verbose                log requests and replies to standard error\n"
            "  --log FILE               append each request received to FILE, one line of hex\n"
            "  --fault-log FILE         append \"N fault...\" to FILE for every Nth reply a fault hit\n"
@@ -129,6 +144,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         {"--exception-code", uint_to(f.exception_code, 255)},
         {"--close-after", uint_to(f.close_after, 1000000000)},
         {"--faults-off-after-s", double_to(o.faults_off_after_s, 0.0, 1e9)},
+        {"--line-setting",
+         Setter([&o](const std::string& v) { return parse_line_setting(v, o.line_setting); })},
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i], value;
@@ -158,6 +175,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             return fail("unknown option: " + args[i] + "\n" + usage());
         }
     }
+    if (o.line_setting.baud && !o.tty.empty())
+        return fail("--line-setting needs the simulator's own pseudo-terminal");
     second.chart_period_s = first.chart_period_s;
     if (has_second) {
         if (second.address == first.address) return fail("--second-address must differ from --address");

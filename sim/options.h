@@ -10,6 +10,16 @@
 
 namespace zenir::sim {
 
+// Speed and parity the devices listen at. A request that the master sent with other settings reaches them as
+// garbage on a real line and gets no answer.
+struct LineSetting {
+    unsigned baud = 0; // 0: every request is understood
+    char parity = 'E'; // 'E', 'N' or 'O'
+};
+
+// "19200,E" -> LineSetting; false when malformed.
+bool parse_line_setting(const std::string& text, LineSetting& out);
+
 struct Options {
     std::vector<DeviceConfig> devices{DeviceConfig{}}; // the first device, then an optional second one
     FaultConfig faults;
@@ -22,6 +32,7 @@ struct Options {
     bool verbose = false;            // log frames to standard error
     std::string log;                 // append every request received to this file, one line of hex each
     std::string fault_log;           // append "<reply number> <faults>" for every reply a fault hit
+    LineSetting line_setting;        // the devices' own speed and parity, as on a real line (0: any)
 };
 
 struct ParseResult {

@@ -1,6 +1,7 @@
 #include "server.h"
 
 #include "line.h"
+#include "terminal_setting.h"
 
 #include <cerrno>
 #include <csignal>
@@ -118,6 +119,9 @@ private:
     bool serve_one(const Frame& request, Ns arrival);
     void update_fault_switch();
     Ns char_ns() const { return opt_.baud ? 11LL * 1000000000LL / opt_.baud : 0; }
+    // Whether bytes just read were sent with the devices' own speed and parity; those that were not are
+    // garbage to the devices and dropped.
+    bool understood_now() const;
 
     const Options& opt_;
     Line line_;
@@ -133,6 +137,16 @@ private:
     std::FILE* log_ = nullptr;
     std::FILE* fault_log_ = nullptr;
 };
+
+bool Server::understood_now() const {
+    if (!opt_.line_setting.baud) return true;
+    const auto seen = terminal_setting(fd_);
+    const bool ok = seen && understood(*seen, opt_.line_setting);
+    if (!ok && opt_.verbose)
+        std::fprintf(stderr, "zenir-sim: bytes sent at %u bit/s%s dropped\n", seen ? seen->baud : 0,
+                     seen && seen->odd ? " odd parity" : "");
+    return ok;
+}
 
 bool Server::open_log() {
     auto open = [](const std::string& path, std::FILE*& file) {
@@ -311,6 +325,7 @@ int Server::run() {
             const ssize_t n = read(fd_, buf, sizeof buf);
             if (n > 0) {
                 attached = true;
+                if (!understood_now()) continue;
                 last_rx = now;
                 framer_.feed(buf, static_cast<std::size_t>(n));
                 if (!serve(now)) break;

@@ -20,7 +20,13 @@ struct OptionSpec {
     const char* value_name; // nullptr: the option takes no value
     const char* help;
     QString (*set)(CommandLine& options, const QString& value);
+    bool scan_only = false; // meaningful only together with --scan
 };
+
+QString bad_value(const char* option, const QString& value, const char* accepted) {
+    return QStringLiteral("bad value for --%1: '%2' (%3)")
+        .arg(QLatin1String(option), value, QLatin1String(accepted));
+}
 
 const std::array kOptions = {
     OptionSpec{"config", "FILE",
@@ -44,6 +50,57 @@ const std::array kOptions = {
                    o.traffic_log_unbounded = true;
                    return QString();
                }},
+    OptionSpec{"scan", nullptr,
+               "find the controllers on a line without a window: print one line per\n"
+               "controller found, then the count; the port, speed and parity not given\n"
+               "below are those of the settings file",
+               [](CommandLine& o, const QString&) {
+                   o.scan.requested = true;
+                   return QString();
+               }},
+    OptionSpec{"port", "NAME", "with --scan: the port to scan",
+               [](CommandLine& o, const QString& value) {
+                   if (value.isEmpty()) return QStringLiteral("option '--port' needs a port name");
+                   o.scan.port = value;
+                   return QString();
+               },
+               true},
+    OptionSpec{"speeds", "LIST", "with --scan: the speeds to try, all or a list such as 19200,115200",
+               [](CommandLine& o, const QString& value) {
+                   const auto speeds = parse_speed_list(value);
+                   if (!speeds)
+                       return bad_value("speeds", value,
+                                        "all, or speeds of 1200..256000 separated by commas");
+                   o.scan.speeds = *speeds;
+                   return QString();
+               },
+               true},
+    OptionSpec{"parity", "LIST", "with --scan: the parities to try, all or E, N, O separated by commas",
+               [](CommandLine& o, const QString& value) {
+                   const auto parities = parse_parity_list(value);
+                   if (!parities) return bad_value("parity", value, "all, or E, N, O separated by commas");
+                   o.scan.parities = *parities;
+                   return QString();
+               },
+               true},
+    OptionSpec{"addresses", "A-B", "with --scan: the addresses to ask, within 1-247 (all of them)",
+               [](CommandLine& o, const QString& value) {
+                   const auto range = parse_address_range(value);
+                   if (!range) return bad_value("addresses", value, "A-B or A within 1..247");
+                   o.scan.first_address = range->first;
+                   o.scan.last_address = range->second;
+                   return QString();
+               },
+               true},
+    OptionSpec{"wait", "MS", "with --scan: extra wait per address beyond the reply time (20 ms)",
+               [](CommandLine& o, const QString& value) {
+                   bool ok = false;
+                   const int ms = value.toInt(&ok);
+                   if (!ok || ms < 0 || ms > 10000) return bad_value("wait", value, "0..10000 ms");
+                   o.scan.margin_ms = ms;
+                   return QString();
+               },
+               true},
 };
 
 // The window toolkit's own options, left for the application object. Those that take a value take the next
@@ -113,6 +170,7 @@ QString help_text() {
 ParsedCommandLine parse_command_line(const QStringList& arguments) {
     ParsedCommandLine result;
     bool options_ended = false;
+    QString scan_only; // the first option given that needs --scan
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
         if (options_ended || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-"))
@@ -144,6 +202,7 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
             }
             const QString error = o->set(result.options, value);
             if (!error.isEmpty()) return wrong(error);
+            if (o->scan_only && scan_only.isEmpty()) scan_only = name;
             continue;
         }
         if (listed(kToolkitOptionsWithValue, name)) {
@@ -153,6 +212,8 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
         if (listed(kToolkitFlags, name) && !inline_value) continue;
         return wrong(QStringLiteral("unknown option '%1'").arg(arg));
     }
+    if (!scan_only.isEmpty() && !result.options.scan.requested)
+        return wrong(QStringLiteral("option '--%1' goes with --scan").arg(scan_only));
     return result;
 }
 

@@ -5,18 +5,34 @@
 // To add an option: a field in CommandLine and one row in the option table of command_line.cpp (its name, the
 // name of its value if it takes one, a line of help, and the setter that checks and stores the value).
 
+#include "scan_plan.h"
+
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 namespace zenir {
 
 inline const QString kProgramName = QStringLiteral("zenir-screen");
+
+// --scan and the options that go with it: a bus scan without a window. What is not given comes from the
+// settings file.
+struct ScanOptions {
+    bool requested = false;       // --scan
+    QString port;                 // --port NAME (empty: the port in use)
+    std::vector<BaudRate> speeds; // --speeds all|19200,115200 (empty: the speed in use)
+    std::vector<Parity> parities; // --parity all|E|N|O (empty: the parity in use)
+    int first_address = 1;        // --addresses A-B
+    int last_address = 247;
+    int margin_ms = kScanMarginMs; // --wait MS: extra wait per address beyond the reply time
+};
 
 // The options of one run. Empty texts mean "not given".
 struct CommandLine {
     QString config_file;                // --config FILE: the settings file used instead of the usual "config"
     QString traffic_log;                // --traffic-log FILE: every frame of the link appended to FILE
     bool traffic_log_unbounded = false; // --traffic-log-unbounded: FILE is never rolled over
+    ScanOptions scan;
 };
 
 // What main does with the command line: run the program with `options`, or print `text` and exit with

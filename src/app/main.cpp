@@ -6,6 +6,7 @@
 #include "main_window.h"
 #include "message_box.h"
 #include "scale_setting.h"
+#include "scan_command.h"
 #include "settings_dialog.h"
 #include "splash_window.h"
 
@@ -27,15 +28,20 @@ QStringList raw_arguments(int argc, char** argv) {
     return args;
 }
 
-// Prints help, version or a command-line error. A Windows program with a window has no console of its own:
-// it writes to the console it was started from, if any.
-void print(const zenir::ParsedCommandLine& parsed) {
+// A Windows program with a window has no console of its own: what it prints goes to the console it was
+// started from, if any.
+void attach_console() {
 #ifdef _WIN32
     if (AttachConsole(ATTACH_PARENT_PROCESS)) {
         std::freopen("CONOUT$", "w", stdout);
         std::freopen("CONOUT$", "w", stderr);
     }
 #endif
+}
+
+// Prints help, version or a command-line error.
+void print(const zenir::ParsedCommandLine& parsed) {
+    attach_console();
     std::FILE* to = parsed.to_stderr ? stderr : stdout;
     std::fputs(parsed.text.toLocal8Bit().constData(), to);
     std::fflush(to);
@@ -45,9 +51,18 @@ void print(const zenir::ParsedCommandLine& parsed) {
 
 int main(int argc, char** argv) {
     // Help, version and a wrong command line are answered before any window (or display) is needed.
-    if (const auto parsed = zenir::parse_command_line(raw_arguments(argc, argv)); parsed.exit) {
+    const auto parsed = zenir::parse_command_line(raw_arguments(argc, argv));
+    if (parsed.exit) {
         print(parsed);
         return parsed.exit_code;
+    }
+    // A bus scan from the command line runs without a window, so it needs no display either.
+    if (const zenir::ScanOptions& scan = parsed.options.scan; scan.requested) {
+        QCoreApplication app(argc, argv);
+        attach_console();
+        const QString config = zenir::scan_config_file(QCoreApplication::applicationDirPath(),
+                                                       zenir::user_config_dir(), parsed.options.config_file);
+        return zenir::scan_command(scan, config, stdout, stderr);
     }
     // The panel is scaled by the program itself, in whole screen pixels per dot (see the scale steps), so the
     // toolkit's own scaling is left off unless the user asks for it.

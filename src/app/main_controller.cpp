@@ -27,7 +27,8 @@ MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& box
                                    [this](int ms) { Timer1.setInterval(ms); },
                                    [this] { Timer1.stop(); },
                                    [this] { form_.show_status_line(s_.status_text); },
-                                   [this](const QString& caption) { set_caption(caption); }} {
+                                   [this](const QString& caption) { set_caption(caption); }},
+      scan_(BComPort1, cycle_, settings_, boxes_) {
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setSingleShot(true);
     Timer1.setTimerType(Qt::PreciseTimer);
@@ -43,7 +44,9 @@ MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& box
     Timer5Timer();
 
     BComPort1.setObjectName(QStringLiteral("BComPort1"));
-    BComPort1.OnRxChar = [this](int count) { guarded([&] { cycle_.BComPort1RxChar(count); }); };
+    BComPort1.OnRxChar = [this](int count) {
+        guarded([&] { scan_.scanning() ? scan_.received(count) : cycle_.BComPort1RxChar(count); });
+    };
     // The 80 %-full drain has no guard of its own: a port failure there is shown like any other.
     BComPort1.OnRx80Full = [this] { guarded([&] { cycle_.BComPort1Rx80Full(); }); };
 
@@ -64,6 +67,19 @@ MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& box
     form_.on_toggle_view = [this] { renderer_.toggle_view(); };
     form_.keys().follow(s_);
     form_.on_show_settings = [this] { show_settings(); };
+    form_.on_show_scan = [this] { scan_.show_window(); };
+    scan_.list_ports = [this] {
+        QStringList names;
+        for (const PortEntry& entry : list_ports())
+            names << entry.name;
+        return names;
+    };
+    // The scan has the port: a wait for an adapter to come back stops meanwhile and starts again when the
+    // port in use is still missing afterwards.
+    scan_.on_started = [this] { replug_.stop(); };
+    scan_.on_resumed = [this](bool port_open) {
+        if (!port_open && port_may_return(BComPort1.Port) && !port_present(BComPort1.Port)) replug_.start();
+    };
     form_.on_close_query = [this] { FormCloseQuery(); };
     settings_.Settings = [this] { guarded([&] { apply_settings_window(); }); };
 
@@ -141,6 +157,7 @@ void MainController::start_traffic_log(const QString& path, bool unbounded) {
 
 void MainController::FormCloseQuery() {
     if (monitor_window_) monitor_window_->hide();
+    scan_.close();
     Timer1.stop();
     replug_.stop();
     port_refresh_.stop();

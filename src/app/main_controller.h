@@ -13,6 +13,7 @@
 #include "poll_cycle.h"
 #include "port_list.h"
 #include "replug_watch.h"
+#include "scan_session.h"
 #include "settings_apply.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,7 @@ public:
     DisplayRenderer& renderer() { return renderer_; }
     QTimer& timer1() { return Timer1; }
     ReplugWatch& replug_watch() { return replug_; }
+    ScanSession& scan() { return scan_; }
 
     void Timer1Timer();
     void Timer5Timer();
@@ -117,6 +119,7 @@ private:
     QTimer port_refresh_;            // reads the port list once a second while the settings window is open
     bool in_port_error_box_ = false; // the halt message of a poll step is on screen (a nested event loop)
     bool resume_after_box_ = false;  // the awaited port came back while that message was on screen
+    ScanSession scan_;
 };
 
 } // namespace zenir

@@ -44,7 +44,7 @@ void PollCycle::start_values() {
 }
 
 void PollCycle::Processing() {
-    if (s_.link_halted) return;
+    if (s_.link_halted || paused_) return;
 
     if (s_.poll_step == 0) step0();
     if (s_.poll_step == 1) step1();
@@ -88,12 +88,31 @@ void PollCycle::BComPort1Rx80Full() {
 
 void PollCycle::Settings() {
     s_.apply_settings = 1;
+    if (paused_) return;
     if (s_.link_halted || stalled_) {
         s_.link_halted = 0;
         stalled_ = false;
         s_.poll_step = 0;
         Processing();
     }
+}
+
+void PollCycle::pause() {
+    paused_ = true;
+    hooks_.timer1_stop();
+}
+
+void PollCycle::resume(bool port_open) {
+    paused_ = false;
+    s_.link_halted = 0;
+    s_.need_ident = 1;
+    keys_.drop_key();
+    s_.miss_count = 0;
+    const bool take_over = s_.apply_settings || keys_.id_change;
+    stalled_ = !port_open && !take_over;
+    if (stalled_) return;
+    s_.poll_step = take_over ? 0 : 1;
+    Processing();
 }
 
 void PollCycle::send(Request r) {

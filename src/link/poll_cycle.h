@@ -48,6 +48,14 @@ public:
     bool stalled() const { return stalled_; }
     void set_stalled(bool stalled) { stalled_ = stalled; }
 
+    // Polling paused for a bus scan, which has the port meanwhile: no event runs a step, and Settings only
+    // records the request. resume() starts a new cycle with the identification, at the cycle start when
+    // settings or an address wait to be taken over; with the port not open and nothing to apply, polling
+    // stays stalled until the next apply.
+    void pause();
+    void resume(bool port_open);
+    bool paused() const { return paused_; }
+
     // Link supervision after a check; public for the tests of the filter rule.
     void supervise();
 
@@ -77,6 +85,7 @@ private:
     ComPort& port_;
     PollHooks& hooks_;
     bool stalled_ = false;
+    bool paused_ = false;
     bool call_failed_ = false; // the guarded call just made has failed
     LinkObserver* observer_ = nullptr;
 };

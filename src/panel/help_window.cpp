@@ -33,7 +33,7 @@ struct HelpLabel {
     Ink ink;
 };
 
-const std::array<HelpLabel, 21> kLabels = {{
+const std::array<HelpLabel, 23> kLabels = {{
     {"Label2", {80, 8, 150, 20}, "Горячие клавиши", 16, Ink::WindowText},
     {"Label1", {8, 40, 27, 16}, "F2 -", 13, Ink::Blue},
     {"Label3", {40, 40, 182, 16}, "показать окно настроек", 13, Ink::Black},
@@ -55,6 +55,8 @@ const std::array<HelpLabel, 21> kLabels = {{
     {"Label11", {96, 200, 192, 16}, "сделать скриншот экрана", 13, Ink::Black},
     {"Label20", {8, 224, 27, 16}, "F6 -", 13, Ink::Blue},
     {"Label21", {40, 224, 182, 16}, "монитор связи и журнал обмена", 13, Ink::Black},
+    {"Label22", {8, 240, 27, 16}, "F7 -", 13, Ink::Blue},
+    {"Label23", {40, 240, 182, 16}, "поиск устройств на линии", 13, Ink::Black},
 }};
 
 } // namespace

@@ -142,6 +142,8 @@ void KeyInput::FormKeyDown(int key, bool alt) {
         if (!timer3_.isActive()) timer3_.start(); // auto-repeat leaves the running count alone
     } else if (key == vk::F2) {
         call(actions_.show_settings);
+    } else if (key == vk::F7) {
+        call(actions_.show_scan);
     } else if (key == vk::F1) {
         call(actions_.show_help);
     }

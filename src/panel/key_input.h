@@ -20,13 +20,14 @@ namespace vk {
 inline constexpr int Back = 8, Return = 13, Escape = 27, Prior = 33, Next = 34, End = 35, Home = 36,
                      Left = 37, Up = 38, Right = 39, Down = 40, P = 80, S = 83, Numpad0 = 96, Numpad9 = 105,
                      Add = 107, Subtract = 109, Decimal = 110, F1 = 112, F2 = 113, F3 = 114, F4 = 115,
-                     F5 = 116, F6 = 117, F8 = 119, F9 = 120;
+                     F5 = 116, F6 = 117, F7 = 118, F8 = 119, F9 = 120;
 } // namespace vk
 
 // Window functions the keyboard calls out to. Unset ones do nothing.
 struct KeyActions {
     std::function<void()> show_help;
     std::function<void()> show_settings;
+    std::function<void()> show_scan; // "Поиск устройств"
     std::function<void()> cycle_border;
     std::function<void()> minimise;
     std::function<void()> close_window;

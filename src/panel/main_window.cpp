@@ -151,6 +151,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, kFrameless), keys_(key_queue_,
     keys_.set_actions({
         .show_help = [this] { show_help(); },
         .show_settings = [this] { show_settings(); },
+        .show_scan = [this] { show_scan(); },
         .cycle_border = [this] { WinCycleBorder(); },
         .minimise = [this] { minimise_application(); },
         .close_window = [this] { close(); },
@@ -500,6 +501,10 @@ void TForm1::show_settings() {
     if (on_show_settings) on_show_settings();
 }
 
+void TForm1::show_scan() {
+    if (on_show_scan) on_show_scan();
+}
+
 void TForm1::FormMouseDown(QWidget*, const QPointF& screen_pos) {
     dragging = 1;
     drag_cursor_x = qRound(screen_pos.x());
@@ -547,7 +552,9 @@ void TForm1::Image6MouseDown(int x, int y) {
     case StripAction::Monitor:
         if (on_toggle_monitor) on_toggle_monitor();
         break;
-    case StripAction::Scan: // the bus scan is not connected yet
+    case StripAction::Scan:
+        show_scan();
+        break;
     case StripAction::None:
         break;
     }

@@ -83,6 +83,7 @@ public:
     std::function<void()> on_close_query;     // FormCloseQuery
     std::function<void(int)> on_scale_chosen; // to remember the user's choice
     std::function<void()> on_toggle_monitor;  // F6: the link monitor
+    std::function<void()> on_show_scan;       // F7: "Поиск устройств"
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,6 +113,7 @@ private:
     void model_branch(const ControllerModel& model);
     void move_six_keys(const std::array<QPoint, 6>& places);
     void show_settings();
+    void show_scan();
 
 public:
     // Window-drag state: a button went down on the panel and is not yet released; the

@@ -64,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Args, CommandLineTable, ::testing::ValuesIn(kCases),
 
 TEST(CommandLine, HelpListsEveryOptionWithItsValue) {
     const QString help = help_text();
-    for (const char* line : {"  --config FILE ", "  -h, --help ", "  --version "})
+    for (const char* line :
+         {"  --config FILE ", "  -h, --help ", "  --version ", "  --scan ", "  --port NAME ",
+          "  --speeds LIST ", "  --parity LIST ", "  --addresses A-B ", "  --wait MS "})
         EXPECT_TRUE(help.contains(QLatin1String(line))) << line;
 }
 
@@ -128,4 +130,65 @@ TEST(CommandLine, TrafficLogOptions) {
         EXPECT_EQ(r.options.traffic_log, c.log);
         EXPECT_EQ(r.options.traffic_log_unbounded, c.unbounded);
     }
+}
+
+TEST(CommandLine, ScanOptions) {
+    using Speeds = std::vector<BaudRate>;
+    using Parities = std::vector<Parity>;
+    struct ScanCase {
+        QStringList args;
+        const char* error_part; // nullptr: the program runs
+        QString port;
+        Speeds speeds;
+        Parities parities;
+        int first, last, margin;
+    };
+    const ScanCase cases[] = {
+        {{"--scan"}, nullptr, {}, {}, {}, 1, 247, kScanMarginMs},
+        {{"--port", "/dev/ttyS1", "--scan", "--speeds", "19200,115200", "--parity", "E,N", "--addresses",
+          "5-9", "--wait", "150"},
+         nullptr,
+         "/dev/ttyS1",
+         {BaudRate::br19200, BaudRate::br115200},
+         {Parity::paEven, Parity::paNone},
+         5,
+         9,
+         150},
+        {{"--scan", "--speeds=9600", "--parity=all", "--addresses=17", "--wait=0"},
+         nullptr,
+         {},
+         {BaudRate::br9600},
+         {Parity::paEven, Parity::paNone, Parity::paOdd},
+         17,
+         17,
+         0},
+        {{"--scan", "--speeds", "300"}, "bad value for --speeds: '300'", {}, {}, {}, 0, 0, 0},
+        {{"--scan", "--parity", "X"}, "bad value for --parity: 'X'", {}, {}, {}, 0, 0, 0},
+        {{"--scan", "--addresses", "0-5"}, "bad value for --addresses: '0-5'", {}, {}, {}, 0, 0, 0},
+        {{"--scan", "--wait=-1"}, "bad value for --wait: '-1'", {}, {}, {}, 0, 0, 0},
+        {{"--scan", "--port="}, "option '--port' needs a port name", {}, {}, {}, 0, 0, 0},
+        {{"--scan", "--speeds"}, "option '--speeds' needs a value (LIST)", {}, {}, {}, 0, 0, 0},
+        {{"--scan=1"}, "option '--scan' takes no value", {}, {}, {}, 0, 0, 0},
+        {{"--port", "COM3", "--addresses", "1-5"}, "option '--port' goes with --scan", {}, {}, {}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ParsedCommandLine r = parse_command_line(QStringList{QStringLiteral("zenir-screen")} + c.args);
+        if (c.error_part) {
+            EXPECT_TRUE(r.exit);
+            EXPECT_EQ(r.exit_code, 2);
+            EXPECT_TRUE(r.text.contains(QLatin1String(c.error_part))) << r.text.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(r.exit) << r.text.toStdString();
+        const ScanOptions& scan = r.options.scan;
+        EXPECT_TRUE(scan.requested);
+        EXPECT_EQ(scan.port, c.port);
+        EXPECT_EQ(scan.speeds, c.speeds);
+        EXPECT_EQ(scan.parities, c.parities);
+        EXPECT_EQ(scan.first_address, c.first);
+        EXPECT_EQ(scan.last_address, c.last);
+        EXPECT_EQ(scan.margin_ms, c.margin);
+    }
+    EXPECT_FALSE(parse_command_line({QStringLiteral("zenir-screen")}).options.scan.requested);
 }

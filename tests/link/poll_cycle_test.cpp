@@ -1,6 +1,7 @@
 // The poll cycle's step sequence per model, address changes, identification and the clock.
 #include "rig.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace zenir;
@@ -216,4 +217,43 @@ TEST(PollCycle, LinkLostOnModelTenStillReadsTheClock) {
     EXPECT_EQ(rig.last(), "ident");
     rig.timeout();
     EXPECT_EQ(rig.last(), "clockread");
+}
+
+TEST(PollCycle, PausedForABusScanRunsNoStepAndResumesWithTheIdentification) {
+    auto pause = [](Rig& r) { r.cycle.pause(); };
+    auto apply = [](Rig& r) { r.cycle.Settings(); };
+    auto resume = [](bool port_open) { return [=](Rig& r) { r.cycle.resume(port_open); }; };
+    {
+        Rig rig;
+        run_table(rig, {
+                           {"start", start, "ident", 2},
+                           {"model 1", ident(1), "display", 2},
+                           {"scan starts", pause, "none", 2},
+                           {"reply after the pause", display, "none", 2},
+                           {"time-out after the pause", timeout, "none", 2},
+                           {"scan over", resume(true), "ident", 2},
+                       });
+        EXPECT_TRUE(rig.hooks.timer_running);
+        EXPECT_EQ(std::count(rig.hooks.log.begin(), rig.hooks.log.end(), "apply"), 0);
+    }
+    {
+        Rig rig;
+        run_table(rig, {
+                           {"start", start, "ident", 2},
+                           {"scan starts", pause, "none", 2},
+                           {"apply during the scan waits", apply, "none", 2},
+                           {"scan over: the cycle start applies", resume(true), "ident", 2},
+                       });
+        EXPECT_EQ(std::count(rig.hooks.log.begin(), rig.hooks.log.end(), "apply"), 1);
+    }
+    {
+        Rig rig;
+        run_table(rig, {
+                           {"start", start, "ident", 2},
+                           {"scan starts", pause, "none", 2},
+                           {"port does not open again", resume(false), "none", 2},
+                           {"apply starts polling", apply, "ident", 2},
+                       });
+        EXPECT_FALSE(rig.cycle.stalled());
+    }
 }

@@ -22,6 +22,7 @@ protected:
         keys.set_actions({
             .show_help = [this] { calls.push_back("help"); },
             .show_settings = [this] { calls.push_back("settings"); },
+            .show_scan = [this] { calls.push_back("scan"); },
             .cycle_border = [this] { calls.push_back("border"); },
             .minimise = [this] { calls.push_back("minimise"); },
             .close_window = [this] { calls.push_back("close"); },
@@ -69,6 +70,7 @@ const MapCase kMap[] = {
     {114, 5, {.call = "border"}},
     {115, 10, {.call = "minimise"}},
     {116, 8, {.call = "close"}},
+    {118, 9, {.call = "scan"}},
     {80, 0, {.call = "copy"}},
     {117, 1, {.call = "monitor"}},
     {117, 9, {.call = "monitor"}},

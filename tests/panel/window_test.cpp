@@ -125,18 +125,21 @@ TEST_F(WindowTest, StripZonesAndTheirEdges) {
     form.Timer2.stop();
 }
 
-TEST_F(WindowTest, StripF6ZoneTogglesTheLinkMonitor) {
-    int toggles = 0;
+TEST_F(WindowTest, StripF6AndF7ZonesOpenTheLinkMonitorAndTheScan) {
+    int toggles = 0, scans = 0;
     form.on_toggle_monitor = [&] { ++toggles; };
+    form.on_show_scan = [&] { ++scans; };
     const struct {
-        int x, y, toggles;
-    } cases[] = {{93, 10, 0}, {94, 2, 1},   {112, 20, 1}, {113, 10, 0},
-                 {104, 1, 0}, {104, 21, 0}, {120, 10, 0}};
+        int x, y, toggles, scans;
+    } cases[] = {{93, 10, 0, 0},  {94, 2, 1, 0},   {112, 20, 1, 0}, {113, 10, 0, 0},
+                 {104, 1, 0, 0},  {104, 21, 0, 0}, {116, 10, 0, 0}, {117, 2, 0, 1},
+                 {135, 20, 0, 1}, {136, 10, 0, 0}, {126, 1, 0, 0},  {126, 21, 0, 0}};
     identify(1);
     for (const auto& c : cases) {
-        toggles = 0;
+        toggles = scans = 0;
         form.Image6MouseDown(c.x, c.y);
         EXPECT_EQ(toggles, c.toggles) << c.x << "," << c.y;
+        EXPECT_EQ(scans, c.scans) << c.x << "," << c.y;
     }
     EXPECT_EQ(settings_shown, 0);
     EXPECT_EQ(close_queries, 0);
@@ -237,6 +240,14 @@ TEST_F(WindowTest, HelpWindowShowsWithoutBlockingAndHidesOnClose) {
     ASSERT_NE(f6, nullptr);
     EXPECT_EQ(f6->text(), "F6 -");
     EXPECT_EQ(f6->pos(), QPoint(8, 224));
+    auto* f7 = help.findChild<QLabel*>("Label22");
+    ASSERT_NE(f7, nullptr);
+    EXPECT_EQ(f7->text(), "F7 -");
+    EXPECT_EQ(f7->pos(), QPoint(8, 240));
+    auto* scan = help.findChild<QLabel*>("Label23");
+    ASSERT_NE(scan, nullptr);
+    EXPECT_EQ(scan->text(), "поиск устройств на линии");
+    EXPECT_EQ(scan->pos(), QPoint(40, 240));
     auto* close = help.findChild<QPushButton*>("Button1");
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->text(), "Закрыть");

@@ -1,6 +1,7 @@
 // The controllers' character set and the command line of zenir-sim.
 #include "charset.h"
 #include "options.h"
+#include "terminal_setting.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,8 @@ TEST(Options, DevicesLineAndFaults) {
                                   "300",
                                   "--log",
                                   "/tmp/y",
+                                  "--line-setting",
+                                  "38400,O",
                                   "--persist"});
     ASSERT_TRUE(r.options) << r.message;
     const Options& o = *r.options;
@@ -58,16 +61,23 @@ TEST(Options, DevicesLineAndFaults) {
     EXPECT_EQ(o.faults.late_every, 4u);
     EXPECT_EQ(o.faults.late_ms, 300u);
     EXPECT_TRUE(o.persist);
+    EXPECT_EQ(o.line_setting.baud, 38400u);
+    EXPECT_EQ(o.line_setting.parity, 'O');
 }
 
 TEST(Options, RejectsBadValues) {
-    for (const auto& args : std::vector<std::vector<std::string>>{{"--address", "0"},
-                                                                  {"--address", "248"},
-                                                                  {"--model", "x"},
-                                                                  {"--drop-share", "1.5"},
-                                                                  {"--baud"},
-                                                                  {"--second-address", "1"},
-                                                                  {"--frobnicate"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"--address", "0"},
+                                               {"--address", "248"},
+                                               {"--model", "x"},
+                                               {"--drop-share", "1.5"},
+                                               {"--baud"},
+                                               {"--second-address", "1"},
+                                               {"--line-setting", "19200"},
+                                               {"--line-setting", "19200,X"},
+                                               {"--line-setting", "0,E"},
+                                               {"--line-setting", "19200,E", "--tty", "/dev/null"},
+                                               {"--frobnicate"}}) {
         const auto r = parse_options(args);
         EXPECT_FALSE(r.options) << args[0];
         EXPECT_TRUE(r.error);
@@ -76,6 +86,28 @@ TEST(Options, RejectsBadValues) {
     EXPECT_FALSE(help.options);
     EXPECT_FALSE(help.error);
     EXPECT_NE(help.message.find("--garbage-every"), std::string::npos);
+}
+
+TEST(Options, ALineSettingUnderstandsItsOwnSpeedAndParityOnly) {
+    struct Case {
+        TerminalSetting seen;
+        const char* own;
+        bool understood;
+    };
+    const Case cases[] = {
+        {{19200, false}, "19200,E", true},  {{19200, false}, "19200,N", true},
+        {{9600, false}, "19200,E", false},  {{115200, false}, "19200,E", false},
+        {{19200, true}, "19200,E", false},  {{19200, true}, "19200,O", true},
+        {{19200, false}, "19200,O", false}, {{14400, true}, "14400,O", true},
+    };
+    for (const auto& c : cases) {
+        LineSetting own;
+        ASSERT_TRUE(parse_line_setting(c.own, own)) << c.own;
+        EXPECT_EQ(understood(c.seen, own), c.understood)
+            << c.seen.baud << (c.seen.odd ? " odd " : " ") << c.own;
+    }
+    EXPECT_TRUE(understood({9600, true}, LineSetting{}))
+        << "without a line setting every request is understood";
 }
 
 } // namespace

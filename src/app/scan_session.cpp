@@ -1,0 +1,97 @@
+#include "scan_session.h"
+
+#include "settings_dialog.h"
+
+namespace zenir {
+
+ScanSession::ScanSession(ComPort& port, PollCycle& cycle, TForm4& settings, MessageBoxes& boxes,
+                         QObject* parent)
+    : QObject(parent), port_(port), cycle_(cycle), settings_(settings), boxes_(boxes), scanner_(port) {
+    scanner_.on_found = [this](const FoundDevice& d) { window_.add_device(d); };
+    scanner_.on_progress = [this](const ScanProgress& p) { window_.show_progress(p); };
+    scanner_.on_finished = [this](ScanEnd end, const QString& message) { finished(end, message); };
+    window_.on_start = [this](const ScanPlan& plan) { start(plan); };
+    window_.on_cancel = [this] { cancel(); };
+    window_.on_connect = [this](const FoundDevice& d) { connect_device(d); };
+    window_.setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+ScanSession::~ScanSession() {
+    close();
+}
+
+void ScanSession::close() {
+    scanner_.on_finished = nullptr;
+    scanner_.cancel();
+    window_.hide();
+}
+
+void ScanSession::show_window() {
+    QStringList ports = settings_.port_entries();
+    if (ports.isEmpty() && list_ports) {
+        try {
+            ports = list_ports();
+        } catch (const EComPort&) {
+        }
+    }
+    if (!scanning()) window_.offer(ports, port_.Port, port_.baud, port_.parity, port_.stop_bits);
+    window_.show();
+    window_.raise();
+    window_.activateWindow();
+}
+
+void ScanSession::start(const ScanPlan& plan) {
+    if (scanning()) return;
+    saved_port_ = port_.Port;
+    saved_baud_ = port_.baud;
+    saved_parity_ = port_.parity;
+    saved_stop_ = port_.stop_bits;
+    scanned_port_ = plan.port;
+    cycle_.pause();
+    if (on_started) on_started();
+    window_.scan_started();
+    scanner_.start(plan);
+}
+
+void ScanSession::cancel() {
+    scanner_.cancel();
+}
+
+void ScanSession::finished(ScanEnd end, const QString& message) {
+    window_.scan_finished(end, message);
+    if (end == ScanEnd::PortFailed) boxes_.error(message);
+    port_.close();
+    port_.Port = saved_port_;
+    port_.baud = saved_baud_;
+    port_.parity = saved_parity_;
+    port_.stop_bits = saved_stop_;
+    bool open = false;
+    try {
+        port_.open();
+        open = true;
+    } catch (const MessageError& e) {
+        boxes_.error(e.text());
+    }
+    cycle_.resume(open);
+    if (on_resumed) on_resumed(open);
+}
+
+void ScanSession::connect_device(const FoundDevice& d) {
+    ConfigValues in_use;
+    in_use.port = port_.Port;
+    in_use.speed = port_.baud;
+    in_use.parity = port_.parity;
+    in_use.stop_bits = port_.stop_bits;
+    ConfigValues values = settings_.values(in_use);
+    values.port = scanned_port_;
+    values.speed = d.line.baud;
+    values.parity = d.line.parity;
+    values.stop_bits = d.stop_bits;
+    values.address = d.address;
+    settings_.show_values(values);
+    settings_.apply_clicked(); // "Применить"
+    // A scan still running ends now; the cycle start that follows applies the settings.
+    cancel();
+}
+
+} // namespace zenir

@@ -1,0 +1,173 @@
+// zenir-screen --scan: the plan taken from the options and "config", and the program's output against
+// zenir-sim as a table of cases.
+#include "scan_command.h"
+#include "sim_process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zenir;
+
+namespace {
+
+void write_file(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+struct Output {
+    int exit_code = -1;
+    QString out, err;
+};
+
+// Runs the program in `dir` with `args` and `extra_ports` listed, its reply times blanked out ("N ms" -> "*
+// ms").
+Output run_program(const QString& dir, const QStringList& args, const QString& extra_ports) {
+    QProcess program;
+    program.setWorkingDirectory(dir);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZENIR_EXTRA_PORTS"), extra_ports);
+    program.setProcessEnvironment(env);
+    program.start(QDir(dir).filePath(QStringLiteral("zenir-screen")), args);
+    Output o;
+    if (!program.waitForFinished(120000)) {
+        program.kill();
+        program.waitForFinished(5000);
+        return o;
+    }
+    o.exit_code = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    o.out = QString::fromUtf8(program.readAllStandardOutput());
+    o.out.replace(QRegularExpression(QStringLiteral(", \\d+ ms")), QStringLiteral(", * ms"));
+    o.err = QString::fromUtf8(program.readAllStandardError());
+    return o;
+}
+
+} // namespace
+
+TEST(ScanCommand, PlanFromTheOptionsAndTheLineInUse) {
+    const LineInUse in_use{QStringLiteral("COM2"), BaudRate::br9600, Parity::paOdd, StopBits::sb2};
+    auto options = [](const char* port, std::vector<BaudRate> speeds, std::vector<Parity> parities, int first,
+                      int last) {
+        ScanOptions o;
+        o.requested = true;
+        o.port = QString::fromLatin1(port);
+        o.speeds = std::move(speeds);
+        o.parities = std::move(parities);
+        o.first_address = first;
+        o.last_address = last;
+        return o;
+    };
+    struct Case {
+        ScanOptions options;
+        const char* lines; // speed and framing of each line setting tried
+        const char* port;
+    };
+    const Case cases[] = {
+        {options("", {}, {}, 1, 247), "9600 8O2", "COM2"},
+        {options("COM7", {BaudRate::br19200, BaudRate::br115200}, {Parity::paEven}, 5, 9),
+         "19200 8E2, 115200 8E2", "COM7"},
+        {options("", {}, {Parity::paEven, Parity::paNone, Parity::paOdd}, 17, 17),
+         "9600 8E2, 9600 8N2, 9600 8O2", "COM2"},
+    };
+    for (const auto& c : cases) {
+        const ScanPlan plan = scan_plan_for(c.options, in_use);
+        QStringList lines;
+        for (const auto& l : plan.lines)
+            lines << QString::number(baud_value(l.baud)) + QLatin1Char(' ') +
+                         framing_text(l.parity, plan.stop_bits);
+        EXPECT_EQ(lines.join(QStringLiteral(", ")), QLatin1String(c.lines));
+        EXPECT_EQ(plan.port, QLatin1String(c.port));
+        EXPECT_EQ(plan.first_address, c.options.first_address);
+        EXPECT_EQ(plan.last_address, c.options.last_address);
+        EXPECT_TRUE(plan.line_settings_apply);
+    }
+}
+
+TEST(ScanCommand, LineInUseComesFromConfigOrTheDefaults) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("config"));
+    const QStringList ports{QStringLiteral("COM1"), QStringLiteral("COM4")};
+    const LineInUse missing = line_in_use(path, ports);
+    EXPECT_EQ(missing.port, QStringLiteral("COM1"));
+    EXPECT_EQ(missing.baud, BaudRate::br19200);
+    EXPECT_EQ(missing.parity, Parity::paEven);
+
+    write_file(path, "5\r\n3\r\ncom4\r\nbr115200\r\npaNone\r\nsb2\r\n100");
+    const LineInUse read = line_in_use(path, ports);
+    EXPECT_EQ(read.port, QStringLiteral("COM4"));
+    EXPECT_EQ(read.baud, BaudRate::br115200);
+    EXPECT_EQ(read.parity, Parity::paNone);
+    EXPECT_EQ(read.stop_bits, StopBits::sb2);
+}
+
+TEST(ScanCommand, OutputAgainstTheSimulator) {
+    using namespace std::chrono_literals;
+    QTemporaryDir dir;
+    const QString line = dir.filePath(QStringLiteral("line"));
+    const QString real_line = dir.filePath(QStringLiteral("real"));
+    sim::SimProcess two({"--model", "5", "--address", "17", "--slaves", "2", "--second-address", "3",
+                         "--second-model", "10", "--static", "--persist"},
+                        5000ms, line.toStdString());
+    sim::SimProcess at_38400({"--model", "1", "--address", "9", "--line-setting", "38400,E", "--persist"},
+                             5000ms, real_line.toStdString());
+    // A copy of the program beside a "config" that names the real line (listed as a port): a scan without
+    // --port scans that line with the speed and parity of the file.
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZENIR_SCREEN_PATH), dir.filePath(QStringLiteral("zenir-screen"))));
+    write_file(dir.filePath(QStringLiteral("config")),
+               QStringLiteral("1\r\n1\r\n%1\r\nbr38400\r\npaEven\r\nsb1\r\n100").arg(real_line).toUtf8());
+
+    write_file(dir.filePath(QStringLiteral("other.cfg")),
+               QStringLiteral("1\r\n1\r\n%1\r\nbr9600\r\npaOdd\r\nsb1\r\n100").arg(line).toUtf8());
+    const QString wait = QStringLiteral("--wait=400");
+    struct Case {
+        QStringList args;
+        int exit_code;
+        const char* out;
+        const char* err;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("--scan"), QStringLiteral("--port"), line, QStringLiteral("--speeds=19200"),
+          QStringLiteral("--addresses"), QStringLiteral("1-20"), wait},
+         0,
+         "address 3: model 10 (ЗЕНИР - Эвран), 19200 8E1, slaves 0, * ms\n"
+         "address 17: model 5 (ЗЕНИР - Тарлон 2), 19200 8E1, slaves 2, * ms\n"
+         "2 found\n",
+         ""},
+        {{QStringLiteral("--scan"), QStringLiteral("--addresses"), QStringLiteral("8-10"), wait},
+         0,
+         "address 9: model 1 (ЗЕНИР - Тарлон), 38400 8E1, slaves 0, * ms\n1 found\n",
+         ""},
+        // The settings file named with --config: the two devices' line at its speed.
+        {{QStringLiteral("--scan"), QStringLiteral("--config"), QStringLiteral("other.cfg"),
+          QStringLiteral("--addresses"), QStringLiteral("1-5"), wait},
+         0,
+         "address 3: model 10 (ЗЕНИР - Эвран), 9600 8O1, slaves 0, * ms\n1 found\n",
+         ""},
+        {{QStringLiteral("--scan"), QStringLiteral("--speeds"), QStringLiteral("19200,57600"),
+          QStringLiteral("--addresses"), QStringLiteral("9"), wait},
+         0,
+         "0 found\n",
+         ""},
+        {{QStringLiteral("--scan"), QStringLiteral("--port"), dir.filePath(QStringLiteral("nothing")), wait},
+         1,
+         "",
+         "zenir-screen: Попытка открыть несуществующий COM-порт.\n"},
+        {{QStringLiteral("--scan"), QStringLiteral("--speeds"), QStringLiteral("300")},
+         2,
+         "",
+         "zenir-screen: bad value for --speeds: '300' (all, or speeds of 1200..256000 separated by "
+         "commas)\nTry 'zenir-screen --help' for more information.\n"},
+    };
+    for (const auto& c : cases) {
+        const Output o = run_program(dir.path(), c.args, real_line + QLatin1Char(':') + line);
+        const std::string what = c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(o.exit_code, c.exit_code) << what;
+        EXPECT_EQ(o.out.toStdString(), c.out) << what;
+        EXPECT_EQ(o.err.toStdString(), c.err) << what;
+    }
+}

@@ -1,0 +1,124 @@
+// "Поиск устройств" in the running program, offscreen, against zenir-sim with two devices on one line:
+// polling pauses for the scan and resumes with the settings in use; "Подключить" applies a found device as
+// "Применить" does.
+#include "event_wait.h"
+#include "key_input.h"
+#include "main_controller.h"
+#include "main_window.h"
+#include "recorded_boxes.h"
+#include "settings_dialog.h"
+#include "sim_process.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace zenir;
+using namespace zenir::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+// The program polling a line with a model-5 device at address 17 and a model-10 device at address 3; the
+// simulator keeps serving while the port is reopened.
+struct ScanProgram {
+    QTemporaryDir dir;
+    QString link = dir.filePath(QStringLiteral("line"));
+    sim::SimProcess sim{{"--model", "5", "--address", "17", "--second-address", "3", "--second-model", "10",
+                         "--static", "--persist"},
+                        5000ms,
+                        link.toStdString()};
+    RecordedBoxes boxes;
+    TForm4 settings;
+    TForm1 form;
+    MainController* controller = new MainController(form, settings, boxes);
+
+    ScanProgram() {
+        QFile f(dir.filePath(QStringLiteral("config")));
+        f.open(QIODevice::WriteOnly);
+        f.write(QStringLiteral("1\r\n17\r\n%1\r\nbr19200\r\npaEven\r\nsb1\r\n100").arg(link).toUtf8());
+        f.close();
+        controller->program_dir = dir.path();
+        const QStringList ports{link.toUpper()};
+        controller->list_ports = [ports] { return port_entries_of(ports); };
+        controller->FormCreate();
+    }
+    LinkState& s() { return controller->state(); }
+    ScanWindow& window() { return controller->scan().window(); }
+    bool polls(std::uint8_t address, std::uint8_t model) {
+        return run_until([&] { return s().dev_id == address && s().model == model && !s().need_ident; },
+                         10000);
+    }
+    // F7, a range of addresses, Start.
+    void start_scan(int first, int last, int margin_ms) {
+        form.keys().FormKeyDown(vk::F7, false);
+        window().first_address->setValue(first);
+        window().last_address->setValue(last);
+        window().margin_ms = margin_ms;
+        window().start_button->click();
+    }
+};
+
+} // namespace
+
+TEST(ScanWindow, F7ScansTheLinePausingPollingAndConnectAppliesAFoundDevice) {
+    ScanProgram p;
+    ASSERT_TRUE(p.polls(17, 5));
+
+    p.form.keys().FormKeyDown(vk::F7, false);
+    ASSERT_TRUE(p.window().isVisible());
+    EXPECT_EQ(p.window().windowTitle(), QStringLiteral("Поиск устройств"));
+    // The settings in use are offered.
+    EXPECT_EQ(p.window().port_box->currentText(), p.link.toUpper());
+    EXPECT_EQ(p.window().speed_box->currentText(), QStringLiteral("19200"));
+    EXPECT_EQ(p.window().parity_box->currentText(), QStringLiteral("Четный"));
+
+    p.start_scan(1, 20, 400);
+    EXPECT_TRUE(p.controller->cycle().paused());
+    EXPECT_FALSE(p.controller->timer1().isActive());
+    EXPECT_FALSE(p.window().start_button->isEnabled());
+    ASSERT_TRUE(run_until([&] { return !p.controller->scan().scanning(); }, 30000));
+
+    QTreeWidget* list = p.window().device_list;
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("3"));
+    EXPECT_EQ(list->topLevelItem(0)->text(1), QStringLiteral("ЗЕНИР - Эвран (10)"));
+    EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("17"));
+    EXPECT_EQ(list->topLevelItem(1)->text(1), QStringLiteral("ЗЕНИР - Тарлон 2 (5)"));
+    EXPECT_EQ(list->topLevelItem(1)->text(4), QStringLiteral("8E1"));
+    EXPECT_EQ(p.window().progress_bar->value(), p.window().progress_bar->maximum());
+
+    // Polling resumes with the settings in use: the same device is identified anew.
+    EXPECT_FALSE(p.controller->cycle().paused());
+    EXPECT_EQ(p.controller->port().baud, BaudRate::br19200);
+    ASSERT_TRUE(p.polls(17, 5));
+
+    // Double-click on the model-10 device: its settings are applied and written to "config".
+    emit list->itemDoubleClicked(list->topLevelItem(0), 0);
+    ASSERT_TRUE(p.polls(3, 10));
+    EXPECT_EQ(p.settings.address_field->value(), 3);
+    QFile config(p.dir.filePath(QStringLiteral("config")));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_EQ(config.readAll().split('\n').value(1), QByteArray("3\r"));
+    EXPECT_TRUE(p.boxes.errors.isEmpty()) << p.boxes.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(ScanWindow, CancelStopsWithinOneAddressAndPollingResumes) {
+    ScanProgram p;
+    ASSERT_TRUE(p.polls(17, 5));
+    p.start_scan(1, 247, 300);
+    ASSERT_TRUE(run_until([&] { return p.controller->scan().scanner().progress().asked >= 1; }, 10000));
+    p.window().cancel_button->click();
+    EXPECT_FALSE(p.controller->scan().scanning());
+    const int asked = p.controller->scan().scanner().progress().asked;
+    EXPECT_LT(asked, 247);
+    EXPECT_TRUE(p.window().start_button->isEnabled());
+    ASSERT_TRUE(p.polls(17, 5));
+    EXPECT_EQ(p.controller->scan().scanner().progress().asked, asked);
+    EXPECT_TRUE(p.boxes.errors.isEmpty());
+}
