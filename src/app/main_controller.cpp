@@ -74,11 +74,13 @@ MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& box
             names << entry.name;
         return names;
     };
-    // The scan has the port: a wait for an adapter to come back stops meanwhile and starts again when the
-    // port in use is still missing afterwards.
+    // The scan has the port: a wait for an adapter to come back rests meanwhile, and goes on when the port in
+    // use is still missing afterwards.
     scan_.on_started = [this] { replug_.stop(); };
-    scan_.on_resumed = [this](bool port_open) {
-        if (!port_open && port_may_return(BComPort1.Port) && !port_present(BComPort1.Port)) replug_.start();
+    scan_.wait_for_port = [this] {
+        if (!port_may_return(BComPort1.Port) || port_present(BComPort1.Port)) return false;
+        replug_.start();
+        return true;
     };
     form_.on_close_query = [this] { FormCloseQuery(); };
     settings_.Settings = [this] { guarded([&] { apply_settings_window(); }); };

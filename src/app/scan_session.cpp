@@ -70,10 +70,9 @@ void ScanSession::finished(ScanEnd end, const QString& message) {
         port_.open();
         open = true;
     } catch (const MessageError& e) {
-        boxes_.error(e.text());
+        if (!wait_for_port || !wait_for_port()) boxes_.error(e.text());
     }
     cycle_.resume(open);
-    if (on_resumed) on_resumed(open);
 }
 
 void ScanSession::connect_device(const FoundDevice& d) {

@@ -42,10 +42,11 @@ public:
 
     // The port list offered (the settings dialog's, refreshed where it is empty).
     std::function<QStringList()> list_ports;
-    // The scan has taken the port (started), and polling has been resumed after it, the port open again or
-    // not.
+    // The scan has taken the port.
     std::function<void()> on_started;
-    std::function<void(bool port_open)> on_resumed;
+    // The port in use did not open again after the scan: true when the owner waits for it to come back (an
+    // adapter not plugged in), so that no error box is shown.
+    std::function<bool()> wait_for_port;
 
 private:
     void finished(ScanEnd end, const QString& message);

@@ -1,11 +1,12 @@
 // "Поиск устройств" in the running program, offscreen, against zenir-sim with two devices on one line:
 // polling pauses for the scan and resumes with the settings in use; "Подключить" applies a found device as
 // "Применить" does.
+#include "by_id_dir.h"
 #include "event_wait.h"
 #include "key_input.h"
 #include "main_controller.h"
 #include "main_window.h"
-#include "recorded_boxes.h"
+#include "program_fixture.h"
 #include "settings_dialog.h"
 #include "sim_process.h"
 
@@ -121,4 +122,40 @@ TEST(ScanWindow, CancelStopsWithinOneAddressAndPollingResumes) {
     ASSERT_TRUE(p.polls(17, 5));
     EXPECT_EQ(p.controller->scan().scanner().progress().asked, asked);
     EXPECT_TRUE(p.boxes.errors.isEmpty());
+}
+
+TEST(ScanWindow, AWaitForAMissingAdapterRestsDuringAScanAndGoesOnAfterIt) {
+    ByIdDir by_id;
+    const QString awaited = by_id.path(QStringLiteral("usb-Zenir_RS485_E5F6-if00-port0")).toUpper();
+    QTemporaryDir lines;
+    const QString other = lines.filePath(QStringLiteral("line"));
+    sim::SimProcess sim({"--model", "2", "--address", "4", "--static", "--persist"}, 5000ms,
+                        other.toStdString());
+    qputenv("ZENIR_EXTRA_PORTS", other.toLocal8Bit());
+    ProgramDir dir(awaited);
+    Program p(dir.dir.path());
+    p.controller->FormCreate();
+    ASSERT_TRUE(p.controller->replug_watch().waiting());
+
+    p.form.keys().FormKeyDown(vk::F7, false);
+    ScanWindow& window = p.controller->scan().window();
+    const int other_entry = window.port_box->findText(other.toUpper());
+    qunsetenv("ZENIR_EXTRA_PORTS");
+    ASSERT_GE(other_entry, 0);
+    window.port_box->setCurrentIndex(other_entry);
+    window.first_address->setValue(3);
+    window.last_address->setValue(5);
+    window.margin_ms = 400;
+    window.start_button->click();
+    EXPECT_TRUE(p.controller->scan().scanning());
+    EXPECT_FALSE(p.controller->replug_watch().waiting());
+    ASSERT_TRUE(run_until([&] { return !p.controller->scan().scanning(); }, 20000));
+
+    ASSERT_EQ(window.device_list->topLevelItemCount(), 1);
+    EXPECT_EQ(window.device_list->topLevelItem(0)->text(0), QStringLiteral("4"));
+    // The adapter in use is still missing: it is waited for again, without an error box.
+    EXPECT_EQ(p.controller->port().Port, awaited);
+    EXPECT_TRUE(p.controller->replug_watch().waiting());
+    EXPECT_EQ(p.label("lblInfo")->text(), kWaitingForPortText.arg(awaited));
+    EXPECT_TRUE(p.boxes.errors.isEmpty()) << p.boxes.errors.join(QLatin1Char('\n')).toStdString();
 }
