@@ -7,19 +7,37 @@
 namespace zenir {
 
 void DisplayCanvas::create(QSize size, QRgb fill) {
-    // A buffer of the same size that nothing else holds is filled where it is; a new identification of the
-    // same model then costs no allocation.
+    // A buffer of the same size that nothing else holds is used again; one of another size is kept for a
+    // later canvas of that size.
     for (auto& b : buf_) {
-        if (b.size() != size || !b.isDetached()) b = QImage(size, QImage::Format_RGB32);
-        b.fill(fill);
+        if (b.size() == size && b.isDetached()) continue;
+        if (b.isDetached()) spare_.push_back(std::move(b));
+        b = take_spare(size);
     }
-    stale_ = {};
+    if (spare_.size() > kMaxSpares)
+        spare_.erase(spare_.begin(), spare_.end() - static_cast<std::ptrdiff_t>(kMaxSpares));
+    // The drawing is the current buffer, filled; the other one is brought up to date from it when it is first
+    // drawn into, and only where the coming drawing does not cover it.
     cur_ = 0;
+    buf_[cur_].fill(fill);
+    stale_ = {};
+    stale_[1].rect = buf_[1].rect();
     ++version_;
+}
+
+QImage DisplayCanvas::take_spare(QSize size) {
+    for (auto it = spare_.begin(); it != spare_.end(); ++it) {
+        if (it->size() != size) continue;
+        QImage b = std::move(*it);
+        spare_.erase(it);
+        return b;
+    }
+    return QImage(size, QImage::Format_RGB32);
 }
 
 void DisplayCanvas::release() {
     buf_ = {};
+    spare_.clear();
     stale_ = {};
     cur_ = 0;
 }

@@ -2,12 +2,14 @@
 // The display canvas, kept in two buffers so that a published drawing is never copied: the picture on screen
 // holds one buffer while the renderer draws into the other. Each buffer remembers which part of it is older
 // than the current drawing; that part is brought up to date before drawing into it, unless the coming drawing
-// overwrites it anyway.
+// overwrites it anyway. Buffers of a size no longer in use are kept for the next canvas of that size, so that
+// identifying another model, and that one again, allocates nothing.
 
 #include <QImage>
 #include <QRect>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace zenir {
 
@@ -43,8 +45,13 @@ private:
     void bring_up_to_date(int target, const Cover& cover);
     void copy_rect(int from, int to, QRect r);
     QRect char_cells_rect(std::uint8_t model) const;
+    QImage take_spare(QSize size);
+
+    // At most the buffers of three other sizes are kept (the models have four canvas sizes).
+    static constexpr std::size_t kMaxSpares = 6;
 
     std::array<QImage, 2> buf_;
+    std::vector<QImage> spare_; // buffers of other sizes that nothing else holds, oldest first
     std::array<Stale, 2> stale_;
     int cur_ = 0;
     std::uint64_t version_ = 0;
