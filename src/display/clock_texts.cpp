@@ -1,9 +1,13 @@
 #include "clock_texts.h"
 
+#include "decimal_text.h"
+
+#include <QStringBuilder>
+
 namespace zenir {
 
 QString two_digit(unsigned v) {
-    return v < 10 ? QStringLiteral("0") + QString::number(v) : QString::number(v);
+    return DecimalText(v, 2).text();
 }
 
 ClockTime clock_time(const QDateTime& now) {
@@ -14,15 +18,26 @@ ClockTime clock_time(const QDateTime& now) {
             static_cast<std::uint16_t>(t.minute()), static_cast<std::uint16_t>(t.second())};
 }
 
+namespace {
+
+// "2024.03.07" and "09:05:03", each text put together in one piece.
+ClockTexts clock_texts(unsigned year, unsigned month, unsigned day, unsigned hour, unsigned min,
+                       unsigned sec) {
+    const auto two = [](unsigned v) { return DecimalText(v, 2); };
+    return {DecimalText(year).text() % QLatin1Char('.') % two(month).text() % QLatin1Char('.') %
+                two(day).text(),
+            two(hour).text() % QLatin1Char(':') % two(min).text() % QLatin1Char(':') % two(sec).text()};
+}
+
+} // namespace
+
 ClockTexts Draw_date_time(const ClockTime& pc) {
-    return {QString::number(pc.year) + '.' + two_digit(pc.month) + '.' + two_digit(pc.day),
-            two_digit(pc.hour) + ':' + two_digit(pc.min) + ':' + two_digit(pc.sec)};
+    return clock_texts(pc.year, pc.month, pc.day, pc.hour, pc.min, pc.sec);
 }
 
 ClockTexts draw_RTC(const Frame& reply) {
     const auto& r = reply;
-    return {QString::number(r[3] + 2000) + '.' + two_digit(r[4]) + '.' + two_digit(r[5]),
-            two_digit(r[6]) + ':' + two_digit(r[7]) + ':' + two_digit(r[8])};
+    return clock_texts(r[3] + 2000u, r[4], r[5], r[6], r[7], r[8]);
 }
 
 } // namespace zenir

@@ -3,7 +3,10 @@
 // in hand and the link supervision's counts, the slave units, the texts of the caption and the status line.
 // The poll cycle owns it; the window and the settings read it and the settings-apply step writes it.
 
+#include "decimal_text.h"
+
 #include <QString>
+#include <QStringBuilder>
 #include <array>
 #include <cstdint>
 
@@ -39,7 +42,7 @@ struct LinkState {
 
 // Window caption: caption_base + ". ID=" + dev_id.
 inline QString window_caption(const LinkState& s) {
-    return s.caption_base + QStringLiteral(". ID=") + QString::number(s.dev_id);
+    return s.caption_base % QLatin1String(". ID=") % DecimalText(s.dev_id).text();
 }
 
 } // namespace zenir

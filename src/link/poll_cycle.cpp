@@ -5,15 +5,16 @@
 namespace zenir {
 
 QString slave_line_text(std::uint8_t slave_total, std::uint8_t slave_cur) {
-    const QString unit =
-        slave_cur == 0 ? QStringLiteral("Master") : QStringLiteral("SlaveID=%1").arg(slave_cur);
-    return QStringLiteral("Slaves: %1, Cur: %2").arg(slave_total).arg(unit);
+    const DecimalText total(slave_total);
+    if (slave_cur == 0) return QLatin1String("Slaves: ") % total.text() % QLatin1String(", Cur: Master");
+    return QLatin1String("Slaves: ") % total.text() % QLatin1String(", Cur: SlaveID=") %
+           DecimalText(slave_cur).text();
 }
 
 QString status_text_with_address(const QString& status_text, std::uint8_t dev_id) {
     const auto comma = status_text.indexOf(QLatin1Char(','));
     if (comma < 0) return status_text;
-    return QStringLiteral("ID=") + QString::number(dev_id) + status_text.mid(comma);
+    return QLatin1String("ID=") % DecimalText(dev_id).text() % QStringView(status_text).mid(comma);
 }
 
 // Every write and receive inside a step runs under this guard: a port failure halts polling and tells the
@@ -188,7 +189,7 @@ void PollCycle::identified(std::uint8_t slaves, std::uint8_t code) {
 
     s_.need_ident = 0;
     s_.model = code;
-    s_.caption_base = QString::fromUtf8(row->caption);
+    s_.caption_base = caption_text(*row);
     hooks_.set_caption(window_caption(s_));
     hooks_.set_lost_frame_visible(false);
     keys_.key_pending = 0;

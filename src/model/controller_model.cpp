@@ -1,5 +1,6 @@
 #include "controller_model.h"
 
+#include <QString>
 #include <array>
 
 namespace zenir {
@@ -34,6 +35,16 @@ const ControllerModel* controller_model(std::uint8_t code) {
 
 std::span<const ControllerModel> controller_models() {
     return kModels;
+}
+
+const QString& caption_text(const ControllerModel& row) {
+    static const std::array<QString, kModels.size()> texts = [] {
+        std::array<QString, kModels.size()> t;
+        for (std::size_t k = 0; k < kModels.size(); ++k)
+            t[k] = QString::fromUtf8(kModels[k].caption);
+        return t;
+    }();
+    return texts[static_cast<std::size_t>(row.code - 1)]; // the row of code c is kModels[c - 1]
 }
 
 } // namespace zenir

@@ -4,6 +4,7 @@
 // layout (src/panel/panel_layout.cpp).
 
 #include <QSize>
+#include <QString>
 #include <cstdint>
 #include <span>
 
@@ -48,6 +49,9 @@ const ControllerModel* controller_model(std::uint8_t code);
 
 // Every served model, in code order.
 std::span<const ControllerModel> controller_models();
+
+// The caption of a row of the table, decoded from UTF-8 once (every identification takes it again).
+const QString& caption_text(const ControllerModel& row);
 
 // Last step of a poll cycle: 10 with the clock steps, 4 otherwise (also before identification).
 inline int last_poll_step(const ControllerModel* model) {
