@@ -52,15 +52,17 @@ void DisplayRenderer::paint_char_cell(QImage& img, const CharGrid& g, const std:
     for (int i = 0; i < 8; ++i) {
         const QRgb* span = spans_[rows[i] & 0x1F].data();
         const int top = char_dot_top(g, dr, i);
-        const int bottom = std::min(top + kDotSize, img.height());
-        if (n == kCellW) {
-            // Whole cell width: a fixed-size copy the compiler turns into a few vector moves.
-            for (int y = top; y < bottom; ++y)
-                std::memcpy(bits + y * bpl + x0 * 4, span, kCellW * 4);
-        } else {
-            for (int y = top; y < bottom; ++y)
-                std::memcpy(bits + y * bpl + x0 * 4, span, static_cast<std::size_t>(n) * 4);
+        if (n == kCellW && top + kDotSize <= img.height()) {
+            // The whole dot row lies on the canvas (always, on the models' canvases): fixed counts, which
+            // compile to straight-line copies without a loop test.
+            uchar* line = bits + top * bpl + x0 * 4;
+            for (int y = 0; y < kDotSize; ++y, line += bpl)
+                std::memcpy(line, span, kCellW * 4);
+            continue;
         }
+        const int bottom = std::min(top + kDotSize, img.height());
+        for (int y = top; y < bottom; ++y)
+            std::memcpy(bits + y * bpl + x0 * 4, span, static_cast<std::size_t>(n) * 4);
     }
 }
 

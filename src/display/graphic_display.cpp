@@ -65,16 +65,8 @@ void DisplayRenderer::draw_graphic_page() {
 }
 
 void DisplayRenderer::ByteToBin(std::uint8_t value) {
-    int rest = value;
-    for (int k = 7; k >= 0; --k) {
-        const int weight = 1 << k;
-        if (rest >= weight) {
-            rest -= weight;
-            s_.bit_cells[static_cast<std::size_t>(k)] = 1;
-        } else {
-            s_.bit_cells[static_cast<std::size_t>(k)] = 0;
-        }
-    }
+    for (int k = 0; k < 8; ++k)
+        s_.bit_cells[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>((value >> k) & 1);
 }
 
 void DisplayRenderer::draw_zbx4_line(std::uint8_t L, const Frame& reply) {
@@ -85,13 +77,14 @@ void DisplayRenderer::draw_zbx4_line(std::uint8_t L, const Frame& reply) {
     if (canvas_.exists()) img = &canvas_.begin({QRect(0, 16 * L, kLineW, 16)});
     for (int i = 0; i < 8; ++i) {
         const int y = 8 * L + i;
+        const bool in_buf = y < kGraphicH;
         for (int j = 0; j < 30; ++j) {
             ByteToBin(payload(30 * i + j));
             for (int k = 0; k < 8; ++k) {
                 const std::uint8_t bit = s_.bit_cells[static_cast<std::size_t>(k)];
                 const int x = 8 * j + 7 - k;
                 // Setting the cell to the bit also clears its text digit.
-                if (y < kGraphicH) s_.screen_buf[static_cast<std::size_t>(screen_cell(x, y))] = bit;
+                if (in_buf) s_.screen_buf[static_cast<std::size_t>(screen_cell(x, y))] = bit;
                 line[static_cast<std::size_t>(2 * x)] = line[static_cast<std::size_t>(2 * x + 1)] =
                     bit ? lit : unlit;
             }
