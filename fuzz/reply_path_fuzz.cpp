@@ -6,6 +6,11 @@
 //
 // Input: byte 0 picks the model a first good identification reports (0 = none, 11.. = not served) and the
 // filter; then operations, each an opcode byte and a length or argument byte.
+//
+// Speed: the run does millions of inputs, so an input allocates next to nothing of its own. The renderer, the
+// line and the reply buffer live as long as the run and are set back at the start of every input; the bytes
+// of the input are used where they lie, replies are built in a fixed buffer, and written frames are checked
+// as they are written instead of being kept.
 #include "clock_texts.h"
 #include "crc.h"
 #include "display_renderer.h"
@@ -14,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 using namespace zenir;
 using namespace zenir::test;
@@ -32,11 +38,75 @@ namespace {
 // The renderer of the run; every input starts its display state afresh. Reading and decoding the glyph sheets
 // and allocating the canvas buffers are the same for every input and would cost more than all the rest, so
 // the renderer lives as long as the run: the sheets are read once, and every identification gives the model a
-// fresh blank canvas as always, in the buffers of the last one where the sizes allow. Nothing draws before an
-// identification, so the canvas an input finds from the one before is never seen.
+// fresh blank canvas as always, in buffers kept from before. Nothing draws before an identification, so the
+// canvas an input finds from the one before is never seen.
 DisplayRenderer& renderer() {
     static DisplayRenderer r;
     return r;
+}
+
+// The serial line of the run: the scripted port's open, close and failures, with the bytes towards the master
+// in one flat buffer that keeps its room from input to input, and each frame the master writes checked at
+// once (a whole request with a good CRC) and only the last one kept.
+class FuzzLine : public FakePort {
+public:
+    // A fresh line, closed, nothing waiting, nothing written.
+    void reset() {
+        is_open = false;
+        opens = 0;
+        fail_open = fail_write = fail_read = false;
+        pending_.clear();
+        head_ = 0;
+        frames_ = 0;
+    }
+    void arrive(const std::uint8_t* data, std::size_t n) { pending_.insert(pending_.end(), data, data + n); }
+    std::size_t waiting() const { return pending_.size() - head_; }
+    std::size_t frames() const { return frames_; }
+    // The head of the last frame written: address, function, start and count.
+    const std::uint8_t* last() const { return last_.data(); }
+
+    void open() override {
+        if (fail_open && !is_open) throw failures().no_port;
+        FakePort::open();
+    }
+    void write(const std::uint8_t* data, int count) override {
+        if (fail_write || !is_open) throw failures().write_failed;
+        FUZZ_CHECK(count >= 8 && count <= kFrameSize);
+        FUZZ_CHECK(crc16_modbus(data, static_cast<std::size_t>(count)) == 0);
+        std::copy_n(data, last_.size(), last_.begin());
+        ++frames_;
+    }
+    int read(std::uint8_t* buffer, int count) override {
+        if (fail_read || !is_open) throw failures().read_failed;
+        const std::size_t n = std::min(static_cast<std::size_t>(std::max(count, 0)), waiting());
+        std::copy_n(pending_.begin() + static_cast<std::ptrdiff_t>(head_), n, buffer);
+        head_ += n;
+        if (head_ == pending_.size()) pending_.clear(), head_ = 0;
+        return static_cast<int>(n);
+    }
+    int input_count() override {
+        if (fail_read || !is_open) throw failures().read_failed;
+        return static_cast<int>(waiting());
+    }
+
+private:
+    // The scripted port's failures, each thrown from one exception object made once.
+    struct Failures {
+        EComPort no_port{msg::kNoSuchPort}, write_failed{msg::kWriteFailed}, read_failed{msg::kReadFailed};
+    };
+    static const Failures& failures() {
+        static const Failures f;
+        return f;
+    }
+    std::vector<std::uint8_t> pending_; // bytes from head_ on wait to be read
+    std::size_t head_ = 0;
+    std::size_t frames_ = 0;
+    std::array<std::uint8_t, 6> last_{};
+};
+
+FuzzLine& line() {
+    static FuzzLine l;
+    return l;
 }
 
 // The recorder, with every good reply taken on into the code the window runs for it.
@@ -52,11 +122,19 @@ public:
     }
     void accept_graphic_page(const Frame& reply) override { renderer.accept_page(reply); }
     std::uint8_t graphic_page() const override { return renderer.state().page_no; }
+    void show_status_line(const QString& text) override { status = text; }
     void draw_RTC(const Frame& reply) override {
         const ClockTexts t = zenir::draw_RTC(reply);
         FUZZ_CHECK(t.date.size() >= 10 && t.time.size() >= 8);
     }
     DisplayRenderer& renderer;
+    QString status;
+};
+
+// A run of input bytes, where they lie.
+struct Span {
+    const std::uint8_t* data;
+    std::size_t size;
 };
 
 // Reads the input front to back; past the end every read gives 0.
@@ -65,51 +143,76 @@ struct Input {
     std::size_t size, at = 0;
     bool more() const { return at < size; }
     std::uint8_t byte() { return at < size ? data[at++] : 0; }
-    Bytes take(std::size_t n) {
+    Span take(std::size_t n) {
         n = std::min(n, size - at);
-        Bytes b(data + at, data + at + n);
+        const Span b{data + at, n};
         at += n;
         return b;
     }
 };
 
+// A reply frame built in place: header, content and CRC, with room for a surplus byte.
+struct Reply {
+    std::array<std::uint8_t, kFrameSize + 8> b{};
+    std::size_t n = 0;
+    void put(std::uint8_t v) { b[n++] = v; }
+    void put(Span s) {
+        std::copy_n(s.data, s.size, b.begin() + static_cast<std::ptrdiff_t>(n));
+        n += s.size;
+    }
+    void seal() {
+        const auto crc = crc16_modbus(b.data(), n);
+        put(static_cast<std::uint8_t>(crc & 0xFF));
+        put(static_cast<std::uint8_t>(crc >> 8));
+    }
+    void ident(std::uint8_t dev, std::uint8_t slaves, std::uint8_t model) {
+        n = 0;
+        for (std::uint8_t v : {dev, std::uint8_t{0x04}, std::uint8_t{0x02}, slaves, model})
+            put(v);
+        seal();
+    }
+    void ack(std::uint8_t dev, std::uint8_t function, std::uint8_t start, std::uint8_t quantity) {
+        n = 0;
+        for (std::uint8_t v : {dev, function, std::uint8_t{0}, start, std::uint8_t{0}, quantity})
+            put(v);
+        seal();
+    }
+};
+
 // A good reply to the last request written, its variable content from the input.
-Bytes good_reply(const LinkState& s, const Bytes& request, Input& in, std::uint8_t model) {
-    const std::uint8_t dev = request.empty() ? s.dev_id : request[0];
-    if (request.size() < 6) return ident_reply(dev, 0, model);
+void good_reply(Reply& r, const LinkState& s, const FuzzLine& port, Input& in, std::uint8_t model) {
+    const bool sent = port.frames() > 0;
+    const std::uint8_t* request = port.last();
+    const std::uint8_t dev = sent ? request[0] : s.dev_id;
+    r.n = 0;
+    if (!sent) return r.ident(dev, 0, model);
     switch (request[1]) {
     case 0x04:
         if (request[3] == 38 && request[5] == 1)
-            return ident_reply(dev, in.byte() % 4 == 0 ? in.byte() : 0, model);
+            return r.ident(dev, in.byte() % 4 == 0 ? in.byte() : 0, model);
         {
             const int n = request[5] * 2;
-            Bytes f{dev, 0x04, static_cast<std::uint8_t>(n)};
-            Bytes payload = in.take(static_cast<std::size_t>(n));
+            for (std::uint8_t v : {dev, std::uint8_t{0x04}, static_cast<std::uint8_t>(n)})
+                r.put(v);
+            const std::size_t at = r.n;
+            const Span payload = in.take(static_cast<std::size_t>(n));
+            r.put(payload);
             // Model 9's page field: mostly a page the transfer may take, now and then a restart marker.
-            if (n == 242 && !payload.empty()) payload[0] = static_cast<std::uint8_t>(payload[0] & 0x1F);
-            payload.resize(static_cast<std::size_t>(n), 0x20);
-            f.insert(f.end(), payload.begin(), payload.end());
-            return with_crc(f);
+            if (n == 242 && payload.size > 0) r.b[at] = static_cast<std::uint8_t>(r.b[at] & 0x1F);
+            while (r.n < at + static_cast<std::size_t>(n))
+                r.put(0x20);
+            return r.seal();
         }
     case 0x0F:
-        return ack_reply(dev, 0x0F, request[3], request[5]);
+        return r.ack(dev, 0x0F, request[3], request[5]);
     case 0x03:
-        return clock_reply(dev, in.take(6));
+        for (std::uint8_t v : {dev, std::uint8_t{0x03}, std::uint8_t{0x06}})
+            r.put(v);
+        r.put(in.take(6));
+        return r.seal();
     case 0x10:
-        return ack_reply(dev, 0x10, 0, 3);
+        return r.ack(dev, 0x10, 0, 3);
     }
-    return {};
-}
-
-// Every frame the master writes is a whole request with a good CRC; the last one goes to the address polled,
-// unless a settings-apply step failed after taking over the dialog's address (polling then stalls).
-void check_written(const LinkState& s, const FakePort& port, std::size_t from, bool stalled) {
-    for (std::size_t k = from; k < port.written.size(); ++k) {
-        const Bytes& f = port.written[k];
-        FUZZ_CHECK(f.size() >= 8 && f.size() <= kFrameSize);
-        FUZZ_CHECK(crc16_modbus(f.data(), f.size()) == 0);
-    }
-    if (!stalled) FUZZ_CHECK(port.written.back()[0] == s.dev_id);
 }
 
 } // namespace
@@ -117,14 +220,16 @@ void check_written(const LinkState& s, const FakePort& port, std::size_t from, b
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Input in{data, size};
     DisplayRenderer& r = renderer();
-    r.state() = DisplayState{};
+    static const DisplayState fresh{};
+    r.state() = fresh;
     if (!r.has_canvas()) { // the run's first input reads the sheets
         r.set_sheet_dir(QStringLiteral(ZENIR_SHEET_DIR));
         r.load_symbols();
     }
     r.state().first_load = 0;
     KeyQueue keys;
-    FakePort port;
+    FuzzLine& port = line();
+    port.reset();
     RenderingHooks hooks(r);
     PollCycle cycle(keys, port, hooks);
     LinkState& s = cycle.state();
@@ -139,53 +244,58 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     port.open();
     cycle.Processing();
     // Start from an identified model, so that every cycle shape is reached at once.
+    Reply reply;
     if (model != 0) {
-        port.feed(ident_reply(1, (setup >> 4) & 3, model));
-        cycle.BComPort1RxChar(static_cast<int>(port.input.size()));
+        reply.ident(1, (setup >> 4) & 3, model);
+        port.arrive(reply.b.data(), reply.n);
+        cycle.BComPort1RxChar(static_cast<int>(port.waiting()));
     }
+    // Bytes arrive; the receive event reports what is waiting (a closed port reports nothing).
+    const auto deliver = [&](const std::uint8_t* bytes, std::size_t n) {
+        port.arrive(bytes, n);
+        if (port.connected() && port.waiting() > 0) cycle.BComPort1RxChar(static_cast<int>(port.waiting()));
+    };
 
-    std::size_t checked = 0;
     int ops = 0;
     while (in.more() && ++ops < 4096) {
         const std::uint8_t op = in.byte();
         const std::uint8_t arg = in.byte();
-        const std::size_t before = port.written.size();
+        const std::size_t before = port.frames();
         try {
             switch (op % 12) {
             case 0:
-            case 1: // raw bytes arrive; the receive event reports what is waiting
-                port.feed(in.take(arg));
-                if (port.connected() && !port.input.empty())
-                    cycle.BComPort1RxChar(static_cast<int>(port.input.size()));
+            case 1: { // raw bytes arrive
+                const Span raw = in.take(arg);
+                deliver(raw.data, raw.size);
                 break;
+            }
             case 2: // the reply time-out, when it runs
                 if (hooks.timer_running) cycle.Timer1Timer();
                 break;
             case 3: { // a good reply to the request in flight, whole or spoilt
-                Bytes r = good_reply(s, port.written.empty() ? Bytes{} : port.written.back(), in, model);
+                good_reply(reply, s, port, in, model);
+                std::uint8_t* b = reply.b.data();
                 switch (arg % 8) {
                 case 4: // one byte changed
-                    if (!r.empty()) r[in.byte() % r.size()] ^= static_cast<std::uint8_t>(1 + in.byte() % 255);
+                    if (reply.n > 0) b[in.byte() % reply.n] ^= static_cast<std::uint8_t>(1 + in.byte() % 255);
                     break;
                 case 5: // short
-                    if (!r.empty()) r.pop_back();
+                    if (reply.n > 0) --reply.n;
                     break;
                 case 6: // surplus
-                    r.push_back(in.byte());
+                    reply.put(in.byte());
                     break;
                 case 7: // another address
-                    if (!r.empty()) r[0] = static_cast<std::uint8_t>(r[0] + 1);
+                    if (reply.n > 0) b[0] = static_cast<std::uint8_t>(b[0] + 1);
                     break;
                 }
                 // Delivered in one piece, or in two with a receive event for each.
-                const std::size_t cut = (arg & 0x08) && !r.empty() ? in.byte() % r.size() : r.size();
+                const std::size_t cut = (arg & 0x08) && reply.n > 0 ? in.byte() % reply.n : reply.n;
                 // A closed port hears nothing.
                 if (!port.connected()) break;
-                port.feed(Bytes(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(cut)));
-                if (cut > 0) cycle.BComPort1RxChar(static_cast<int>(port.input.size()));
-                port.feed(Bytes(r.begin() + static_cast<std::ptrdiff_t>(cut), r.end()));
-                if (port.connected() && !port.input.empty())
-                    cycle.BComPort1RxChar(static_cast<int>(port.input.size()));
+                port.arrive(b, cut);
+                if (cut > 0) cycle.BComPort1RxChar(static_cast<int>(port.waiting()));
+                deliver(b + cut, reply.n - cut);
                 break;
             }
             case 4: // a key press (or model 9's keypad mask)
@@ -211,15 +321,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 s.filter_on = arg & 1;
                 cycle.Settings();
                 break;
-            case 8: // input queue 80 % full: drained, or the port fails (the window reports it)
-                port.feed(in.take(arg));
+            case 8: { // input queue 80 % full: drained, or the port fails (the window reports it)
+                const Span raw = in.take(arg);
+                port.arrive(raw.data, raw.size);
                 try {
                     cycle.BComPort1Rx80Full();
-                    FUZZ_CHECK(port.input.empty());
+                    FUZZ_CHECK(port.waiting() == 0);
                 } catch (const EComPort&) {
                     FUZZ_CHECK(port.fail_read || !port.connected());
                 }
                 break;
+            }
             case 9: // the port fails, or recovers
                 port.fail_read = arg & 1;
                 port.fail_write = arg & 2;
@@ -228,9 +340,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 10: // the model the next good identification reports
                 model = static_cast<std::uint8_t>(arg % 13);
                 break;
-            case 11: // bytes arrive without a receive event (the event comes late or not at all)
-                port.feed(in.take(arg));
+            case 11: { // bytes arrive without a receive event (the event comes late or not at all)
+                const Span raw = in.take(arg);
+                port.arrive(raw.data, raw.size);
                 break;
+            }
             }
         } catch (const EComPort&) {
             // Only the settings-apply step lets a port failure out; the window reports it in a box.
@@ -248,10 +362,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (s.model != 0) FUZZ_CHECK(s.disp_bytes == controller_model(s.model)->reply_bytes);
         // Never stuck: unless polling halted or stalled, a request is in flight under the reply time-out.
         if (!stopped) FUZZ_CHECK(hooks.timer_running);
-        if (port.written.size() > before) check_written(s, port, checked, cycle.stalled());
-        checked = port.written.size();
-        if (port.written.size() > 256)
-            port.written.erase(port.written.begin(), port.written.end() - 1), checked = 1;
+        // Every frame is checked as it is written; the last one goes to the address polled, unless a
+        // settings-apply step failed after taking over the dialog's address (polling then stalls).
+        if (port.frames() > before && !cycle.stalled()) FUZZ_CHECK(port.last()[0] == s.dev_id);
     }
     return 0;
 }
