@@ -61,6 +61,14 @@ def main(results_path, display_path):
         note = "%.0f tx/s without the monitor" % none if none is not None else ""
         at_least("monitor closed vs none model %d" % model, r.get(key + ".closed_ratio"), 0.97, times, note)
         at_least("monitor open + log vs none model %d" % model, r.get(key + ".open_ratio"), 0.90, times, note)
+    for model in (1, 9, 10):
+        key = "link.net.m%d" % model
+        l = r.get(key + ".libmodbus_tps")
+        for kind in ("tcp", "mbtcp"):
+            z = r.get(key + ".%s_tps" % kind)
+            note = "%.0f vs %.0f tx/s" % (z, l) if z is not None and l is not None else ""
+            at_least("%s rate vs libmodbus TCP model %d" % (kind.upper(), model), r.get(key + ".%s_ratio" % kind),
+                     1.0, times, note)
     at_most("4x20 repaint", display.get("BM_Repaint4x20"), 30.0, us)
     at_most("240x64 repaint (page 10)", display.get("BM_FullRepaintPage10"), 300.0, us)
     tps = r.get("program.tps")

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the fuzz targets into fuzz/corpus/<target>/: for the reply path, a few cycles
-of every model with good replies, key presses, F9, time-outs and spoilt replies; for the readers, typical and
-odd "config" files."""
+of every model with good replies, key presses, F9, time-outs and spoilt replies; for the Modbus TCP link, a
+few cycles with split, late and stray replies; for the readers, typical and odd "config" files."""
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -59,6 +59,19 @@ def model_cycles(model, key=False, rtc=False, spoil=False):
     return bytes(out)
 
 
+def mbtcp_cycles(model):
+    """Modbus TCP link: good replies to the requests in flight (op 2), one split, one late, a stray one, raw
+    bytes, a lost connection, a key press and F9, then good replies again."""
+    out = bytearray([model])
+    out += bytes([2, 0]) * 6  # identification and a few cycles
+    out += bytes([4, 3, 2, 0, 2, 0])  # key press
+    out += bytes([6, 5, 2, 0, 2, 0, 2, 0])  # F9
+    out += bytes([2, 8, 5, 2, 1, 1, 2, 0])  # split; late reply, then the reply
+    out += bytes([7, 0, 3, 0, 2, 2, 3, 0, 2, 4, 0xEE])  # stray alone; another unit; surplus
+    out += bytes([0, 9, 0, 1, 0, 0, 0, 3, 1, 4, 0x99, 5, 0, 3, 0]) + bytes([2, 0]) * 4
+    return bytes(out)
+
+
 def write(target, name, data):
     d = os.path.join(HERE, "corpus", target)
     os.makedirs(d, exist_ok=True)
@@ -75,6 +88,9 @@ def main():
     write("fuzz_reply_path", "ident_then_garbage",
           bytes([0, 10, 5, 3, 0, 0, 1, 8, 1, 2, 3, 4, 5, 6, 7, 8, 2, 0, 3, 6, 0x55, 6, 2, 3, 0, 0, 9, 3, 3, 0]))
     write("fuzz_reply_path", "port_fails", bytes([4, 9, 3, 3, 0, 7, 2, 9, 0, 7, 1, 3, 0, 0, 8, 16]) + bytes(16))
+
+    for m in (1, 5, 9, 10):
+        write("fuzz_mbtcp_reply", f"model{m}", mbtcp_cycles(m))
 
     configs = {
         "defaults": b"5\r\n1\r\nCOM1\r\nbr19200\r\npaEven\r\nsb1\r\n100",

@@ -3,7 +3,7 @@
 # fuzz/corpus/<target>. New inputs go to a scratch corpus (the seeds stay as they are); a finding leaves its
 # input as <build>/fuzz/findings/<target>/crash-* and makes the script fail.
 #
-#   fuzz/run.sh [build-dir] [target...]      build-dir defaults to build-fuzz, targets to all three
+#   fuzz/run.sh [build-dir] [target...]      build-dir defaults to build-fuzz, targets to all of them
 #   ZENIR_FUZZ_SECONDS=600 fuzz/run.sh       run each target longer (default 45 s)
 #   ZENIR_FUZZ_JOBS=2 fuzz/run.sh            parallel fuzzing processes per target (default 1)
 #   ZENIR_FUZZ_SEED=1 fuzz/run.sh            fixed random seed, so a run repeats itself (default: a new one)
@@ -12,7 +12,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build-fuzz}" && pwd)"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_reply_path fuzz_config_reader fuzz_splash_line)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_reply_path fuzz_mbtcp_reply fuzz_config_reader fuzz_splash_line)
 seconds="${ZENIR_FUZZ_SECONDS:-45}"
 jobs="${ZENIR_FUZZ_JOBS:-1}"
 seed="${ZENIR_FUZZ_SEED:-0}"

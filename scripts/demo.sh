@@ -4,6 +4,7 @@
 #   --model N        controller model 1..10 to simulate (default 1, a 2 x 16 character display)
 #   --xvfb FILE.png  run under a virtual X server for a few seconds and save a screenshot instead
 #   --seconds S      how long the --xvfb run lasts (default 12)
+#   --tcp | --mbtcp  reach the simulator over the network on 127.0.0.1 (RTU over TCP or Modbus TCP)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -11,12 +12,14 @@ root=$(pwd)
 model=1
 shot=""
 seconds=12
+net=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --model) model="$2"; shift 2 ;;
     --xvfb) shot="$2"; shift 2 ;;
     --seconds) seconds="$2"; shift 2 ;;
-    -h|--help) sed -n '2,7p' "$0"; exit 0 ;;
+    --tcp|--mbtcp) net="$1"; shift ;;
+    -h|--help) sed -n '2,8p' "$0"; exit 0 ;;
     *) echo "unknown option: $1" >&2; exit 2 ;;
   esac
 done
@@ -38,28 +41,38 @@ if [ -z "$shot" ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; the
   esac
 fi
 
-# The simulator's line is reached through a symbolic link that the program lists as a port.
+# The simulator's line is reached through a symbolic link that the program lists as a port; over the
+# network the simulator prints the entry to use (TCP:127.0.0.1:PORT or MBTCP:127.0.0.1:PORT).
 link="/tmp/zenir-demo-$$"
 pids=()
 cleanup() {
   for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
   wait 2>/dev/null || true
-  rm -f "$link"
+  rm -f "$link" "$link.out"
 }
 trap cleanup EXIT INT TERM
 
-build/zenir-sim --model "$model" --link "$link" --persist >/dev/null &
-pids+=($!)
-for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
-[ -e "$link" ] || { echo "the simulator did not start" >&2; exit 1; }
+if [ -n "$net" ]; then
+  build/zenir-sim --model "$model" "$net" 0 >"$link.out" &
+  pids+=($!)
+  for _ in $(seq 50); do [ -s "$link.out" ] && break; sleep 0.1; done
+  port=$(head -n 1 "$link.out")
+  [ -n "$port" ] || { echo "the simulator did not start" >&2; exit 1; }
+else
+  build/zenir-sim --model "$model" --link "$link" --persist >/dev/null &
+  pids+=($!)
+  for _ in $(seq 50); do [ -e "$link" ] && break; sleep 0.1; done
+  [ -e "$link" ] || { echo "the simulator did not start" >&2; exit 1; }
+  port="$link"
+  export ZENIR_EXTRA_PORTS="$link"
+fi
 
 # The program reads "config" from its own directory and the glyph sheets from its working directory.
-printf '2\r\n1\r\n%s\r\nbr19200\r\npaEven\r\nsb1\r\n100' "$link" > build/config
-export ZENIR_EXTRA_PORTS="$link"
+printf '2\r\n1\r\n%s\r\nbr19200\r\npaEven\r\nsb1\r\n100' "$port" > build/config
 cd build
 
 if [ -z "$shot" ]; then
-  echo "Polling the simulated model $model on $link. Click the keys or use the arrows; F1 shows the hot keys, F5 closes."
+  echo "Polling the simulated model $model on $port. Click the keys or use the arrows; F1 shows the hot keys, F5 closes."
   ./zenir-screen
   exit 0
 fi

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils xclip imagemagick
   fonts-dejavu-core xfonts-base pcf2bdf python3-pil
-  mbpoll libmodbus-dev socat
+  mbpoll libmodbus-dev socat python3-pymodbus python3-serial-asyncio
   desktop-file-utils appstream dpkg-dev file
   clang libclang-rt-14-dev
 )

@@ -61,7 +61,7 @@ fuzz_build() {
   rm -rf build-fuzz
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DZENIR_FUZZ=ON -DZENIR_SANITIZE=ON -DZENIR_BENCH=OFF \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  cmake --build build-fuzz -j"$jobs" --target fuzz_reply_path fuzz_config_reader fuzz_splash_line
+  cmake --build build-fuzz -j"$jobs" --target fuzz_reply_path fuzz_mbtcp_reply fuzz_config_reader fuzz_splash_line
 }
 if [ "${ZENIR_SKIP_FUZZ:-0}" != 1 ]; then
   stage "fuzz build" fuzz_build

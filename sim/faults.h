@@ -48,6 +48,8 @@ public:
     Emission apply(Frame reply);
 
     void set_enabled(bool on) { enabled_ = on; }
+    // A new connection: close_after counts its requests from the start again.
+    void restart_close_count() { requests_ = 0; }
     bool enabled() const { return enabled_; }
     const FaultConfig& config() const { return config_; }
     unsigned long replies() const { return replies_; }

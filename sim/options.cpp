@@ -50,6 +50,9 @@ std::string usage() {
            "Line:\n"
            "  --tty PATH               serve an existing tty instead of a new pseudo-terminal\n"
            "  --link PATH              make a symbolic link PATH to the line's path\n"
+           "  --tcp PORT               serve RTU frames over TCP on 127.0.0.1:PORT instead (0: any\n"
+           "                           free port); the first line out is the program's entry TCP:...\n"
+           "  --mbtcp PORT             serve Modbus TCP on 127.0.0.1:PORT (entry MBTCP:...)\n"
            "  --baud N                 pace bytes as on a line of N bit/s, 11 bits a character\n"
            "  --turnaround-us N        delay before each reply, microseconds\n"
            "  --persist                keep serving after the master closes the line\n"
@@ -64,14 +67,16 @@ std::string usage() {
            "  --drop-every N           give no answer to every Nth reply\n"
            "  --drop-share P           give no answer at random, probability P (0..1)\n"
            "  --seed S                 seed of the random faults                         [1]\n"
-           "  --bad-crc-every N        corrupt the CRC of every Nth reply\n"
+           "  --bad-crc-every N        corrupt the CRC of every Nth reply (Modbus TCP: the\n"
+           "                           transaction identifier)\n"
            "  --wrong-address-every N  answer every Nth from the next address\n"
            "  --surplus-every N        append --surplus-bytes K bytes to every Nth reply [2]\n"
            "  --late-every N           send every Nth reply --late-ms M later            [200]\n"
            "  --garbage-every N        send --garbage-bytes K random bytes instead      [16]\n"
            "  --exception-every N      give an exception reply instead of every Nth\n"
            "  --exception-code C       its exception code                                [4]\n"
-           "  --close-after N          close the line after N requests\n"
+           "  --close-after N          close the line after N requests (over TCP: close the\n"
+           "                           connection and take the next one, again after N more)\n"
            "  --faults-off-after-s S   stop all faults S seconds after the start\n"
            "  SIGUSR1 turns all faults off and on again.\n";
 }
@@ -112,6 +117,12 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             return !v.empty();
         });
     };
+    auto tcp_to = [&o, &uint_to](bool mbtcp) {
+        return Setter([&o, mbtcp, set = uint_to(o.tcp_port, 65535)](const std::string& v) {
+            o.mbtcp = mbtcp;
+            return set(v);
+        });
+    };
     DeviceConfig& first = o.devices.front();
     FaultConfig& f = o.faults;
     const std::map<std::string, Setter> valued = {
@@ -125,6 +136,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         {"--chart-period", uint_to(first.chart_period_s, 3600)},
         {"--tty", text_to(o.tty)},
         {"--link", text_to(o.link)},
+        {"--tcp", tcp_to(false)},
+        {"--mbtcp", tcp_to(true)},
         {"--log", text_to(o.log)},
         {"--fault-log", text_to(o.fault_log)},
         {"--baud", uint_to(o.baud, 10000000)},
@@ -175,8 +188,10 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             return fail("unknown option: " + args[i] + "\n" + usage());
         }
     }
-    if (o.line_setting.baud && !o.tty.empty())
+    if (o.line_setting.baud && (!o.tty.empty() || o.tcp_port >= 0))
         return fail("--line-setting needs the simulator's own pseudo-terminal");
+    if (o.tcp_port >= 0 && (!o.tty.empty() || !o.link.empty()))
+        return fail("--tcp and --mbtcp serve no line: --tty and --link do not go with them");
     second.chart_period_s = first.chart_period_s;
     if (has_second) {
         if (second.address == first.address) return fail("--second-address must differ from --address");

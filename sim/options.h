@@ -23,11 +23,13 @@ bool parse_line_setting(const std::string& text, LineSetting& out);
 struct Options {
     std::vector<DeviceConfig> devices{DeviceConfig{}}; // the first device, then an optional second one
     FaultConfig faults;
-    std::string tty;                 // serve this existing tty instead of a new pseudo-terminal
-    std::string link;                // symbolic link made to the line's path
-    unsigned baud = 0;               // line speed to emulate; 0 answers at once
-    unsigned turnaround_us = 0;      // device's own delay before a reply
-    bool persist = false;            // keep serving after the master closes the line
+    std::string tty;            // serve this existing tty instead of a new pseudo-terminal
+    int tcp_port = -1;          // serve on 127.0.0.1 at this TCP port instead of a line (0: any free port)
+    bool mbtcp = false;         // ... speaking Modbus TCP rather than RTU frames over TCP
+    std::string link;           // symbolic link made to the line's path
+    unsigned baud = 0;          // line speed to emulate; 0 answers at once
+    unsigned turnaround_us = 0; // device's own delay before a reply
+    bool persist = false;       // keep serving after the master closes the line
     double faults_off_after_s = 0.0; // faults stop after this many seconds (0: never)
     bool verbose = false;            // log frames to standard error
     std::string log;                 // append every request received to this file, one line of hex each

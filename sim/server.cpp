@@ -1,8 +1,10 @@
 #include "server.h"
 
 #include "line.h"
+#include "mbap_slave.h"
 #include "terminal_setting.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -10,10 +12,13 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sched.h>
 #include <string>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -108,6 +113,12 @@ public:
     int run();
 
 private:
+    bool tcp() const { return opt_.tcp_port >= 0; }
+    int run_tcp();
+    bool open_listener();
+    void accept_client();
+    void drop_client();
+    void serve_mbap(Ns arrival);
     bool open_line();
     bool open_log();
     void log_request(const Frame& request);
@@ -116,7 +127,7 @@ private:
     void send(const Emission& e, Ns arrival, std::size_t request_len);
     // Handles every complete request waiting; false when the line is to be closed.
     bool serve(Ns arrival);
-    bool serve_one(const Frame& request, Ns arrival);
+    bool serve_one(const Frame& request, Ns arrival, std::optional<std::uint16_t> transaction = {});
     void update_fault_switch();
     Ns char_ns() const { return opt_.baud ? 11LL * 1000000000LL / opt_.baud : 0; }
     // Whether bytes just read were sent with the devices' own speed and parity; those that were not are
@@ -127,7 +138,9 @@ private:
     Line line_;
     FaultInjector faults_;
     RequestFramer framer_;
-    int fd_ = -1;
+    MbapFramer mbap_;
+    int fd_ = -1;        // the line, or the connection of the master over TCP
+    int listen_fd_ = -1; // over TCP: the listening socket on 127.0.0.1
     bool pty_ = false;
     std::string path_;
     bool link_made_ = false;
@@ -168,7 +181,98 @@ void Server::log_request(const Frame& request) {
     std::fflush(log_);
 }
 
+// Over TCP the first line out is the entry the program takes as its port: TCP:127.0.0.1:PORT.
+bool Server::open_listener() {
+    listen_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (listen_fd_ < 0) return false;
+    const int on = 1;
+    setsockopt(listen_fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<std::uint16_t>(opt_.tcp_port));
+    socklen_t len = sizeof addr;
+    if (bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        listen(listen_fd_, 4) != 0 ||
+        getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+        std::fprintf(stderr, "zenir-sim: cannot listen on 127.0.0.1:%d: %s\n", opt_.tcp_port,
+                     std::strerror(errno));
+        return false;
+    }
+    path_ = std::string(opt_.mbtcp ? "MBTCP:" : "TCP:") + "127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    std::printf("%s\n", path_.c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+// One master at a time, as a serial device server takes one: a new connection replaces the old one.
+void Server::accept_client() {
+    const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    drop_client();
+    fd_ = fd;
+    const int on = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    faults_.restart_close_count();
+    if (opt_.verbose) std::fprintf(stderr, "zenir-sim: master connected\n");
+}
+
+void Server::drop_client() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    framer_ = RequestFramer{};
+    mbap_.clear();
+}
+
+void Server::serve_mbap(Ns arrival) {
+    while (auto request = mbap_.next())
+        if (!serve_one(request->rtu, arrival, request->transaction)) return;
+    // A header no gateway could send: the stream cannot be followed any more.
+    if (mbap_.broken()) drop_client();
+}
+
+int Server::run_tcp() {
+    Ns last_rx = 0;
+    const Ns silence = 10000000;
+    std::uint8_t buf[4096];
+    while (!g_stop) {
+        pollfd pfd[2] = {{listen_fd_, POLLIN, 0}, {fd_, POLLIN, 0}};
+        const int timeout_ms = framer_.empty() ? 200 : static_cast<int>(silence / 1000000) + 1;
+        const int rc = poll(pfd, fd_ >= 0 ? 2 : 1, timeout_ms);
+        if (rc < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        const Ns now = now_ns();
+        if (pfd[0].revents & POLLIN) {
+            accept_client();
+            continue;
+        }
+        if (fd_ >= 0 && (pfd[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+            const ssize_t n = read(fd_, buf, sizeof buf);
+            if (n > 0) {
+                last_rx = now;
+                if (opt_.mbtcp) {
+                    mbap_.feed(buf, static_cast<std::size_t>(n));
+                    serve_mbap(now);
+                } else {
+                    framer_.feed(buf, static_cast<std::size_t>(n));
+                    serve(now);
+                }
+            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+                drop_client();
+            }
+            continue;
+        }
+        if (!framer_.empty() && now - last_rx >= silence)
+            if (auto request = framer_.silence()) serve_one(*request, last_rx);
+    }
+    shutdown();
+    return 0;
+}
+
 bool Server::open_line() {
+    if (tcp()) return open_listener();
     if (!opt_.tty.empty()) {
         fd_ = open(opt_.tty.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (fd_ < 0) {
@@ -217,6 +321,8 @@ void Server::shutdown() {
     }
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+    if (listen_fd_ >= 0) close(listen_fd_);
+    listen_fd_ = -1;
 }
 
 bool Server::write_all(const std::uint8_t* p, std::size_t n) {
@@ -277,21 +383,27 @@ void Server::update_fault_switch() {
     faults_.set_enabled(user_faults_on_ && !expired);
 }
 
-bool Server::serve_one(const Frame& request, Ns arrival) {
+bool Server::serve_one(const Frame& request, Ns arrival, std::optional<std::uint16_t> transaction) {
     const auto answer = line_.answer(request);
     log_request(request);
     if (opt_.verbose) std::fprintf(stderr, "<- %s\n", hex(request.data(), request.size()).c_str());
     if (!answer) return true; // another address: nobody here answers or counts it
     update_fault_switch();
-    const Emission e = faults_.apply(*answer);
+    Emission e = faults_.apply(*answer);
     if (fault_log_ && !e.faults.empty()) {
         std::fprintf(fault_log_, "%lu %s\n", faults_.replies(), e.faults.c_str());
         std::fflush(fault_log_);
     }
+    if (transaction) e.bytes = mbap_reply(*transaction, *answer, e.bytes);
     if (opt_.verbose)
         std::fprintf(stderr, "-> %s%s\n", hex(e.bytes.data(), e.bytes.size()).c_str(),
                      e.close ? "(close)" : "");
     send(e, arrival, request.size());
+    if (e.close && tcp()) {
+        // The connection is closed; the listener stays and takes the master's next connection.
+        drop_client();
+        return false;
+    }
     if (e.close) {
         // Closing a pseudo-terminal discards what its other side has not read yet: let the last reply go.
         sleep_until(now_ns() + 100000000);
@@ -308,6 +420,7 @@ bool Server::serve(Ns arrival) {
 
 int Server::run() {
     if (!open_log() || !open_line()) return 1;
+    if (tcp()) return run_tcp();
     bool attached = false; // a master has the terminal side open
     Ns last_rx = 0;
     const Ns silence = std::max<Ns>(10000000, char_ns() * 7 / 2);

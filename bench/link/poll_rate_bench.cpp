@@ -6,14 +6,16 @@
 //       against the same paced simulator (what the simulator and the pty leave to any master);
 //   (m) no line emulation, the cost of the link monitor: the same master without a link observer, with the
 //       program's link monitor attached and its window closed, and with the window open (offscreen,
-//       refreshing itself) and the traffic log written; alternating rounds, medians compared.
+//       refreshing itself) and the traffic log written; alternating rounds, medians compared;
+//   (n) the network links on loopback: the cycle over TCP: (RTU frames) and MBTCP: (Modbus TCP) against
+//       zenir-sim --tcp / --mbtcp, next to a blocking libmodbus Modbus TCP master against --mbtcp.
 // The master runs like the program: in Qt's event loop, sleeping until the next event, at the raised
 // priority the program asks for.
 //
-// usage: zenir-bench-link [--seconds S] [--rounds N] [--part a|b|m|abm] [--results FILE]
+// usage: zenir-bench-link [--seconds S] [--rounds N] [--part a|b|m|n|abmn] [--results FILE]
 //   --results appends "key value" lines (for bench/run's summary).
-#include "bcomport.h"
 #include "link_monitor_window.h"
+#include "link_port.h"
 #include "link_probe.h"
 #include "poll_cycle.h"
 #include "sim_process.h"
@@ -100,7 +102,7 @@ Result run_master(const std::string& port_path, double seconds, Watch watch = Wa
     timer1.setSingleShot(true);
     timer1.setTimerType(Qt::PreciseTimer);
     timer1.setInterval(500);
-    BComPort serial;
+    LinkPort serial; // a pty path, or a network entry
     CountingPort port(serial);
     test::ProbeHooks hooks(timer1);
     KeyQueue keys;
@@ -143,9 +145,13 @@ Result run_master(const std::string& port_path, double seconds, Watch watch = Wa
 }
 
 #ifdef ZENIR_HAVE_LIBMODBUS
-// A plain blocking master loop doing the requests of the model's cycle; only good replies count.
+// A plain blocking master loop doing the requests of the model's cycle; only good replies count. A port
+// "MBTCP:127.0.0.1:PORT" is reached over Modbus TCP.
 Result run_libmodbus(const std::string& port_path, int model, double seconds) {
-    modbus_t* ctx = modbus_new_rtu(port_path.c_str(), 115200, 'N', 8, 1);
+    const std::string tcp_prefix = "MBTCP:127.0.0.1:";
+    modbus_t* ctx = port_path.rfind(tcp_prefix, 0) == 0
+                        ? modbus_new_tcp("127.0.0.1", std::atoi(port_path.c_str() + tcp_prefix.size()))
+                        : modbus_new_rtu(port_path.c_str(), 115200, 'N', 8, 1);
     if (!ctx || modbus_set_slave(ctx, 1) != 0 || modbus_connect(ctx) != 0) {
         std::printf("   libmodbus: cannot open %s\n", port_path.c_str());
         if (ctx) modbus_free(ctx);
@@ -329,6 +335,40 @@ void part_m(double seconds, int rounds) {
     }
 }
 
+// Round by round, like (a): our cycle over both kinds of network link and the libmodbus TCP master.
+void part_n(double seconds, int rounds) {
+    const OneCore core;
+    std::printf("\n(n) network links on loopback: transactions per second (median of %d rounds of %.1f s, "
+                "core %d)\n",
+                rounds, seconds, core.cpu());
+    std::printf("  %-6s %12s %12s %14s %9s %9s  goal >= 1.00x\n", "model", "zenir TCP", "zenir MBTCP",
+                "libmodbus TCP", "ratio", "ratio");
+    for (int model : {1, 9, 10}) {
+        std::vector<double> rtu, mb, ref;
+        for (int round = 0; round < rounds; ++round) {
+            for (const char* kind : {"--tcp", "--mbtcp"}) {
+                std::vector<std::string> args = sim_args(model, 0);
+                args.insert(args.end(), {kind, "0"});
+                sim::SimProcess sim(args);
+                (kind[2] == 't' ? rtu : mb).push_back(run_master(sim.port(), seconds).tps);
+            }
+            std::vector<std::string> args = sim_args(model, 0);
+            args.insert(args.end(), {"--mbtcp", "0"});
+            sim::SimProcess sim(args);
+            ref.push_back(run_libmodbus(sim.port(), model, seconds).tps);
+        }
+        const double r = median(rtu), m = median(mb), l = median(ref);
+        std::printf("  %-6d %12.0f %12.0f %14.0f %8.2fx %8.2fx\n", model, r, m, l, l > 0 ? r / l : 0.0,
+                    l > 0 ? m / l : 0.0);
+        const std::string key = "link.net.m" + std::to_string(model);
+        record(key + ".tcp_tps", r);
+        record(key + ".mbtcp_tps", m);
+        record(key + ".libmodbus_tps", l);
+        record(key + ".tcp_ratio", l > 0 ? r / l : 0.0);
+        record(key + ".mbtcp_ratio", l > 0 ? m / l : 0.0);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -341,7 +381,7 @@ int main(int argc, char** argv) {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings_dir.path());
     double seconds = 3.0;
     int rounds = 3;
-    std::string part = "ab";
+    std::string part = "abn";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i], value = argv[i + 1];
         if (name == "--seconds")
@@ -353,7 +393,8 @@ int main(int argc, char** argv) {
         else if (name == "--results")
             g_results = std::fopen(value.c_str(), "a");
         else {
-            std::fprintf(stderr, "usage: %s [--seconds S] [--rounds N] [--part a|b|m|abm] [--results FILE]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--seconds S] [--rounds N] [--part a|b|m|n|abmn] [--results FILE]\n",
                          argv[0]);
             return 2;
         }
@@ -364,6 +405,7 @@ int main(int argc, char** argv) {
     if (part.find('a') != std::string::npos) part_a(seconds, rounds);
     if (part.find('b') != std::string::npos) part_b(seconds);
     if (part.find('m') != std::string::npos) part_m(seconds, rounds);
+    if (part.find('n') != std::string::npos) part_n(seconds, rounds);
     if (g_results) std::fclose(g_results);
     return 0;
 }

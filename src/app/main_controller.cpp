@@ -2,9 +2,11 @@
 
 #include "config_location.h"
 #include "main_window.h"
+#include "network_ports.h"
 #include "port_box.h"
 #include "port_list.h"
 #include "process_priority.h"
+#include "settings_apply.h"
 #include "settings_dialog.h"
 #include "sheet_folder.h"
 
@@ -13,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 namespace zenir {
 
@@ -83,7 +86,13 @@ MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& box
         return true;
     };
     form_.on_close_query = [this] { FormCloseQuery(); };
-    settings_.Settings = [this] { guarded([&] { apply_settings_window(); }); };
+    BComPort1.on_link_note = [this](const QString& text) { form_.show_status_line(text); };
+    settings_.Settings = [this] {
+        guarded([&] {
+            // A typed network entry joins the list first; a malformed one is refused with its own notice.
+            if (take_typed_port(settings_, boxes_)) apply_settings_window();
+        });
+    };
 
     replug_.on_waiting = [this](const QString& port) {
         form_.show_status_line(kWaitingForPortText.arg(port.trimmed()));
@@ -116,6 +125,26 @@ bool MainController::guarded(const std::function<void()>& body) {
     return false;
 }
 
+QString MainController::settings_dir() const {
+    return QFileInfo(config_path(targets_)).absolutePath() + QLatin1Char('/');
+}
+
+std::vector<PortEntry> MainController::offered_ports() {
+    std::vector<PortEntry> entries = list_ports();
+    QStringList listed;
+    for (const PortEntry& e : entries)
+        listed << e.name;
+    // After the serial ports the network entries: the one in use, the one the settings file names (with no
+    // serial port at all a network link still works) and the recent ones.
+    QStringList network = network_entry_of_config(config_path(targets_));
+    network.prepend(BComPort1.Port);
+    network += read_recent_network_entries(settings_dir());
+    const QStringList offered = with_network_entries(listed, network);
+    for (const PortEntry& e : port_entries_of(offered.mid(listed.size())))
+        entries.push_back(e);
+    return entries;
+}
+
 void MainController::FormCreate() {
     raise_process_priority();
     s_.exe_dir = QDir::toNativeSeparators(program_dir + QLatin1Char('/'));
@@ -126,7 +155,7 @@ void MainController::FormCreate() {
     cycle_.set_stalled(true);
     if (!config_notice.isEmpty()) boxes_.notice(config_notice, kConfigPlaceCaption);
     if (!guarded([&] {
-            const auto ports = list_ports();
+            const auto ports = offered_ports();
             if (ports.empty()) throw EComPort(msg::kRegistry);
             put_port_entries(*settings_.port_list, ports, false);
             Load_settings(targets_);
@@ -193,7 +222,7 @@ void MainController::show_settings() {
 bool MainController::refresh_ports() {
     QComboBox& box = *settings_.port_list;
     const QString snapped = settings_.snap_port == 255 ? QString() : box.itemText(settings_.snap_port);
-    if (!put_port_entries(box, list_ports(), true)) return false;
+    if (!put_port_entries(box, offered_ports(), true)) return false;
     if (settings_.isVisible()) {
         // "Назад" puts back the entry that was selected when the window opened, wherever it stands now.
         const int i = snapped.isEmpty() ? -1 : box.findText(snapped, Qt::MatchFixedString);
@@ -204,10 +233,13 @@ bool MainController::refresh_ports() {
 
 void MainController::apply_settings_window() {
     // Without a port of the list to poll on nothing is applied.
-    if (port_to_apply(settings_, BComPort1).isEmpty())
+    const QString port = port_to_apply(settings_, BComPort1);
+    if (port.isEmpty()) {
         boxes_.notice(kNoPortText, kNoPortCaption);
-    else
-        cycle_.Settings();
+        return;
+    }
+    remember_network_port(settings_dir(), port);
+    cycle_.Settings();
 }
 
 void MainController::port_back() {

@@ -4,11 +4,11 @@
 // sequence of the main window. Every handler catches what the cycle throws and shows it in the standard error
 // box, so no exception reaches the event loop.
 
-#include "bcomport.h"
 #include "clock_texts.h"
 #include "display_renderer.h"
 #include "link_monitor.h"
 #include "link_monitor_window.h"
+#include "link_port.h"
 #include "message_box.h"
 #include "poll_cycle.h"
 #include "port_list.h"
@@ -57,7 +57,7 @@ public:
 
     PollCycle& cycle() { return cycle_; }
     LinkState& state() { return cycle_.state(); }
-    BComPort& port() { return BComPort1; }
+    LinkPort& port() { return BComPort1; }
     DisplayRenderer& renderer() { return renderer_; }
     QTimer& timer1() { return Timer1; }
     ReplugWatch& replug_watch() { return replug_; }
@@ -92,6 +92,11 @@ private:
 
     // Runs a handler body; anything it throws goes to the standard error box. False when it threw.
     bool guarded(const std::function<void()>& body);
+    // The port list offered: the serial ports, then the network entries not among them (the one in use, the
+    // one the settings file names, the recent ones).
+    std::vector<PortEntry> offered_ports();
+    // The folder of the settings file in use, where the recent network entries are kept beside it.
+    QString settings_dir() const;
     void show_settings();
     // Reads the port list afresh into the settings window, keeping the chosen entry (and the snapshot's).
     // Returns whether the entries changed.
@@ -105,7 +110,7 @@ private:
     TForm1& form_;
     TForm4& settings_;
     MessageBoxes& boxes_;
-    BComPort BComPort1;
+    LinkPort BComPort1; // a serial port, or a network link for a TCP: or MBTCP: entry
     QTimer Timer1;
     QTimer Timer5;
     DisplayRenderer renderer_;

@@ -2,6 +2,7 @@
 
 #include "config_file.h"
 #include "line_tokens.h"
+#include "network_ports.h"
 #include "runtime_text.h"
 #include "settings_dialog.h"
 #include "status_text.h"
@@ -71,6 +72,8 @@ void Load_settings(SettingsTargets& t) {
     }
     QString unread;
     const ConfigLines lines = read_config_file(path, &unread);
+    // A network entry that the port list does not hold yet joins it.
+    add_network_entry(t.dialog.port_list, lines.port);
     if (!unread.isEmpty()) {
         // Nothing is put into use; the window shows what could be read.
         show_readable(t, lines);

@@ -1,6 +1,7 @@
 #include "status_text.h"
 
 #include "line_tokens.h"
+#include "network_entry.h"
 
 namespace zenir {
 
@@ -13,6 +14,13 @@ QString compose_status_text(std::uint8_t dev_id, const QString& port, const QStr
 
 QString compose_status_text(std::uint8_t dev_id, const QString& port, std::optional<BaudRate> speed,
                             std::optional<Parity> parity, std::optional<StopBits> stop_bits) {
+    // A network link has no line settings: the kind of link, host and port stand in their place.
+    if (const auto net = parse_network_entry(port)) {
+        const QString kind =
+            net->kind == LinkKind::ModbusTcp ? QStringLiteral("Modbus TCP") : QStringLiteral("RTU/TCP");
+        return QStringLiteral("ID=") + QString::number(dev_id) + QStringLiteral(", ") + kind +
+               QLatin1Char(' ') + net->endpoint();
+    }
     return compose_status_text(dev_id, port, speed ? speed_text(*speed) : QString(),
                                parity ? parity_text(*parity) : QString(),
                                stop_bits ? stop_bits_text(*stop_bits) : QString());

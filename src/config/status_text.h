@@ -14,7 +14,8 @@ namespace zenir {
 QString compose_status_text(std::uint8_t dev_id, const QString& port, const QString& speed,
                             const QString& parity, const QString& stop_bits);
 
-// From settings; a setting that is absent (a token that matched nothing) leaves its part empty.
+// From settings; a setting that is absent (a token that matched nothing) leaves its part empty. For a network
+// entry: "ID=<address>, RTU/TCP <HOST>:<PORT>" or "ID=<address>, Modbus TCP <HOST>:<PORT>".
 QString compose_status_text(std::uint8_t dev_id, const QString& port, std::optional<BaudRate> speed,
                             std::optional<Parity> parity, std::optional<StopBits> stop_bits);
 

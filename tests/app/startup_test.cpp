@@ -1,5 +1,6 @@
 // The main window's creation sequence and its recovery, with the real serial adapter on pseudo-terminals and
 // against zenir-sim.
+#include "bcomport.h"
 #include "event_wait.h"
 #include "main_controller.h"
 #include "main_window.h"

@@ -95,6 +95,12 @@ void E2eTest::start(std::vector<std::string> sim_args, int timeout_ms, const std
     program = std::make_unique<ProgramRun>(x, link(), timeout_ms, args);
 }
 
+void E2eTest::start_network(const char* kind, std::vector<std::string> sim_args, int log, int timeout_ms) {
+    sim_args.insert(sim_args.begin(), {kind, "0"});
+    sim = std::make_unique<SimRun>(std::move(sim_args), std::string(), log_path(log));
+    program = std::make_unique<ProgramRun>(x, sim->process().port(), timeout_ms);
+}
+
 XWindow E2eTest::wait_identified(int model, int address, std::chrono::milliseconds timeout) {
     const auto w = program->wait_main(main_title(model, address), model_facts(model).client, timeout);
     if (!w) {

@@ -60,6 +60,10 @@ protected:
     // Starts the simulator and the program against it (poll time-out `timeout_ms`, command line `args`).
     void start(std::vector<std::string> sim_args, int timeout_ms = 100,
                const std::vector<std::string>& args = {});
+    // The same with the simulator serving on 127.0.0.1 (`kind` "--tcp" or "--mbtcp") and "config" naming its
+    // network entry; its requests go to log_path(log).
+    void start_network(const char* kind, std::vector<std::string> sim_args, int log = 0,
+                       int timeout_ms = 100);
     // Waits for the main window of an identified model at address 1 (or `address`).
     XWindow wait_identified(int model, int address = 1, std::chrono::milliseconds timeout = 8000ms);
     // Screenshots until the display of `window` shows `expected` (model's Image1 place); the last screenshot.

@@ -49,7 +49,9 @@ void ProgramRun::launch(const QString& program, const QString& cwd, const std::v
     child.argv = {program.toStdString()};
     child.argv.insert(child.argv.end(), args.begin(), args.end());
     child.env = env;
-    child.env.insert({{"DISPLAY", x_.display()}, {"QT_QPA_PLATFORM", "xcb"}, {"ZENIR_EXTRA_PORTS", port_}});
+    child.env.insert({{"DISPLAY", x_.display()}, {"QT_QPA_PLATFORM", "xcb"}});
+    // A serial line is listed as a port; a network entry needs no listing.
+    if (port_.find(':') == std::string::npos) child.env.insert({"ZENIR_EXTRA_PORTS", port_});
     child.cwd = cwd.toStdString();
     child.output = QDir(dir_.path()).filePath("program.log").toStdString();
     process_ = std::make_unique<ChildProcess>(child);

@@ -22,8 +22,9 @@ void write_config(const QString& path, const std::string& port, int timeout_ms =
 
 class ProgramRun {
 public:
-    // `port`: the serial port written to "config" and listed through ZENIR_EXTRA_PORTS; `timeout_ms`: the
-    // poll time-out written there; `args`: the program's command line.
+    // `port`: the serial port written to "config" and listed through ZENIR_EXTRA_PORTS, or a network entry
+    // (TCP:... or MBTCP:...); `timeout_ms`: the poll time-out written there; `args`: the program's command
+    // line.
     ProgramRun(const XSession& x, const std::string& port, int timeout_ms = 100,
                const std::vector<std::string>& args = {});
     // The program file `program` started in the folder `cwd` with `args`; `port` is listed through

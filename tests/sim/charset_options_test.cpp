@@ -65,6 +65,24 @@ TEST(Options, DevicesLineAndFaults) {
     EXPECT_EQ(o.line_setting.parity, 'O');
 }
 
+TEST(Options, NetworkServing) {
+    struct Case {
+        std::vector<std::string> args;
+        int port;
+        bool mbtcp;
+    };
+    const Case cases[] = {{{}, -1, false},
+                          {{"--tcp", "4001"}, 4001, false},
+                          {{"--mbtcp=0"}, 0, true},
+                          {{"--mbtcp", "502", "--tcp", "503"}, 503, false}};
+    for (const auto& c : cases) {
+        const auto r = parse_options(c.args);
+        ASSERT_TRUE(r.options) << r.message;
+        EXPECT_EQ(r.options->tcp_port, c.port);
+        EXPECT_EQ(r.options->mbtcp, c.mbtcp);
+    }
+}
+
 TEST(Options, RejectsBadValues) {
     for (const auto& args :
          std::vector<std::vector<std::string>>{{"--address", "0"},
@@ -77,6 +95,10 @@ TEST(Options, RejectsBadValues) {
                                                {"--line-setting", "19200,X"},
                                                {"--line-setting", "0,E"},
                                                {"--line-setting", "19200,E", "--tty", "/dev/null"},
+                                               {"--line-setting", "19200,E", "--tcp", "0"},
+                                               {"--tcp", "65536"},
+                                               {"--mbtcp", "-1"},
+                                               {"--tcp", "502", "--tty", "/dev/ttyS0"},
                                                {"--frobnicate"}}) {
         const auto r = parse_options(args);
         EXPECT_FALSE(r.options) << args[0];

@@ -1,0 +1,152 @@
+#include "net_port.h"
+
+#include <algorithm>
+
+namespace zenir {
+NetPort::NetPort(QObject* parent) : QObject(parent) {
+    retry_.setSingleShot(true);
+    connect_timeout_.setSingleShot(true);
+    connect_timeout_.setInterval(kConnectMs);
+    connect(&retry_, &QTimer::timeout, this, &NetPort::attempt);
+    connect(&connect_timeout_, &QTimer::timeout, this, [this] {
+        if (online()) return;
+        timed_out_ = true;
+        socket_.abort();
+    });
+    connect(&socket_, &QTcpSocket::connected, this, &NetPort::on_connected);
+    connect(&socket_, &QTcpSocket::readyRead, this, &NetPort::on_ready_read);
+    connect(&socket_, &QTcpSocket::stateChanged, this, [this](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::UnconnectedState) on_gone();
+    });
+}
+
+NetPort::~NetPort() {
+    close();
+    socket_.disconnect(this);
+}
+
+void NetPort::open() {
+    if (open_) return;
+    const auto parsed = parse_network_entry(Port);
+    if (!parsed) throw EComPort(msg::kNoSuchPort);
+    entry_ = *parsed;
+    open_ = true;
+    queue_ = NetQueue(entry_.kind);
+    since_attempt_.invalidate();
+    troubled_ = false;
+    attempt();
+}
+
+void NetPort::close() {
+    if (!open_) return;
+    open_ = false;
+    retry_.stop();
+    connect_timeout_.stop();
+    closing_ = true;
+    socket_.abort();
+    closing_ = false;
+    queue_.reset();
+    pending_.reset();
+}
+
+// Every failed attempt says so again, so the status line keeps telling while the link is down.
+void NetPort::note(const QString& text) {
+    troubled_ = true;
+    if (on_link_note) on_link_note(text);
+}
+
+void NetPort::attempt() {
+    if (!open_ || socket_.state() != QAbstractSocket::UnconnectedState) return;
+    since_attempt_.start();
+    connect_timeout_.start();
+    // The name is looked up and the connection made in the background; the answer comes as a signal.
+    socket_.connectToHost(entry_.connect_host(), entry_.port);
+}
+
+void NetPort::schedule_attempt() {
+    if (!open_ || retry_.isActive()) return;
+    const qint64 since = since_attempt_.isValid() ? since_attempt_.elapsed() : kRetryMs;
+    retry_.start(static_cast<int>(std::clamp<qint64>(kRetryMs - since, 0, kRetryMs)));
+}
+
+void NetPort::on_connected() {
+    connect_timeout_.stop();
+    // Each request is one small segment that must leave at once.
+    socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    was_online_ = true;
+    queue_.reset();
+    // A connection made at once needs no word; one made after trouble ends the trouble's notes.
+    if (troubled_) note(QStringLiteral("Связь с %1 установлена").arg(entry_.endpoint()));
+    troubled_ = false;
+    if (pending_) {
+        const ByteVector request = std::move(*pending_);
+        pending_.reset();
+        send(request.data(), static_cast<int>(request.size()));
+    }
+}
+
+// The connection is gone or was never made: say why and try again, at most once a second.
+void NetPort::on_gone() {
+    connect_timeout_.stop();
+    queue_.reset();
+    if (pending_) ++dropped_;
+    pending_.reset();
+    const bool was_online = was_online_, timed_out = timed_out_;
+    was_online_ = timed_out_ = false;
+    if (closing_ || !open_) return;
+    if (was_online)
+        note(QStringLiteral("Связь с %1 потеряна, повтор соединения").arg(entry_.endpoint()));
+    else if (timed_out)
+        note(QStringLiteral("Нет ответа от %1, повтор соединения").arg(entry_.endpoint()));
+    else if (socket_.error() == QAbstractSocket::HostNotFoundError)
+        note(QStringLiteral("Узел %1 не найден, повтор соединения").arg(entry_.host));
+    else
+        note(QStringLiteral("Нет соединения с %1, повтор соединения").arg(entry_.endpoint()));
+    schedule_attempt();
+}
+
+void NetPort::write(const std::uint8_t* data, int count) {
+    if (!open_) throw EComPort(msg::kWriteFailed);
+    if (pending_) ++dropped_; // the request before it never left
+    pending_.reset();
+    if (online()) {
+        send(data, count);
+    } else if (socket_.state() != QAbstractSocket::UnconnectedState) {
+        // Still connecting: the request leaves as soon as the connection is up, unless its time-out has run
+        // out before and the next request has taken its place.
+        pending_ = ByteVector(data, data + count);
+    } else {
+        ++dropped_;
+    }
+}
+
+void NetPort::send(const std::uint8_t* data, int count) {
+    const ByteVector bytes = queue_.outgoing(data, count);
+    const auto size = static_cast<qint64>(bytes.size());
+    if (size == 0 || socket_.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
+        ++dropped_;
+        return;
+    }
+    socket_.flush(); // hand the bytes to the system now rather than at the next turn of the event loop
+}
+
+int NetPort::read(std::uint8_t* buffer, int count) {
+    if (!open_) throw EComPort(msg::kReadFailed);
+    return queue_.read(buffer, count);
+}
+
+int NetPort::input_count() {
+    if (!open_) throw EComPort(msg::kReadFailed);
+    return queue_.waiting();
+}
+
+void NetPort::on_ready_read() {
+    const QByteArray bytes = socket_.readAll();
+    if (!open_ || bytes.isEmpty()) return;
+    const int added = queue_.incoming(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                      static_cast<int>(bytes.size()));
+    if (added > 0 && OnRxChar) OnRxChar(queue_.waiting());
+    if (open_ && queue_.waiting() >= InBufSize * 8 / 10 && OnRx80Full) OnRx80Full();
+}
+
+} // namespace zenir
