@@ -172,6 +172,7 @@ void MainController::FormCreate() {
         return;
     }
     if (!guarded([&] { BComPort1.open(); })) return;
+    remember_network_port(settings_dir(), BComPort1.Port);
     set_caption(window_caption(s_));
     cycle_.set_stalled(false);
     guarded([&] { cycle_.Processing(); });
