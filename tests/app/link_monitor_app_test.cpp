@@ -50,14 +50,15 @@ TEST(LinkMonitorWithSimulator, CountersAndTrafficLogMatchWhatTheSimulatorInjecte
                          "--wrong-address-every", "13", "--exception-every", "17", "--log",
                          requests.toStdString(), "--fault-log", faults.toStdString()},
                         5000ms, link.toStdString());
-    // A time-out well above any reply time of a busy machine: a late reply would be a fault of its own.
-    ProgramDir dir(link, 500);
+    // A time-out well above any reply time of a busy machine (tests run beside builds, the simulator may wait
+    // for the processor for hundreds of milliseconds): a late reply would be a fault of its own.
+    ProgramDir dir(link, 1000);
     Program p(dir.dir.path(), {link.toUpper()});
     p.controller->start_traffic_log(traffic, false);
     p.controller->FormCreate();
     const LinkMonitor& monitor = p.controller->link_monitor();
     const LinkCounters& c = monitor.stats().counters();
-    ASSERT_TRUE(run_until([&] { return c.replies() >= 150; }, 60000));
+    ASSERT_TRUE(run_until([&] { return c.replies() >= 150; }, 120000));
     // No step runs any more: the reply checked last is the last one counted. The request sent after it may
     // still reach the simulator; it is left out of the comparison.
     p.s().link_halted = 1;
