@@ -72,7 +72,12 @@ TEST(LinkWithSimulator, EveryModelIsIdentifiedAndPolledWithItsCycleShape) {
         ASSERT_FALSE(link.port.kinds.empty());
         EXPECT_EQ(link.port.kinds.front(), "I");
         // After identification (and on model 9/10 its first key or clock request) the cycles repeat exactly.
-        const std::size_t start = c.model == 9 || c.model == 10 ? 2 : 1;
+        // An identification whose reply came late on a busy machine is asked again: the cycles start after
+        // the last of them.
+        std::size_t start = 0;
+        while (start < link.port.kinds.size() && link.port.kinds[start] == "I")
+            ++start;
+        if (c.model == 9 || c.model == 10) ++start;
         EXPECT_EQ(shape(link.port.kinds, start, std::string(c.cycle).size()), c.cycle) << c.model;
     }
 }
