@@ -60,7 +60,9 @@ void NetPort::attempt() {
     since_attempt_.start();
     connect_timeout_.start();
     // The name is looked up and the connection made in the background; the answer comes as a signal.
-    socket_.connectToHost(entry_.connect_host(), entry_.port);
+    // Unbuffered: replies are read straight from the socket and requests written straight to it, without a
+    // copy through the socket's own buffers.
+    socket_.connectToHost(entry_.connect_host(), entry_.port, QIODevice::ReadWrite | QIODevice::Unbuffered);
 }
 
 void NetPort::schedule_attempt() {
@@ -141,10 +143,17 @@ int NetPort::input_count() {
 }
 
 void NetPort::on_ready_read() {
-    const QByteArray bytes = socket_.readAll();
-    if (!open_ || bytes.isEmpty()) return;
-    const int added = queue_.incoming(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                      static_cast<int>(bytes.size()));
+    int added = 0;
+    for (;;) {
+        const qint64 n = socket_.read(in_.data(), static_cast<qint64>(in_.size()));
+        if (n <= 0 || !open_) break;
+        added += queue_.incoming(reinterpret_cast<const std::uint8_t*>(in_.data()), static_cast<int>(n));
+    }
+    // A read that finds the connection closed leaves the socket unconnected without a signal.
+    if (open_ && socket_.state() == QAbstractSocket::UnconnectedState) {
+        on_gone();
+        return;
+    }
     if (added > 0 && OnRxChar) OnRxChar(queue_.waiting());
     if (open_ && queue_.waiting() >= InBufSize * 8 / 10 && OnRx80Full) OnRx80Full();
 }

@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QTcpSocket>
 #include <QTimer>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -67,6 +68,7 @@ private:
     NetworkEntry entry_;
     NetQueue queue_;
     std::optional<ByteVector> pending_; // a request written while the connection was being made
+    std::array<char, 512> in_{};        // bytes read from the connection, before the queue takes them
     bool open_ = false;
     bool closing_ = false;
     bool was_online_ = false; // the connection was up: its end is a lost connection
