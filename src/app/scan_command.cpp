@@ -1,8 +1,8 @@
 #include "scan_command.h"
 
-#include "bcomport.h"
 #include "config_file.h"
 #include "config_location.h"
+#include "link_port.h"
 #include "message_box.h"
 #include "port_list.h"
 #include "scan_window.h"
@@ -49,6 +49,7 @@ ScanPlan scan_plan_for(const ScanOptions& options, const LineInUse& in_use) {
     plan.first_address = options.first_address;
     plan.last_address = options.last_address;
     plan.margin_ms = options.margin_ms;
+    plan.line_settings_apply = line_settings_apply_to(plan.port);
     plan.lines = combine(options.speeds.empty() ? std::vector<BaudRate>{in_use.baud} : options.speeds,
                          options.parities.empty() ? std::vector<Parity>{in_use.parity} : options.parities);
     return plan;
@@ -80,7 +81,7 @@ int scan_command(const ScanOptions& options, const QString& config_path, std::FI
 }
 
 int run_scan(const ScanPlan& plan, std::FILE* out, std::FILE* err) {
-    BComPort port;
+    LinkPort port; // a serial port, or a network link for a TCP: or MBTCP: entry
     Scanner scanner(port);
     QEventLoop loop;
     ScanEnd end = ScanEnd::Completed;

@@ -83,9 +83,11 @@ void ScanSession::connect_device(const FoundDevice& d) {
     in_use.stop_bits = port_.stop_bits;
     ConfigValues values = settings_.values(in_use);
     values.port = scanned_port_;
-    values.speed = d.line.baud;
-    values.parity = d.line.parity;
-    values.stop_bits = d.stop_bits;
+    if (d.network_entry.isEmpty()) {
+        values.speed = d.line.baud;
+        values.parity = d.line.parity;
+        values.stop_bits = d.stop_bits;
+    }
     values.address = d.address;
     settings_.show_values(values);
     settings_.apply_clicked(); // "Применить"

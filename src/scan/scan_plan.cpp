@@ -1,5 +1,7 @@
 #include "scan_plan.h"
 
+#include "network_entry.h"
+
 #include <QStringList>
 #include <algorithm>
 
@@ -36,6 +38,10 @@ int scan_wait_ms(BaudRate baud, int margin_ms) {
     return static_cast<int>((kBits * 1000 + rate - 1) / rate) + margin_ms;
 }
 
+bool line_settings_apply_to(const QString& port) {
+    return link_kind(port) == LinkKind::Serial;
+}
+
 int scan_wait_ms(const ScanPlan& plan, const LineSetting& line) {
     return plan.line_settings_apply ? scan_wait_ms(line.baud, plan.margin_ms)
                                     : kUnpacedReplyMs + plan.margin_ms;
@@ -58,12 +64,16 @@ QString framing_text(Parity parity, StopBits stop_bits) {
 }
 
 QString found_device_text(const FoundDevice& d, const QString& model_name) {
-    return QStringLiteral("address %1: model %2 (%3), %4 %5, slaves %6, %7 ms")
+    // Over a network link the line's speed and framing are the gateway's own: the entry stands instead.
+    const QString line = d.network_entry.isEmpty() ? QStringLiteral("%1 %2")
+                                                         .arg(baud_value(d.line.baud))
+                                                         .arg(framing_text(d.line.parity, d.stop_bits))
+                                                   : d.network_entry;
+    return QStringLiteral("address %1: model %2 (%3), %4, slaves %5, %6 ms")
         .arg(d.address)
         .arg(d.model)
         .arg(model_name)
-        .arg(baud_value(d.line.baud))
-        .arg(framing_text(d.line.parity, d.stop_bits))
+        .arg(line)
         .arg(d.slaves)
         .arg(d.reply_ms);
 }

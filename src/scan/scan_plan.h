@@ -34,6 +34,13 @@ struct ScanPlan {
 
 // A link without a line speed of its own is waited for this long per address, plus the margin.
 inline constexpr int kUnpacedReplyMs = 100;
+// The first address asked over a network link also waits for the connection, which is made in the
+// background and carries the request as soon as it is up.
+inline constexpr int kConnectionWaitMs = 3000;
+
+// True when the port entry names a link whose line settings the program sets (a serial port); false for a
+// network entry (TCP:, MBTCP:), whose far end keeps its own line.
+bool line_settings_apply_to(const QString& port);
 
 // A controller that answered the identification request.
 struct FoundDevice {
@@ -43,6 +50,7 @@ struct FoundDevice {
     LineSetting line;
     StopBits stop_bits = StopBits::sb1;
     int reply_ms = 0;
+    QString network_entry; // the network link it was found over; empty on a serial line
 };
 
 // How long one address is waited for: the 8-byte request and the 7-byte identification reply on the wire at

@@ -61,6 +61,11 @@ ScanWindow::ScanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         box->setRange(1, 247);
     first_address->setValue(1);
     last_address->setValue(247);
+    // A network link is asked over the addresses only: its speed and parity are the gateway's.
+    connect(port_box, &QComboBox::currentTextChanged, this, [this](const QString& port) {
+        speed_box->setEnabled(line_settings_apply_to(port));
+        parity_box->setEnabled(line_settings_apply_to(port));
+    });
 
     auto* addresses = new QHBoxLayout;
     addresses->addWidget(first_address);
@@ -140,6 +145,7 @@ ScanPlan ScanWindow::plan() const {
     p.first_address = first_address->value();
     p.last_address = std::max(first_address->value(), last_address->value());
     p.margin_ms = margin_ms;
+    p.line_settings_apply = line_settings_apply_to(p.port);
     return p;
 }
 
@@ -172,8 +178,9 @@ void ScanWindow::add_device(const FoundDevice& d) {
     item->setText(0, QString::number(d.address));
     item->setText(1, QStringLiteral("%1 (%2)").arg(scan_model_name(d.model)).arg(d.model));
     item->setText(2, QString::number(d.slaves));
-    item->setText(3, QString::number(baud_value(d.line.baud)));
-    item->setText(4, framing_text(d.line.parity, d.stop_bits));
+    item->setText(3, d.network_entry.isEmpty() ? QString::number(baud_value(d.line.baud)) : d.network_entry);
+    item->setText(4,
+                  d.network_entry.isEmpty() ? framing_text(d.line.parity, d.stop_bits) : QStringLiteral("—"));
     item->setText(5, QString::number(d.reply_ms));
     item->setData(0, Qt::UserRole, static_cast<int>(devices_.size() - 1));
 }

@@ -113,7 +113,8 @@ void Scanner::ask_next() {
     }
     waiting_ = true;
     since_write_.start();
-    timer_.start(scan_wait_ms(plan_, plan_.lines[line_]));
+    const bool first_over_network = !plan_.line_settings_apply && address_ == plan_.first_address;
+    timer_.start(scan_wait_ms(plan_, plan_.lines[line_]) + (first_over_network ? kConnectionWaitMs : 0));
 }
 
 void Scanner::received(int count) {
@@ -144,6 +145,7 @@ void Scanner::judge() {
         d.line = plan_.lines[line_];
         d.stop_bits = plan_.stop_bits;
         d.reply_ms = elapsed;
+        if (!plan_.line_settings_apply) d.network_entry = plan_.port;
         found_.push_back(d);
         if (on_found) on_found(d);
     } else if (verdict.kind != Verdict::Exception && link_.rx_count > 0) {

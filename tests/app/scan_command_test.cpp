@@ -171,3 +171,28 @@ TEST(ScanCommand, OutputAgainstTheSimulator) {
         EXPECT_EQ(o.err.toStdString(), c.err) << what;
     }
 }
+
+TEST(ScanCommand, NetworkLinksAreAskedOverTheAddressesOnly) {
+    using namespace std::chrono_literals;
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZENIR_SCREEN_PATH), dir.filePath(QStringLiteral("zenir-screen"))));
+    for (const char* kind : {"--tcp", "--mbtcp"}) {
+        sim::SimProcess sim({kind, "0", "--model", "5", "--address", "17", "--second-address", "3",
+                             "--second-model", "10", "--static", "--persist"});
+        const QString entry = QString::fromStdString(sim.port());
+        // Speeds and parities of the command line do not apply to a gateway's line: each address once.
+        const Output o =
+            run_program(dir.path(),
+                        {QStringLiteral("--scan"), QStringLiteral("--port"), entry,
+                         QStringLiteral("--speeds=all"), QStringLiteral("--parity=all"),
+                         QStringLiteral("--addresses"), QStringLiteral("1-20"), QStringLiteral("--wait=400")},
+                        {});
+        EXPECT_EQ(o.exit_code, 0) << kind;
+        EXPECT_EQ(o.out, QStringLiteral("address 3: model 10 (ЗЕНИР - Эвран), %1, slaves 0, * ms\n"
+                                        "address 17: model 5 (ЗЕНИР - Тарлон 2), %1, slaves 0, * ms\n"
+                                        "2 found\n")
+                             .arg(entry))
+            << kind << " " << o.out.toStdString() << o.err.toStdString();
+        EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
+    }
+}

@@ -62,16 +62,33 @@ TEST(ScanPlan, LineOfAFoundDevice) {
         const char* text;
     };
     const Case cases[] = {
-        {{17, 5, 0, {BaudRate::br19200, Parity::paEven}, StopBits::sb1, 12},
+        {{17, 5, 0, {BaudRate::br19200, Parity::paEven}, StopBits::sb1, 12, {}},
          "ЗЕНИР - Тарлон 2",
          "address 17: model 5 (ЗЕНИР - Тарлон 2), 19200 8E1, slaves 0, 12 ms"},
-        {{247, 10, 3, {BaudRate::br115200, Parity::paNone}, StopBits::sb2, 0},
+        {{247, 10, 3, {BaudRate::br115200, Parity::paNone}, StopBits::sb2, 0, {}},
          "ЗЕНИР - Эвран",
          "address 247: model 10 (ЗЕНИР - Эвран), 115200 8N2, slaves 3, 0 ms"},
-        {{1, 1, 0, {BaudRate::br1200, Parity::paOdd}, StopBits::sb1, 140},
+        {{1, 1, 0, {BaudRate::br1200, Parity::paOdd}, StopBits::sb1, 140, {}},
          "ЗЕНИР - Тарлон",
          "address 1: model 1 (ЗЕНИР - Тарлон), 1200 8O1, slaves 0, 140 ms"},
+        // Over a network link the entry stands for the line.
+        {{9, 1, 0, {BaudRate::br1200, Parity::paOdd}, StopBits::sb1, 4, QStringLiteral("MBTCP:[::1]:502")},
+         "ЗЕНИР - Тарлон",
+         "address 9: model 1 (ЗЕНИР - Тарлон), MBTCP:[::1]:502, slaves 0, 4 ms"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(found_device_text(c.device, QString::fromUtf8(c.name)), QString::fromUtf8(c.text));
+}
+
+TEST(ScanPlan, LineSettingsApplyToSerialPortsOnly) {
+    const std::pair<const char*, bool> cases[] = {
+        {"COM1", true},
+        {"/DEV/TTYUSB0", true},
+        {"TCP:127.0.0.1:4001", false},
+        {"MBTCP:[::1]:502", false},
+        {"tcp:plc-7:4001", false},
+        {"TCP:NO-PORT", true},
+    };
+    for (const auto& [port, applies] : cases)
+        EXPECT_EQ(line_settings_apply_to(QString::fromLatin1(port)), applies) << port;
 }
