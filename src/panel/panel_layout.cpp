@@ -1,46 +1,62 @@
 #include "panel_layout.h"
 
+#include "panel_geometry.h"
+
 #include <array>
 
 namespace zenir {
 
 namespace {
 
-// SpeedButton1..6 at their start places, and on the bigger panel of the 4 x 20 display.
-constexpr std::array<QPoint, 6> kSixKeys = {
-    {{74, 215}, {74, 338}, {313, 214}, {250, 276}, {376, 276}, {313, 339}}};
-constexpr std::array<QPoint, 6> kSixKeysLarge = {
-    {{114, 255}, {114, 377}, {399, 253}, {336, 316}, {461, 316}, {399, 379}}};
+namespace g = panel_geometry;
 
 const std::array<PanelLayout, 6> kLayouts = {{
-    {"Image9", ":/panels/Image9.jpg", {750, 804}, {186, 127, 402, 97}, {207, 140}, nullptr},
-    {"Image8", ":/panels/Image8.bmp", {900, 523}, {201, 83, 499, 141}, {210, 89}, nullptr},
-    {"Image7", ":/panels/Image7.jpg", {900, 523}, {217, 79, 465, 147}, {221, 81}, nullptr},
-    {"Image5", ":/panels/Image5.jpg", {530, 498}, {35, 60, 465, 147}, {37, 63}, nullptr},
-    {"Image3", ":/panels/Image3.jpg", {635, 491}, {85, 60, 465, 147}, {89, 64}, &kSixKeysLarge},
-    {"Image2", ":/panels/Image2.jpg", {504, 464}, {65, 67, 374, 84}, {69, 75}, &kSixKeys},
+    {"Image9", ":/panels/Image9.jpg", g::kImage9Size, g::kImage9Window, {207, 140}, nullptr},
+    {"Image8", ":/panels/Image8.bmp", g::kWideSize, {201, 83, 499, 141}, {210, 89}, nullptr},
+    {"Image7", ":/panels/Image7.jpg", g::kWideSize, g::kImage7Window, {221, 81}, nullptr},
+    {"Image5", ":/panels/Image5.jpg", g::kImage5Size, g::kImage5Window, {37, 63}, nullptr},
+    {"Image3", ":/panels/Image3.jpg", g::kImage3Size, g::kImage3Window, {89, 64}, &g::kSixKeysLarge},
+    {"Image2", ":/panels/Image2.jpg", g::kImage2Size, g::kImage2Window, {69, 75}, &g::kSixKeys},
 }};
 const PanelLayout& kStartLayout = kLayouts.back();
 
 const std::array<KeyButtonInfo, 36> kButtons = {{
-    {"SpeedButton1", {74, 215, 62, 62}, 1},   {"SpeedButton2", {74, 338, 62, 62}, 1},
-    {"SpeedButton3", {313, 214, 62, 62}, 1},  {"SpeedButton4", {250, 276, 62, 62}, 1},
-    {"SpeedButton5", {376, 276, 62, 62}, 1},  {"SpeedButton6", {313, 339, 62, 62}, 1},
-    {"SpeedButton7", {83, 266, 60, 57}, 2},   {"SpeedButton8", {83, 388, 60, 56}, 2},
-    {"SpeedButton9", {303, 327, 60, 56}, 2},  {"SpeedButton10", {368, 266, 60, 57}, 2},
-    {"SpeedButton11", {367, 388, 60, 56}, 2}, {"SpeedButton12", {432, 327, 59, 56}, 2},
-    {"SpeedButton13", {152, 274, 58, 58}, 3}, {"SpeedButton14", {152, 418, 58, 58}, 3},
-    {"SpeedButton15", {315, 267, 58, 58}, 3}, {"SpeedButton16", {315, 339, 58, 58}, 3},
-    {"SpeedButton17", {315, 411, 58, 58}, 3}, {"SpeedButton18", {390, 267, 58, 58}, 3},
-    {"SpeedButton19", {390, 339, 58, 58}, 3}, {"SpeedButton20", {390, 411, 58, 58}, 3},
-    {"SpeedButton21", {466, 267, 58, 58}, 3}, {"SpeedButton22", {466, 339, 58, 58}, 3},
-    {"SpeedButton23", {466, 411, 58, 58}, 3}, {"SpeedButton24", {546, 267, 58, 58}, 3},
-    {"SpeedButton25", {546, 339, 58, 58}, 3}, {"SpeedButton26", {546, 411, 58, 58}, 3},
-    {"SpeedButton27", {625, 267, 58, 58}, 3}, {"SpeedButton28", {625, 339, 58, 58}, 3},
-    {"SpeedButton29", {625, 411, 58, 58}, 3}, {"SpeedButton30", {705, 267, 58, 58}, 3},
-    {"SpeedButton31", {705, 339, 58, 58}, 3}, {"SpeedButton32", {705, 411, 58, 58}, 3},
-    {"sbtEV_1", {596, 434, 55, 54}, 4},       {"sbtEV_2", {535, 372, 55, 54}, 4},
-    {"sbtEV_3", {657, 372, 55, 54}, 4},       {"sbtEV_4", {596, 311, 55, 54}, 4},
+    {"SpeedButton1", g::six_key_box(g::kSixKeys[0]), 1},
+    {"SpeedButton2", g::six_key_box(g::kSixKeys[1]), 1},
+    {"SpeedButton3", g::six_key_box(g::kSixKeys[2]), 1},
+    {"SpeedButton4", g::six_key_box(g::kSixKeys[3]), 1},
+    {"SpeedButton5", g::six_key_box(g::kSixKeys[4]), 1},
+    {"SpeedButton6", g::six_key_box(g::kSixKeys[5]), 1},
+    {"SpeedButton7", g::kImage5Keys[0], 2},
+    {"SpeedButton8", g::kImage5Keys[1], 2},
+    {"SpeedButton9", g::kImage5Keys[2], 2},
+    {"SpeedButton10", g::kImage5Keys[3], 2},
+    {"SpeedButton11", g::kImage5Keys[4], 2},
+    {"SpeedButton12", g::kImage5Keys[5], 2},
+    {"SpeedButton13", g::kWideStart, 3},
+    {"SpeedButton14", g::kWideStop, 3},
+    {"SpeedButton15", g::wide_key_box(0, 0), 3},
+    {"SpeedButton16", g::wide_key_box(0, 1), 3},
+    {"SpeedButton17", g::wide_key_box(0, 2), 3},
+    {"SpeedButton18", g::wide_key_box(1, 0), 3},
+    {"SpeedButton19", g::wide_key_box(1, 1), 3},
+    {"SpeedButton20", g::wide_key_box(1, 2), 3},
+    {"SpeedButton21", g::wide_key_box(2, 0), 3},
+    {"SpeedButton22", g::wide_key_box(2, 1), 3},
+    {"SpeedButton23", g::wide_key_box(2, 2), 3},
+    {"SpeedButton24", g::wide_key_box(3, 0), 3},
+    {"SpeedButton25", g::wide_key_box(3, 1), 3},
+    {"SpeedButton26", g::wide_key_box(3, 2), 3},
+    {"SpeedButton27", g::wide_key_box(4, 0), 3},
+    {"SpeedButton28", g::wide_key_box(4, 1), 3},
+    {"SpeedButton29", g::wide_key_box(4, 2), 3},
+    {"SpeedButton30", g::wide_key_box(5, 0), 3},
+    {"SpeedButton31", g::wide_key_box(5, 1), 3},
+    {"SpeedButton32", g::wide_key_box(5, 2), 3},
+    {"sbtEV_1", {596, 434, 55, 54}, 4},
+    {"sbtEV_2", {535, 372, 55, 54}, 4},
+    {"sbtEV_3", {657, 372, 55, 54}, 4},
+    {"sbtEV_4", {596, 311, 55, 54}, 4},
 }};
 
 const std::array<ClockControl, 9> kClock = {{

@@ -1,5 +1,6 @@
 // White panels with the blue display band: Image2 (models 1 to 4 and 6) and Image3 (model 5).
 #include "paint_kit.h"
+#include "panel_geometry.h"
 #include "pictures.h"
 
 #include <array>
@@ -46,6 +47,13 @@ void draw_group(QPainter& p, const QRectF& r) {
     p.setBrush(g);
     p.drawRoundedRect(r, 14, 14);
     p.restore();
+}
+
+std::array<QRect, 6> six_key_boxes(const std::array<QPoint, 6>& places) {
+    std::array<QRect, 6> boxes;
+    for (std::size_t i = 0; i < places.size(); ++i)
+        boxes[i] = panel_geometry::six_key_box(places[i]);
+    return boxes;
 }
 
 QImage blue_panel(const BluePanel& g) {
@@ -112,23 +120,13 @@ QImage blue_panel(const BluePanel& g) {
 } // namespace
 
 QImage image2() {
-    return blue_panel({QSize(504, 464),
-                       QRect(65, 67, 374, 84),
-                       48,
-                       176,
-                       {QRect(74, 215, 62, 62), QRect(74, 338, 62, 62), QRect(313, 214, 62, 62),
-                        QRect(250, 276, 62, 62), QRect(376, 276, 62, 62), QRect(313, 339, 62, 62)},
-                       20});
+    return blue_panel({panel_geometry::kImage2Size, panel_geometry::kImage2Window, 48, 176,
+                       six_key_boxes(panel_geometry::kSixKeys), 20});
 }
 
 QImage image3() {
-    return blue_panel({QSize(635, 491),
-                       QRect(85, 60, 465, 147),
-                       46,
-                       224,
-                       {QRect(114, 255, 62, 62), QRect(114, 377, 62, 62), QRect(399, 253, 62, 62),
-                        QRect(336, 316, 62, 62), QRect(461, 316, 62, 62), QRect(399, 379, 62, 62)},
-                       18});
+    return blue_panel({panel_geometry::kImage3Size, panel_geometry::kImage3Window, 46, 224,
+                       six_key_boxes(panel_geometry::kSixKeysLarge), 18});
 }
 
 } // namespace zenir::art

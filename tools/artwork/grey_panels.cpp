@@ -1,5 +1,6 @@
 // Light grey panels: Image5 (model 7), Image7 (model 8) and Image8 (model 9, graphic display).
 #include "paint_kit.h"
+#include "panel_geometry.h"
 #include "pictures.h"
 
 #include <QPainterPath>
@@ -7,6 +8,8 @@
 namespace zenir::art {
 
 namespace {
+
+namespace g = panel_geometry;
 
 const QColor kBacking(150, 155, 161);
 const QColor kInk(44, 48, 54);
@@ -49,7 +52,7 @@ void draw_family_name(QPainter& p, const QRectF& r, int px) {
 
 // Image7 and Image8: the same panel with a narrower or wider display window.
 QImage wide_panel(const QRect& window) {
-    QImage img = blank(900, 523, kSurround);
+    QImage img = blank(g::kWideSize.width(), g::kWideSize.height(), kSurround);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -77,26 +80,25 @@ QImage wide_panel(const QRect& window) {
     draw_display_window(p, window, 7, QColor(40, 44, 50));
 
     // Left: upright bar with ПУСК and СТОП.
-    const QRect start(152, 274, 58, 58);
-    const QRect stop(152, 418, 58, 58);
+    const QRect start = g::kWideStart;
+    const QRect stop = g::kWideStop;
     draw_backing(p, rounded(QRectF(start.united(stop)).adjusted(-16, -16, 16, 16), 8));
     // Right: 3 rows of 6 keys.
-    const int columns[6] = {315, 390, 466, 546, 625, 705};
-    const int rows[3] = {267, 339, 411};
-    draw_backing(p, rounded(QRectF(QRect(315, 267, 763 - 315, 469 - 267)).adjusted(-14, -12, 14, 12), 8));
+    const QRect block = g::wide_key_box(0, 0).united(g::wide_key_box(5, 2));
+    draw_backing(p, rounded(QRectF(block).adjusted(-14, -12, 14, 12), 8));
 
     draw_key_square(p, start, kBacking);
     draw_key_square(p, stop, kBacking);
-    for (int y : rows)
-        for (int x : columns)
-            draw_key_square(p, QRect(x, y, 58, 58), kBacking);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 6; ++column)
+            draw_key_square(p, g::wide_key_box(column, row), kBacking);
     return img;
 }
 
 } // namespace
 
 QImage image5() {
-    QImage img = blank(530, 498, kPanelGrey);
+    QImage img = blank(g::kImage5Size.width(), g::kImage5Size.height(), kPanelGrey);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -110,15 +112,9 @@ QImage image5() {
     draw_family_name(p, QRectF(110, kLinesBandHeight - 1, 310, 22), 20);
 
     draw_band(p, QRectF(0, 46, 530, 180));
-    const QRect window(35, 60, 465, 147);
-    draw_display_window(p, window, 7, QColor(40, 44, 50));
+    draw_display_window(p, g::kImage5Window, 7, QColor(40, 44, 50));
 
-    const QRect start(83, 266, 60, 57);
-    const QRect stop(83, 388, 60, 56);
-    const QRect left(303, 327, 60, 56);
-    const QRect up(368, 266, 60, 57);
-    const QRect down(367, 388, 60, 56);
-    const QRect right(432, 327, 59, 56);
+    const auto& [start, stop, left, up, down, right] = g::kImage5Keys;
 
     const QRectF bar = QRectF(start.united(stop)).adjusted(-16, -16, 16, 16);
     draw_backing(p, rounded(bar, 8));
@@ -161,10 +157,12 @@ QImage image5() {
 }
 
 QImage image7() {
-    return wide_panel(QRect(217, 79, 465, 147));
+    return wide_panel(g::kImage7Window);
 }
 
 QImage image8() {
+    // The drawn glass is one pixel smaller than the lost-link frame's box on the left, right and bottom,
+    // so the frame overlaps its edge; the box is not the glass.
     return wide_panel(QRect(202, 83, 497, 140));
 }
 

@@ -1,6 +1,7 @@
 // Metal plate of model 10 (Image9): framed display, four round keys in a diamond, plain lower part
 // for the clock panel.
 #include "paint_kit.h"
+#include "panel_geometry.h"
 #include "pictures.h"
 
 #include <cstdint>
@@ -34,7 +35,8 @@ void brush_metal(QPainter& p, const QRect& r) {
 } // namespace
 
 QImage image9() {
-    QImage img = blank(750, 804, kMetalPlate);
+    const QSize size = panel_geometry::kImage9Size;
+    QImage img = blank(size.width(), size.height(), kMetalPlate);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -65,7 +67,7 @@ QImage image9() {
     p.setPen(QPen(QColor(0, 0, 0), 1));
     p.setBrush(fg);
     p.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    draw_display_window(p, QRect(186, 127, 402, 97), 4, QColor(20, 20, 22));
+    draw_display_window(p, panel_geometry::kImage9Window, 4, QColor(20, 20, 22));
 
     // Four round keys in a diamond.
     for (const QPointF c : {QPointF(623, 338), QPointF(562, 399), QPointF(684, 399), QPointF(623, 461)})
