@@ -7,6 +7,7 @@
 // argument byte.
 #include "crc.h"
 #include "fake_port.h"
+#include "fuzz_check.h"
 #include "net_queue.h"
 
 #include <cstddef>
@@ -18,14 +19,6 @@ using namespace zenir;
 using namespace zenir::test;
 
 namespace {
-
-#define FUZZ_CHECK(cond)                                                                                     \
-    do {                                                                                                     \
-        if (!(cond)) {                                                                                       \
-            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);                   \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (0)
 
 // The network link's input side as the poll cycle reads it, without the socket.
 class QueuePort : public ComPort {

@@ -15,6 +15,7 @@
 #include "crc.h"
 #include "display_renderer.h"
 #include "fake_port.h"
+#include "fuzz_check.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,15 +26,6 @@ using namespace zenir;
 using namespace zenir::test;
 
 namespace {
-
-// Breaks into the fuzzer with a stack trace when a property of the cycle does not hold.
-#define FUZZ_CHECK(cond)                                                                                     \
-    do {                                                                                                     \
-        if (!(cond)) {                                                                                       \
-            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__);                   \
-            std::abort();                                                                                    \
-        }                                                                                                    \
-    } while (0)
 
 // The renderer of the run; every input starts its display state afresh. Reading and decoding the glyph sheets
 // and allocating the canvas buffers are the same for every input and would cost more than all the rest, so
