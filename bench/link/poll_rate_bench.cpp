@@ -6,7 +6,8 @@
 //       against the same paced simulator (what the simulator and the pty leave to any master);
 //   (m) no line emulation, the cost of the link monitor: the same master without a link observer, with the
 //       program's link monitor attached and its window closed, and with the window open (offscreen,
-//       refreshing itself) and the traffic log written; alternating rounds, medians compared;
+//       refreshing itself) and the traffic log written, then the log alone and the window alone (where the
+//       cost lies); alternating rounds, medians compared;
 //   (n) the network links on loopback: the cycle over TCP: (RTU frames) and MBTCP: (Modbus TCP) against
 //       zenir-sim --tcp / --mbtcp, next to a blocking libmodbus Modbus TCP master against --mbtcp.
 // The master runs like the program: in Qt's event loop, sleeping until the next event, at the raised
@@ -94,8 +95,8 @@ void run_event_loop(int ms) {
     loop.exec();
 }
 
-// What watches the link while the master runs.
-enum class Watch { None, MonitorClosed, MonitorOpenWithLog };
+// What watches the link while the master runs. The last two split the cost of "open + log" into its parts.
+enum class Watch { None, MonitorClosed, MonitorOpenWithLog, LogOnly, WindowOnly };
 
 Result run_master(const std::string& port_path, double seconds, Watch watch = Watch::None) {
     QTimer timer1;
@@ -112,8 +113,9 @@ Result run_master(const std::string& port_path, double seconds, Watch watch = Wa
     QTemporaryDir log_dir;
     std::unique_ptr<LinkMonitorWindow> window;
     if (watch != Watch::None) cycle.set_observer(&monitor);
-    if (watch == Watch::MonitorOpenWithLog) {
+    if (watch == Watch::MonitorOpenWithLog || watch == Watch::LogOnly)
         monitor.log().open(log_dir.filePath(QStringLiteral("traffic.log")));
+    if (watch == Watch::MonitorOpenWithLog || watch == Watch::WindowOnly) {
         window = std::make_unique<LinkMonitorWindow>(monitor);
         window->show();
     }
@@ -313,21 +315,23 @@ void part_m(double seconds, int rounds) {
     const OneCore core;
     std::printf(
         "\n(m) link monitor: transactions per second without it, attached with its window closed, and "
-        "with its window open and the traffic log on (median of %d alternating rounds of %.1f s)\n",
+        "with its window open and the traffic log on; then the log alone and the open window alone "
+        "(median of %d alternating rounds of %.1f s)\n",
         rounds, seconds);
-    std::printf("  %-6s %12s %12s %12s %8s %8s  goals closed >= 0.97x, open >= 0.90x\n", "model", "none",
-                "closed", "open+log", "closed", "open");
+    std::printf("  %-6s %12s %12s %12s %8s %8s %8s %8s  goals closed >= 0.97x, open >= 0.90x\n", "model",
+                "none", "closed", "open+log", "closed", "open", "log", "window");
     for (int model : {1, 9}) {
-        std::vector<double> tps[3];
+        std::vector<double> tps[5];
         for (int round = 0; round < rounds; ++round)
-            for (int arm = 0; arm < 3; ++arm) {
+            for (int arm = 0; arm < 5; ++arm) {
                 sim::SimProcess sim(sim_args(model, 0));
                 tps[arm].push_back(run_master(sim.port(), seconds, static_cast<Watch>(arm)).tps);
             }
         const double none = median(tps[0]), closed = median(tps[1]), open = median(tps[2]);
-        const double closed_ratio = none > 0 ? closed / none : 0, open_ratio = none > 0 ? open / none : 0;
-        std::printf("  %-6d %12.0f %12.0f %12.0f %7.2fx %7.2fx\n", model, none, closed, open, closed_ratio,
-                    open_ratio);
+        auto ratio = [none](double tps) { return none > 0 ? tps / none : 0; };
+        const double closed_ratio = ratio(closed), open_ratio = ratio(open);
+        std::printf("  %-6d %12.0f %12.0f %12.0f %7.2fx %7.2fx %7.2fx %7.2fx\n", model, none, closed, open,
+                    closed_ratio, open_ratio, ratio(median(tps[3])), ratio(median(tps[4])));
         const std::string key = "monitor.m" + std::to_string(model);
         record(key + ".none_tps", none);
         record(key + ".closed_ratio", closed_ratio);

@@ -51,6 +51,7 @@ public:
     void reply_checked(const std::uint8_t* bytes, int count, ReplyVerdict verdict) override;
     void link_lost() override { stats_.link_lost(); }
     void cycle_ended() override { stats_.cycle_ended(monotonic_us()); }
+    void pass_ended() override { log_.flush(); }
 
 private:
     FrameRecord& next_record(std::int64_t wall, bool request, const std::uint8_t* bytes, int count);

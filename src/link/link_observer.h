@@ -21,6 +21,9 @@ public:
     virtual void link_lost() = 0;
     // A cycle has ended; the next begins at once.
     virtual void cycle_ended() = 0;
+    // The cycle is done with what drove it (a reply, a time-out, a settings apply) and waits again: every
+    // frame of this pass has been reported. A watcher that writes frames out does it here at the latest.
+    virtual void pass_ended() {}
 };
 
 } // namespace zenir

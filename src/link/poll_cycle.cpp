@@ -46,6 +46,15 @@ void PollCycle::start_values() {
 
 void PollCycle::Processing() {
     if (s_.link_halted || paused_) return;
+    // The observer hears when the outermost pass is over, also when a settings apply throws out of it.
+    struct PassEnd {
+        PollCycle& cycle;
+        ~PassEnd() {
+            if (--cycle.pass_depth_ == 0 && cycle.observer_) cycle.observer_->pass_ended();
+        }
+    };
+    ++pass_depth_;
+    const PassEnd pass_end{*this};
 
     if (s_.poll_step == 0) step0();
     if (s_.poll_step == 1) step1();

@@ -87,6 +87,7 @@ private:
     bool stalled_ = false;
     bool paused_ = false;
     bool call_failed_ = false; // the guarded call just made has failed
+    int pass_depth_ = 0;       // Processing() runs inside itself from a cycle's end to the next cycle
     LinkObserver* observer_ = nullptr;
 };
 

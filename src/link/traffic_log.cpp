@@ -94,28 +94,44 @@ bool TrafficLog::open(const QString& path, std::int64_t limit) {
 }
 
 void TrafficLog::close() {
-    if (file_.isOpen()) file_.close();
+    if (!file_.isOpen()) return;
+    flush();
+    file_.close();
 }
 
 void TrafficLog::request(std::int64_t wall_ms, const std::uint8_t* bytes, int count) {
-    write(wall_ms, bytes, count, nullptr);
+    add(wall_ms, bytes, count, nullptr);
 }
 
 void TrafficLog::reply(std::int64_t wall_ms, const std::uint8_t* bytes, int count, ReplyVerdict verdict) {
-    write(wall_ms, bytes, count, &verdict);
+    add(wall_ms, bytes, count, &verdict);
 }
 
-void TrafficLog::write(std::int64_t wall_ms, const std::uint8_t* bytes, int count,
-                       const ReplyVerdict* verdict) {
+void TrafficLog::add(std::int64_t wall_ms, const std::uint8_t* bytes, int count,
+                     const ReplyVerdict* verdict) {
     if (!file_.isOpen()) return;
     format_line(line_, wall_ms, bytes, count, verdict, true);
-    if (limit_ > 0 && size_ > 0 && size_ + line_.size() > limit_ && !roll_over()) return;
-    // Unbuffered: every line goes to the system at once.
-    if (file_.write(line_) != line_.size()) {
-        fail(file_.errorString());
-        return;
+    // A line that would take the file over its limit starts the next file; the lines before it stay in
+    // this one.
+    const std::int64_t filled = size_ + pending_.size();
+    if (limit_ > 0 && filled > 0 && filled + line_.size() > limit_ && !(flush() && roll_over())) return;
+    pending_.append(line_);
+    // Should nobody flush (a pass that never ends), the lines still go out in bounded pieces.
+    if (pending_.size() >= kPendingLimit) flush();
+}
+
+bool TrafficLog::flush() {
+    if (pending_.isEmpty()) return true;
+    if (!file_.isOpen()) {
+        pending_.clear();
+        return false;
     }
-    size_ += line_.size();
+    // Unbuffered: the lines go to the system at once.
+    const bool written = file_.write(pending_) == pending_.size();
+    size_ += pending_.size();
+    pending_.clear();
+    if (!written) fail(file_.errorString());
+    return written;
 }
 
 // FILE becomes FILE.1 (an older FILE.1 goes) and a fresh FILE is started.
@@ -136,7 +152,8 @@ bool TrafficLog::roll_over() {
 }
 
 void TrafficLog::fail(const QString& reason) {
-    close();
+    pending_.clear();
+    if (file_.isOpen()) file_.close();
     if (on_error)
         on_error(QStringLiteral("Журнал обмена не записывается в файл %1: %2. Программа работает дальше без "
                                 "журнала.")

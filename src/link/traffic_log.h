@@ -6,6 +6,10 @@
 // local time with milliseconds, the direction, the bytes in upper-case hex, and on a reply the verdict of the
 // reply check (a time-out shows the bytes that did come, possibly none). By default the file rolls over at
 // kDefaultLimit bytes to FILE.1, keeping one old file.
+//
+// The lines of one pass of the poll cycle (a reply and the request that follows it) go to the system in one
+// write at flush(), which the link monitor calls before the cycle waits again: no line is held while the
+// program waits, and a busy link pays one system call per transaction instead of two.
 
 #include "frames.h"
 
@@ -25,8 +29,10 @@ QByteArray traffic_line(std::int64_t wall_ms, const std::uint8_t* bytes, int cou
 class TrafficLog {
 public:
     static constexpr std::int64_t kDefaultLimit = 10 * 1024 * 1024;
+    static constexpr qsizetype kPendingLimit = 64 * 1024;
 
     TrafficLog() = default;
+    ~TrafficLog() { close(); }
     TrafficLog(const TrafficLog&) = delete;
     TrafficLog& operator=(const TrafficLog&) = delete;
 
@@ -40,19 +46,23 @@ public:
     bool is_open() const { return file_.isOpen(); }
     const QString& path() const { return path_; }
 
+    // Add a line; it reaches the file at the next flush() (or close()).
     void request(std::int64_t wall_ms, const std::uint8_t* bytes, int count);
     void reply(std::int64_t wall_ms, const std::uint8_t* bytes, int count, ReplyVerdict verdict);
+    // Writes the lines added since the last flush, unbuffered. False (after on_error) when it cannot.
+    bool flush();
 
 private:
-    void write(std::int64_t wall_ms, const std::uint8_t* bytes, int count, const ReplyVerdict* verdict);
+    void add(std::int64_t wall_ms, const std::uint8_t* bytes, int count, const ReplyVerdict* verdict);
     bool roll_over();
     void fail(const QString& reason);
 
     QFile file_;
     QString path_;
     std::int64_t limit_ = kDefaultLimit;
-    std::int64_t size_ = 0;
-    QByteArray line_;
+    std::int64_t size_ = 0; // bytes in the file
+    QByteArray line_;       // the line being added
+    QByteArray pending_;    // lines added since the last flush
 };
 
 } // namespace zenir

@@ -1,5 +1,6 @@
 #include "link_monitor_window.h"
 
+#include "frame_list_model.h"
 #include "health_plot.h"
 
 #include <QApplication>
@@ -11,10 +12,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace zenir {
@@ -63,8 +65,11 @@ LinkMonitorWindow::LinkMonitorWindow(LinkMonitor& monitor, QWidget* parent)
 
     plot_ = new HealthPlot(this);
 
-    frames_ = new QListWidget(this);
+    rows_ = new FrameListModel(kListLimit, this);
+    frames_ = new QListView(this);
     frames_->setObjectName(QStringLiteral("frames"));
+    frames_->setModel(rows_);
+    frames_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     frames_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     frames_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     frames_->setUniformItemSizes(true);
@@ -81,7 +86,7 @@ LinkMonitorWindow::LinkMonitorWindow(LinkMonitor& monitor, QWidget* parent)
     record_->setCheckable(true);
     log_path_ = new QLabel(this);
     log_path_->setObjectName(QStringLiteral("log_path"));
-    connect(clear, &QPushButton::clicked, frames_, &QListWidget::clear);
+    connect(clear, &QPushButton::clicked, rows_, &FrameListModel::clear);
     connect(copy, &QPushButton::clicked, this, &LinkMonitorWindow::copy_selection);
     connect(record_, &QPushButton::clicked, this, &LinkMonitorWindow::record_to_file);
 
@@ -180,17 +185,10 @@ void LinkMonitorWindow::refresh() {
 }
 
 void LinkMonitorWindow::append_frames() {
-    const auto records = monitor_.frames_after(last_listed_);
+    auto records = monitor_.frames_after(last_listed_);
     if (records.empty()) return;
     last_listed_ = records.back().number;
-    for (const FrameRecord& f : records) {
-        // The log's own line without the date: time, direction, bytes, verdict.
-        const QByteArray line = traffic_line(f.wall_ms, f.bytes.data(), static_cast<int>(f.bytes.size()),
-                                             f.request ? nullptr : &f.verdict);
-        frames_->addItem(QString::fromLatin1(line.mid(11)));
-    }
-    while (frames_->count() > kListLimit)
-        delete frames_->takeItem(0);
+    rows_->append(std::move(records));
     frames_->scrollToBottom();
 }
 
@@ -200,9 +198,12 @@ void LinkMonitorWindow::reset_counters() {
 }
 
 void LinkMonitorWindow::copy_selection() {
+    QModelIndexList selected = frames_->selectionModel()->selectedRows();
+    std::sort(selected.begin(), selected.end(),
+              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     QStringList lines;
-    for (int i = 0; i < frames_->count(); ++i)
-        if (frames_->item(i)->isSelected()) lines << frames_->item(i)->text();
+    for (const QModelIndex& index : selected)
+        lines << rows_->line(index.row());
     if (!lines.isEmpty())
         QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }

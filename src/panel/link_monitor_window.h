@@ -11,11 +11,12 @@
 
 class QGridLayout;
 class QLabel;
-class QListWidget;
+class QListView;
 class QPushButton;
 
 namespace zenir {
 
+class FrameListModel;
 class HealthPlot;
 
 class LinkMonitorWindow : public QWidget {
@@ -38,7 +39,7 @@ public:
     std::int64_t log_limit = TrafficLog::kDefaultLimit;
 
     HealthPlot& plot() { return *plot_; }
-    QListWidget& frame_list() { return *frames_; }
+    QListView& frame_list() { return *frames_; }
     // The value shown beside a counter's caption, by the counter's object name ("requests", "good", ...).
     QString value_text(const QString& name) const;
 
@@ -57,7 +58,8 @@ private:
     LinkMonitor& monitor_;
     QTimer timer_;
     HealthPlot* plot_ = nullptr;
-    QListWidget* frames_ = nullptr;
+    QListView* frames_ = nullptr;
+    FrameListModel* rows_ = nullptr;
     QPushButton* pause_ = nullptr;
     QPushButton* record_ = nullptr;
     QLabel* log_path_ = nullptr;

@@ -1,5 +1,5 @@
-// The traffic log (line format, line-by-line appending, roll-over, a log that cannot be written) and the
-// frames the link monitor keeps.
+// The traffic log (line format, appending at each pass's end, roll-over, a log that cannot be written) and
+// the frames the link monitor keeps.
 #include "link_monitor.h"
 #include "traffic_log.h"
 
@@ -53,7 +53,9 @@ TEST(TrafficLog, LineFormat) {
         EXPECT_EQ(traffic_line(c.at, c.bytes.data(), static_cast<int>(c.bytes.size()), c.verdict), c.line);
 }
 
-TEST(TrafficLog, AppendsEveryFrameAsOneLineAtOnce) {
+// The lines of a pass reach the file together when the pass ends, without a close: nothing waits in the
+// program while the link waits for the next reply.
+TEST(TrafficLog, AppendsTheLinesOfAPassWhenThePassEnds) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("traffic.log"));
     {
@@ -61,14 +63,25 @@ TEST(TrafficLog, AppendsEveryFrameAsOneLineAtOnce) {
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("earlier line\n");
     }
-    TrafficLog log;
-    ASSERT_TRUE(log.open(path));
+    LinkMonitor monitor;
+    std::int64_t wall = local_ms(8, 40, 1, 123);
+    monitor.wall_ms = [&] { return wall; };
+    ASSERT_TRUE(monitor.log().open(path));
     const Bytes request{0x01, 0x04, 0x00, 0x26, 0x00, 0x01, 0xD0, 0x01};
-    log.request(local_ms(8, 40, 1, 123), request.data(), 8);
-    // Written through to the file before the next frame, without a flush or a close.
+    monitor.request_sent(request.data(), 8);
+    monitor.pass_ended();
     EXPECT_EQ(read_all(path), "earlier line\n2026-12-15 08:40:01.123 -> 01 04 00 26 00 01 D0 01\n");
-    log.reply(local_ms(8, 40, 1, 223), nullptr, 0, {Verdict::Timeout});
-    EXPECT_TRUE(read_all(path).endsWith("2026-12-15 08:40:01.223 <- timeout\n"));
+    wall += 100;
+    monitor.reply_checked(nullptr, 0, {Verdict::Timeout});
+    monitor.request_sent(request.data(), 8);
+    monitor.pass_ended();
+    EXPECT_TRUE(read_all(path).endsWith("\n2026-12-15 08:40:01.223 <- timeout\n"
+                                        "2026-12-15 08:40:01.223 -> 01 04 00 26 00 01 D0 01\n"));
+    // Lines left at a close are written too.
+    wall += 100;
+    monitor.reply_checked(nullptr, 0, {Verdict::Timeout});
+    monitor.log().close();
+    EXPECT_TRUE(read_all(path).endsWith("\n2026-12-15 08:40:01.323 <- timeout\n"));
 }
 
 TEST(TrafficLog, RollsOverToOneOldFileUnlessUnbounded) {
@@ -80,6 +93,7 @@ TEST(TrafficLog, RollsOverToOneOldFileUnlessUnbounded) {
         ASSERT_TRUE(log.open(path, limit));
         for (int i = 0; i < 10; ++i)
             log.request(local_ms(9, 0, 0, i), frame.data(), 10);
+        log.flush();
         const QByteArray now = read_all(path), old = read_all(path + QStringLiteral(".1"));
         if (limit == 0) {
             EXPECT_EQ(now.count('\n'), 10);

@@ -257,3 +257,40 @@ TEST(PollCycle, PausedForABusScanRunsNoStepAndResumesWithTheIdentification) {
         EXPECT_FALSE(rig.cycle.stalled());
     }
 }
+
+// A watcher hears the frames of a pass and then, once, that the pass is over: also when the pass runs into
+// the next cycle, and when a settings apply fails out of it.
+TEST(PollCycle, ObserverHearsTheEndOfEachPassOnce) {
+    struct Recorder : LinkObserver {
+        std::vector<std::string> heard;
+        void request_sent(const std::uint8_t*, int) override { heard.push_back("request"); }
+        void reply_checked(const std::uint8_t*, int, ReplyVerdict v) override {
+            heard.push_back(v.kind == Verdict::Ok ? "reply ok" : "reply bad");
+        }
+        void link_lost() override { heard.push_back("lost"); }
+        void cycle_ended() override { heard.push_back("cycle"); }
+        void pass_ended() override { heard.push_back("pass"); }
+    } recorder;
+    Rig rig;
+    rig.cycle.set_observer(&recorder);
+    const std::pair<const char*, std::function<void(Rig&)>> events[] = {
+        {"request pass", start},
+        {"reply ok cycle request pass", ident(1)},
+        {"reply bad cycle request pass", timeout},
+    };
+    for (const auto& [heard, act] : events) {
+        recorder.heard.clear();
+        act(rig);
+        std::string joined;
+        for (const auto& h : recorder.heard)
+            joined += (joined.empty() ? "" : " ") + h;
+        EXPECT_EQ(joined, heard);
+    }
+    recorder.heard.clear();
+    rig.port.fail_open = true;
+    rig.s.apply_settings = 1;
+    EXPECT_ANY_THROW(rig.timeout()); // the reply check, the cycle's end, then the failing apply
+    ASSERT_FALSE(recorder.heard.empty());
+    EXPECT_EQ(recorder.heard.back(), "pass");
+    EXPECT_EQ(std::count(recorder.heard.begin(), recorder.heard.end(), "pass"), 1);
+}

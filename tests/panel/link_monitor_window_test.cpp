@@ -3,11 +3,13 @@
 #include "health_plot.h"
 #include "link_monitor_window.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
 #include <QFile>
-#include <QListWidget>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -41,9 +43,15 @@ protected:
     QPushButton* button(const char* name) { return window.findChild<QPushButton*>(QLatin1String(name)); }
     QStringList listed() {
         QStringList lines;
-        for (int i = 0; i < window.frame_list().count(); ++i)
-            lines << window.frame_list().item(i)->text();
+        const QAbstractItemModel& rows = *window.frame_list().model();
+        for (int i = 0; i < rows.rowCount(); ++i)
+            lines << rows.index(i, 0).data().toString();
         return lines;
+    }
+    int listed_count() { return window.frame_list().model()->rowCount(); }
+    void select(int row) {
+        window.frame_list().selectionModel()->select(window.frame_list().model()->index(row, 0),
+                                                     QItemSelectionModel::Select);
     }
 
     QTemporaryDir dir;
@@ -87,36 +95,43 @@ TEST_F(MonitorWindowTest, ShowsCountersReplyTimesAndFrames) {
     button("reset")->click();
     EXPECT_EQ(window.value_text(QStringLiteral("requests")), "0");
     EXPECT_EQ(window.value_text(QStringLiteral("reply_times")), "—");
-    EXPECT_EQ(window.frame_list().count(), 8); // the frames stay until cleared
+    EXPECT_EQ(listed_count(), 8); // the frames stay until cleared
 }
 
 TEST_F(MonitorWindowTest, PauseClearCopyAndTheListLimit) {
     window.show();
     transaction(kReply, {Verdict::Ok});
     window.refresh();
-    ASSERT_EQ(window.frame_list().count(), 2);
+    ASSERT_EQ(listed_count(), 2);
 
     button("pause")->click();
     transaction(kReply, {Verdict::Ok});
     window.refresh();
-    EXPECT_EQ(window.frame_list().count(), 2);
+    EXPECT_EQ(listed_count(), 2);
     EXPECT_EQ(window.value_text(QStringLiteral("requests")), "2"); // the counters go on while paused
     button("pause")->click();
     window.refresh();
-    EXPECT_EQ(window.frame_list().count(), 4);
+    EXPECT_EQ(listed_count(), 4);
 
-    window.frame_list().item(1)->setSelected(true);
-    window.frame_list().item(3)->setSelected(true);
+    select(3);
+    select(1);
     button("copy")->click();
     EXPECT_EQ(QApplication::clipboard()->text(), listed()[1] + "\n" + listed()[3] + "\n");
 
     button("clear")->click();
-    EXPECT_EQ(window.frame_list().count(), 0);
+    EXPECT_EQ(listed_count(), 0);
     for (int i = 0; i < LinkMonitorWindow::kListLimit; ++i)
         transaction(kReply, {Verdict::Ok});
     window.refresh();
-    EXPECT_EQ(window.frame_list().count(), LinkMonitorWindow::kListLimit);
-    EXPECT_TRUE(window.frame_list().item(LinkMonitorWindow::kListLimit - 1)->text().endsWith(" ok"));
+    EXPECT_EQ(listed_count(), LinkMonitorWindow::kListLimit);
+    EXPECT_TRUE(listed().back().endsWith(" ok"));
+    // A full list drops its oldest rows for the new ones.
+    const QString third = listed()[2];
+    transaction({}, {Verdict::Timeout});
+    window.refresh();
+    EXPECT_EQ(listed_count(), LinkMonitorWindow::kListLimit);
+    EXPECT_EQ(listed().front(), third);
+    EXPECT_TRUE(listed().back().endsWith(" <- timeout"));
 }
 
 TEST_F(MonitorWindowTest, PlotShowsReplyTimeAndShareWithAxes) {
