@@ -9,7 +9,8 @@
 //
 // The lines of one pass of the poll cycle (a reply and the request that follows it) go to the system in one
 // write at flush(), which the link monitor calls before the cycle waits again: no line is held while the
-// program waits, and a busy link pays one system call per transaction instead of two.
+// program waits, and a busy link pays one system call per transaction instead of two. The write comes after
+// the request has gone out, while the controller works on its reply.
 
 #include "frames.h"
 
