@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace zenir {
 
@@ -41,25 +42,40 @@ void DisplayRenderer::disp_symbol(std::uint8_t model, std::uint8_t sheet_col, st
     canvas_.touched(QRect(kCellPitch * disp_col, top, kCellW, char_dot_top(g, disp_row, 7) + kDotSize - top));
 }
 
+namespace {
+
+// One dot row's 20 pixels as ten 8-byte words: a fixed run of plain word stores. A block copy of this size
+// is a library call in the checked (sanitizer) builds that checks both ranges, which costs more than the
+// copy; the plain stores are checked one by one at next to no cost. The release build compiles both alike.
+template <std::size_t... W> void copy_dot_row(uchar* to, const uchar* from, std::index_sequence<W...>) {
+    (std::memcpy(to + 8 * W, from + 8 * W, 8), ...);
+}
+
+} // namespace
+
 // Every dot of the cell is painted, lit or unlit; each dot row is four identical 20-pixel scanline pieces.
 void DisplayRenderer::paint_char_cell(QImage& img, const CharGrid& g, const std::uint8_t* rows, int dc,
                                       int dr) {
+    static_assert(kCellW * 4 % 8 == 0);
     const int x0 = kCellPitch * dc;
     const int n = std::min(kCellW, img.width() - x0);
     if (n <= 0) return;
     uchar* bits = img.bits();
     const qsizetype bpl = img.bytesPerLine();
+    if (n == kCellW && char_dot_top(g, dr, 7) + kDotSize <= img.height()) {
+        // The whole cell lies on the canvas (always, on the models' canvases); its eighth dot row is its
+        // lowest, as a drop only moves it down.
+        for (int i = 0; i < 8; ++i) {
+            const auto* span = reinterpret_cast<const uchar*>(spans_[rows[i] & 0x1F].data());
+            uchar* line = bits + char_dot_top(g, dr, i) * bpl + x0 * 4;
+            for (int y = 0; y < kDotSize; ++y, line += bpl)
+                copy_dot_row(line, span, std::make_index_sequence<kCellW * 4 / 8>{});
+        }
+        return;
+    }
     for (int i = 0; i < 8; ++i) {
         const QRgb* span = spans_[rows[i] & 0x1F].data();
         const int top = char_dot_top(g, dr, i);
-        if (n == kCellW && top + kDotSize <= img.height()) {
-            // The whole dot row lies on the canvas (always, on the models' canvases): fixed counts, which
-            // compile to straight-line copies without a loop test.
-            uchar* line = bits + top * bpl + x0 * 4;
-            for (int y = 0; y < kDotSize; ++y, line += bpl)
-                std::memcpy(line, span, kCellW * 4);
-            continue;
-        }
         const int bottom = std::min(top + kDotSize, img.height());
         for (int y = top; y < bottom; ++y)
             std::memcpy(bits + y * bpl + x0 * 4, span, static_cast<std::size_t>(n) * 4);
