@@ -5,8 +5,10 @@
 #
 #   fuzz/run.sh [build-dir] [target...]      build-dir defaults to build-fuzz, targets to all of them
 #   ZENIR_FUZZ_SECONDS=600 fuzz/run.sh       run each target longer (default 45 s)
-#   ZENIR_FUZZ_JOBS=2 fuzz/run.sh            parallel fuzzing processes per target (default 1)
-#   ZENIR_FUZZ_SEED=1 fuzz/run.sh            fixed random seed, so a run repeats itself (default: a new one)
+#   ZENIR_FUZZ_JOBS=2 fuzz/run.sh            parallel fuzzing processes per target (default 1), each with its
+#                                            own seed, all adding to the same scratch corpus
+#   ZENIR_FUZZ_SEED=1 fuzz/run.sh            fixed random seed, so a run repeats itself (default: a new one);
+#                                            with several jobs, job j runs with seed+j
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build-fuzz}" && pwd)"
@@ -32,15 +34,35 @@ for t in "${targets[@]}"; do
   echo "== $t: ${seconds} s"
   args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
         -artifact_prefix="$findings/")
-  [ "$jobs" -le 1 ] || args+=(-jobs="$jobs" -workers="$jobs")
-  [ "$seed" = 0 ] || args+=(-seed="$seed")
-  if ! (cd "$work" && "$bin" "${args[@]}" "$work" "$root/fuzz/corpus/$t" > "$work/log" 2>&1); then
-    echo "!! $t: finding (input in $findings/)"
-    tail -n 60 "$work/log"
+  # Each job is a fuzzing process of its own; with a fixed seed, job j takes seed+j so that no two of them
+  # repeat each other's inputs. New inputs of any job go to the same scratch corpus, which the others
+  # read again as they run.
+  pids=()
+  for ((j = 0; j < jobs; j++)); do
+    job_args=("${args[@]}")
+    [ "$seed" = 0 ] || job_args+=(-seed=$((seed + j)))
+    (cd "$work" && exec "$bin" "${job_args[@]}" "$work" "$root/fuzz/corpus/$t" > "$work/log.$j" 2>&1) &
+    pids+=($!)
+  done
+  found=()
+  for j in "${!pids[@]}"; do
+    wait "${pids[$j]}" || found+=("$j")
+  done
+  if [ ${#found[@]} -gt 0 ]; then
+    for j in "${found[@]}"; do
+      echo "!! $t, job $j: finding (input in $findings/)"
+      tail -n 60 "$work/log.$j"
+    done
     status=1
   else
-    grep -E '^stat::(number_of_executed_units|peak_rss_mb|new_units_added)' "$work/log" | tr '\n' ' '
-    echo
+    total=0
+    for ((j = 0; j < jobs; j++)); do
+      units=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log.$j")
+      total=$((total + ${units:-0}))
+      grep -E '^stat::(number_of_executed_units|peak_rss_mb|new_units_added)' "$work/log.$j" | tr '\n' ' '
+      echo
+    done
+    [ "$jobs" -le 1 ] || echo "   $t: $total inputs in all, $jobs jobs"
   fi
 done
 exit $status

@@ -6,6 +6,7 @@
 # (build-fuzz, clang). Prints the time of every stage at the end.
 #
 #   ZENIR_FUZZ_SECONDS=N   seconds per fuzz target (default 30)
+#   ZENIR_FUZZ_JOBS=N      fuzzing processes per target (default 2, or 1 on a single core)
 #   ZENIR_SKIP_ASAN=1      leave out the sanitizer stage
 #   ZENIR_SKIP_FUZZ=1      leave out the fuzz stage
 set -euo pipefail
@@ -66,8 +67,10 @@ fuzz_build() {
 if [ "${ZENIR_SKIP_FUZZ:-0}" != 1 ]; then
   stage "fuzz build" fuzz_build
   # A fixed seed makes the test command repeat itself; fuzz/run.sh alone draws a new seed every time.
+  # Two fuzzing processes per target where there are two cores: nothing else runs in this stage.
+  fuzz_jobs=$((jobs >= 2 ? 2 : 1))
   stage "fuzz runs (${ZENIR_FUZZ_SECONDS:-30} s each)" env ZENIR_FUZZ_SECONDS="${ZENIR_FUZZ_SECONDS:-30}" \
-    ZENIR_FUZZ_SEED="${ZENIR_FUZZ_SEED:-1}" \
+    ZENIR_FUZZ_SEED="${ZENIR_FUZZ_SEED:-1}" ZENIR_FUZZ_JOBS="${ZENIR_FUZZ_JOBS:-$fuzz_jobs}" \
     bash fuzz/run.sh build-fuzz
 fi
 
