@@ -121,11 +121,8 @@ void TrafficLog::add(std::int64_t wall_ms, const std::uint8_t* bytes, int count,
 }
 
 bool TrafficLog::flush() {
+    // Lines are only added while the file is open, and a failure drops them with the file.
     if (pending_.isEmpty()) return true;
-    if (!file_.isOpen()) {
-        pending_.clear();
-        return false;
-    }
     // Unbuffered: the lines go to the system at once.
     const bool written = file_.write(pending_) == pending_.size();
     size_ += pending_.size();
