@@ -14,8 +14,14 @@ std::string cs(std::string_view utf8) {
 
 std::string tenths(int v, std::string_view unit) {
     const int a = std::abs(v);
-    std::string s = (v < 0 ? "-" : "") + std::to_string(a / 10) + "." + std::to_string(a % 10);
-    return s + cs(unit);
+    // Appended piece by piece: a string put in front of a temporary (const char* + std::string) makes GCC 12
+    // warn of overlapping copies in optimised builds.
+    std::string s = v < 0 ? "-" : "";
+    s += std::to_string(a / 10);
+    s += '.';
+    s += std::to_string(a % 10);
+    s += cs(unit);
+    return s;
 }
 
 // Pads or cuts s to exactly width codes.

@@ -373,11 +373,21 @@ void part_n(double seconds, int rounds) {
     }
 }
 
+// The offscreen platform says after every change of a window's size hints that it does not pass them on;
+// the report keeps that one message out and every other message of Qt in.
+QtMessageHandler g_default_handler = nullptr;
+void without_size_hint_notes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support propagateSizeHints()"))
+        return;
+    g_default_handler(type, context, message);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     // The monitor's window is drawn off the screen: the benchmark needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    g_default_handler = qInstallMessageHandler(without_size_hint_notes);
     QApplication app(argc, argv);
     // The window keeps its place in the user's settings; the benchmark's windows keep theirs in a scratch
     // place.

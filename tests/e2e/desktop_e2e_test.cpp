@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 #include <thread>
 
 #ifndef ZENIR_PROGRAM_PATH
@@ -35,6 +36,7 @@ const char* const kInstalledFiles[] = {
     "share/applications/ru.zenir.screen.desktop",
     "share/icons/hicolor/scalable/apps/zenir-screen.svg",
     "share/metainfo/ru.zenir.screen.metainfo.xml",
+    "share/doc/zenir-screen/copyright",
 };
 
 class Install : public E2eTest {
@@ -113,6 +115,14 @@ TEST_F(Install, DebianPackageHoldsTheProgramAndNamesItsLibraries) {
     ASSERT_EQ(depends.status, 0) << depends.out;
     for (const char* library : {"libc6", "libqt6core6", "libqt6gui6", "libqt6widgets6", "libqt6serialport6"})
         EXPECT_NE(depends.out.find(library), std::string::npos) << library << " missing in: " << depends.out;
+    // Each package named once.
+    QStringList named;
+    for (const QString& d : QString::fromStdString(depends.out).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        named << d.trimmed().section(QLatin1Char(' '), 0, 0);
+    EXPECT_EQ(named.size(), QSet<QString>(named.begin(), named.end()).size()) << depends.out;
+    const RunResult maintainer =
+        shell(QStringLiteral("dpkg-deb -f ") + quoted(deb) + QStringLiteral(" Maintainer"));
+    EXPECT_EQ(maintainer.out.find("localhost"), std::string::npos) << maintainer.out;
 
     // Unpacked as the package manager would, the program runs without the build tree.
     const QString root = work.filePath(QStringLiteral("root"));
@@ -123,6 +133,19 @@ TEST_F(Install, DebianPackageHoldsTheProgramAndNamesItsLibraries) {
                                     QStringLiteral(" --version"));
     EXPECT_EQ(version.status, 0) << version.out;
     EXPECT_EQ(version.out, "zenir-screen " ZENIR_VERSION "\n");
+    // The copyright file is machine-readable: the format line, then paragraphs whose every license is
+    // spelt out.
+    QFile copyright(QDir(root).filePath(QStringLiteral("usr/share/doc/zenir-screen/copyright")));
+    ASSERT_TRUE(copyright.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(copyright.readAll());
+    EXPECT_TRUE(text.startsWith(
+        QStringLiteral("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nFiles: *\n")));
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QStringLiteral("License: ")) || line.contains(QStringLiteral("public-domain")))
+            continue;
+        EXPECT_TRUE(text.contains(QStringLiteral("\n\n") + line + QLatin1Char('\n'))) << line.toStdString();
+    }
 }
 
 // Two instances, each started with its own settings file, poll two simulated controllers on two lines; the
