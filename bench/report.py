@@ -69,6 +69,12 @@ def main(results_path, display_path):
             note = "%.0f vs %.0f tx/s" % (z, l) if z is not None and l is not None else ""
             at_least("%s rate vs libmodbus TCP model %d" % (kind.upper(), model), r.get(key + ".%s_ratio" % kind),
                      1.0, times, note)
+    ms = lambda v: "%.1f ms" % v
+    quiet, sent = r.get("flood.quiet_turn_ms"), r.get("flood.sent_mb")
+    at_most("flooded TCP link: longest event-loop turn", r.get("flood.turn_ms"), 10.0, ms,
+            "quiet peer %s; %.0f MB in %.1f s" % (ms(quiet), sent, r.get("flood.seconds", 0))
+            if quiet is not None and sent is not None else "")
+    at_most("flooded TCP link: memory growth", r.get("flood.rss_growth_mb"), 2.0, mb)
     at_most("4x20 repaint", display.get("BM_Repaint4x20"), 30.0, us)
     at_most("240x64 repaint (page 10)", display.get("BM_FullRepaintPage10"), 300.0, us)
     tps = r.get("program.tps")

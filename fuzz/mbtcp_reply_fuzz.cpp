@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(port.queue.codec().stray_replies() >= stray_before);
         if (added > 0) {
             // What reaches the cycle is one whole RTU frame with a good CRC.
-            const ByteVector& queued = port.queue.queued();
+            const auto queued = port.queue.queued();
             FUZZ_CHECK(queued.size() >= 4 && crc16_modbus(queued.data(), queued.size()) == 0);
             cycle.BComPort1RxChar(port.queue.waiting());
         }

@@ -58,7 +58,7 @@ const std::array kOptions = {
                    o.scan.requested = true;
                    return QString();
                }},
-    OptionSpec{"port", "NAME", "with --scan: the port to scan",
+    OptionSpec{"port", "NAME", "with --scan: the port to scan, a serial port or a network entry",
                [](CommandLine& o, const QString& value) {
                    if (value.isEmpty()) return QStringLiteral("option '--port' needs a port name");
                    o.scan.port = value;
@@ -163,7 +163,13 @@ QString help_text() {
     text += QStringLiteral(
         "\nWithout --config the settings are kept in \"config\" beside the program, or, when that folder is\n"
         "not writable, in \"config\" in the user's configuration folder for zenir-screen. The window\n"
-        "toolkit's options (-platform NAME, -style NAME, ...) are accepted too.\n");
+        "toolkit's options (-platform NAME, -style NAME, ...) are accepted too.\n"
+        "\nA port is a serial port (COM3, /dev/ttyUSB0) or a controller behind the network:\n"
+        "  TCP:HOST:PORT           Modbus RTU frames carried unchanged over TCP (a serial device server)\n"
+        "  MBTCP:HOST:PORT         Modbus TCP to a gateway\n"
+        "HOST is a host name, an IPv4 address or an IPv6 address in brackets ([FE80::1]); PORT is\n"
+        "1-65535. The program connects out, and again once a second while the connection is down.\n"
+        "Over the network --scan asks each address once: the gateway keeps its own line settings.\n");
     return text;
 }
 

@@ -86,7 +86,20 @@ MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& box
         return true;
     };
     form_.on_close_query = [this] { FormCloseQuery(); };
-    BComPort1.on_link_note = [this](const QString& text) { form_.show_status_line(text); };
+    // A network link's connection: its events go to the status line and the traffic log, and a scan hears
+    // whether the connection could be made. A request it held until the connection was up is logged when
+    // it leaves; one that could not leave is not logged.
+    BComPort1.on_link_note = [this](const QString& text) {
+        form_.show_status_line(text);
+        monitor_.link_event(text);
+    };
+    BComPort1.on_connection = [this](bool up, const QString& reason) {
+        if (scan_.scanning()) scan_.scanner().connection(up, reason);
+    };
+    BComPort1.on_held_request_sent = [this](const std::uint8_t* data, int count) {
+        if (!scan_.scanning()) monitor_.held_request_sent(data, count);
+    };
+    monitor_.request_leaves = [this] { return BComPort1.sends_now(); };
     settings_.Settings = [this] {
         guarded([&] {
             // A typed network entry joins the list first; a malformed one is refused with its own notice.
@@ -291,6 +304,8 @@ void MainController::set_caption(const QString& caption) {
 
 void MainController::set_lost_frame_visible(bool visible) {
     form_.set_lost_frame_visible(visible);
+    // The link is declared lost: a network connection that stays up without answers is made afresh.
+    if (visible) BComPort1.reconnect();
 }
 
 void MainController::set_slave_line(const QString& text, bool visible) {

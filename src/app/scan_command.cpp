@@ -5,6 +5,7 @@
 #include "link_port.h"
 #include "message_box.h"
 #include "port_list.h"
+#include "scan_progress_line.h"
 #include "scan_window.h"
 #include "scanner.h"
 #include "settings_values.h"
@@ -86,11 +87,16 @@ int run_scan(const ScanPlan& plan, std::FILE* out, std::FILE* err) {
     QEventLoop loop;
     ScanEnd end = ScanEnd::Completed;
     QString message;
+    ScanProgressLine progress(err, is_terminal(err));
     port.OnRxChar = [&scanner](int count) { scanner.received(count); };
-    scanner.on_found = [out](const FoundDevice& d) {
+    port.on_connection = [&scanner](bool up, const QString& reason) { scanner.connection(up, reason); };
+    // Each device is printed as soon as it is found.
+    scanner.on_found = [out, &progress](const FoundDevice& d) {
+        progress.clear();
         std::fputs((found_device_text(d, scan_model_name(d.model)) + QLatin1Char('\n')).toLocal8Bit(), out);
         std::fflush(out);
     };
+    scanner.on_progress = [&](const ScanProgress& p) { progress.show(scan_progress_text(p, plan)); };
     scanner.on_finished = [&](ScanEnd e, const QString& m) {
         end = e;
         message = m;
@@ -98,9 +104,11 @@ int run_scan(const ScanPlan& plan, std::FILE* out, std::FILE* err) {
     };
     scanner.start(plan);
     if (scanner.running()) loop.exec();
+    progress.clear();
     port.close();
     if (end == ScanEnd::PortFailed) {
-        print_error(err, error_box_text(message));
+        // The port named, since the message may come from a port the command line did not name.
+        print_error(err, plan.port + QStringLiteral(": ") + error_box_text(message));
         return 1;
     }
     std::fprintf(out, "%d found\n", static_cast<int>(scanner.found().size()));

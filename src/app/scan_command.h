@@ -1,7 +1,9 @@
 #pragma once
-// zenir-screen --scan: the bus scan without a window. It prints one line per device found, then "N found",
-// and exits 0; 1 when the port cannot be opened (or fails during the scan), with the port's message on
-// standard error. The options themselves are read with the rest of the command line.
+// zenir-screen --scan: the bus scan without a window. It prints one line per device as soon as it is found,
+// then "N found", and exits 0; 1 when the port cannot be opened, a network link cannot connect (or either
+// fails during the scan), with the port and its message on standard error. While standard error is a
+// terminal it shows the scan's progress there. The options themselves are read with the rest of the command
+// line.
 
 #include "command_line.h"
 #include "scan_plan.h"
@@ -33,7 +35,8 @@ QString scan_config_file(const QString& program_dir, const QString& user_dir,
 ScanPlan scan_plan_for(const ScanOptions& options, const LineInUse& in_use);
 
 // The whole command: the line in use from the settings file at `config_path`, the plan, the scan. Returns
-// the exit code: 0 after the scan, 1 when the port cannot be opened or the settings file cannot be read.
+// the exit code: 0 after the scan, 1 when the port cannot be opened or connect or the settings file cannot
+// be read.
 int scan_command(const ScanOptions& options, const QString& config_path, std::FILE* out, std::FILE* err);
 
 // Runs the plan on the serial port (an application object must exist) and prints to `out` and `err`.

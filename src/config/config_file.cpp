@@ -1,6 +1,7 @@
 #include "config_file.h"
 
 #include "line_tokens.h"
+#include "network_entry.h"
 #include "runtime_text.h"
 
 namespace zenir {
@@ -25,7 +26,9 @@ ConfigLines parse_config(const QByteArray& bytes, QString* unread) {
     ConfigLines lines;
     lines.splash = number_line(in, kSplashSeconds.initial, unread);
     lines.address = number_line(in, kDeviceAddress.initial, unread);
-    lines.port = QString::fromUtf8(in.read_line());
+    // A network entry is matched against the port list and connected to in one form, with no blanks or NUL
+    // after it.
+    lines.port = normalized_port_entry(QString::fromUtf8(in.read_line()));
     lines.speed = QString::fromUtf8(in.read_line());
     lines.parity = QString::fromUtf8(in.read_line());
     lines.stop_bits = QString::fromUtf8(in.read_line());

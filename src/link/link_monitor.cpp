@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <memory>
+#include <utility>
 
 namespace zenir {
 
@@ -27,6 +28,22 @@ FrameRecord& LinkMonitor::next_record(std::int64_t wall, bool request, const std
 }
 
 void LinkMonitor::request_sent(const std::uint8_t* bytes, int count) {
+    unsent_ = request_leaves && !request_leaves();
+    if (!unsent_) record_request(bytes, count);
+}
+
+void LinkMonitor::held_request_sent(const std::uint8_t* bytes, int count) {
+    unsent_ = false;
+    record_request(bytes, count);
+    log_.flush(); // the cycle is waiting: no pass end follows until its reply is checked
+}
+
+void LinkMonitor::link_event(const QString& text) {
+    log_.event(wall_ms(), text);
+    log_.flush();
+}
+
+void LinkMonitor::record_request(const std::uint8_t* bytes, int count) {
     const std::int64_t wall = wall_ms();
     stats_.request(monotonic_us());
     next_record(wall, true, bytes, count);
@@ -34,6 +51,7 @@ void LinkMonitor::request_sent(const std::uint8_t* bytes, int count) {
 }
 
 void LinkMonitor::reply_checked(const std::uint8_t* bytes, int count, ReplyVerdict verdict) {
+    if (std::exchange(unsent_, false)) return;
     const std::int64_t wall = wall_ms();
     stats_.reply(monotonic_us(), verdict);
     next_record(wall, false, bytes, count).verdict = verdict;

@@ -33,6 +33,15 @@ public:
     std::function<std::int64_t()> monotonic_us;
     std::function<std::int64_t()> wall_ms;
 
+    // Whether a request written now leaves at once (unset: always). A request that does not (a network link
+    // without a connection) is neither listed, counted nor logged, and neither is the check of its reply: the
+    // log has the connection's events instead (link_event).
+    std::function<bool()> request_leaves;
+    // A request held back while the connection was being made has left now.
+    void held_request_sent(const std::uint8_t* bytes, int count);
+    // What happened to the connection, for the traffic log.
+    void link_event(const QString& text);
+
     LinkStats& stats() { return stats_; }
     const LinkStats& stats() const { return stats_; }
     TrafficLog& log() { return log_; }
@@ -55,11 +64,13 @@ public:
 
 private:
     FrameRecord& next_record(std::int64_t wall, bool request, const std::uint8_t* bytes, int count);
+    void record_request(const std::uint8_t* bytes, int count);
 
     LinkStats stats_;
     TrafficLog log_;
     std::array<FrameRecord, kFrameCapacity> frames_;
     std::uint64_t next_number_ = 1;
+    bool unsent_ = false; // the request in flight never left: its reply check is not shown either
 };
 
 } // namespace zenir

@@ -30,10 +30,17 @@ void LinkPort::open() {
         link_->OnRx80Full = [this] {
             if (OnRx80Full) OnRx80Full();
         };
-        if (auto* net = dynamic_cast<NetPort*>(link_.get()))
+        if (auto* net = dynamic_cast<NetPort*>(link_.get())) {
             net->on_link_note = [this](const QString& text) {
                 if (on_link_note) on_link_note(text);
             };
+            net->on_connection = [this](bool up, const QString& reason) {
+                if (on_connection) on_connection(up, reason);
+            };
+            net->on_held_request_sent = [this](const std::uint8_t* data, int count) {
+                if (on_held_request_sent) on_held_request_sent(data, count);
+            };
+        }
     }
     link_->Port = Port;
     link_->baud = baud;
@@ -70,6 +77,19 @@ bool LinkPort::connected() const {
 bool LinkPort::gone() const {
     const auto* serial = dynamic_cast<const BComPort*>(link_.get());
     return serial && serial->gone();
+}
+
+NetPort* LinkPort::net() const {
+    return dynamic_cast<NetPort*>(link_.get());
+}
+
+bool LinkPort::sends_now() const {
+    const NetPort* network = net();
+    return network ? network->sends_now() : connected();
+}
+
+void LinkPort::reconnect() {
+    if (NetPort* network = net()) network->reconnect();
 }
 
 QString LinkPort::opened_path() const {

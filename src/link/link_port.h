@@ -12,6 +12,8 @@
 
 namespace zenir {
 
+class NetPort;
+
 // A fresh, closed port object for an entry: NetPort for a network entry, BComPort otherwise.
 std::unique_ptr<ComPort> make_port(const QString& entry);
 
@@ -39,11 +41,22 @@ public:
     // The link made by the last open(), or nullptr.
     ComPort* link() { return link_.get(); }
 
-    // What a network link says about its connection (see NetPort::on_link_note).
+    // A request written now leaves at once: always on a serial port, while the connection is up on a
+    // network link.
+    bool sends_now() const;
+    // The link supervision has found the device silent: a network link makes its connection again (see
+    // NetPort::reconnect); a serial port has nothing to do.
+    void reconnect();
+
+    // What a network link says about its connection (see NetPort::on_link_note, on_connection and
+    // on_held_request_sent).
     std::function<void(const QString&)> on_link_note;
+    std::function<void(bool up, const QString& reason)> on_connection;
+    std::function<void(const std::uint8_t* data, int count)> on_held_request_sent;
 
 private:
     ComPort& current(const QString& failure);
+    NetPort* net() const;
     void retire();
 
     std::unique_ptr<ComPort> link_;

@@ -31,7 +31,7 @@ void NetPort::open() {
     if (!parsed) throw EComPort(msg::kNoSuchPort);
     entry_ = *parsed;
     open_ = true;
-    queue_ = NetQueue(entry_.kind);
+    queue_ = NetQueue(entry_.kind, InBufSize);
     since_attempt_.invalidate();
     troubled_ = false;
     attempt();
@@ -75,16 +75,31 @@ void NetPort::on_connected() {
     connect_timeout_.stop();
     // Each request is one small segment that must leave at once.
     socket_.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    // The system notices a peer that vanished even while nothing is sent.
+    socket_.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     was_online_ = true;
     queue_.reset();
     // A connection made at once needs no word; one made after trouble ends the trouble's notes.
     if (troubled_) note(QStringLiteral("Связь с %1 установлена").arg(entry_.endpoint()));
     troubled_ = false;
-    if (pending_) {
+    if (on_connection) on_connection(true, QString());
+    if (pending_ && online()) {
         const ByteVector request = std::move(*pending_);
         pending_.reset();
-        send(request.data(), static_cast<int>(request.size()));
+        if (send(request.data(), static_cast<int>(request.size())) && on_held_request_sent)
+            on_held_request_sent(request.data(), static_cast<int>(request.size()));
     }
+}
+
+void NetPort::reconnect() {
+    if (!open_ || !online() || !since_attempt_.isValid() || since_attempt_.elapsed() < kRetryMs) return;
+    silent_ = true;
+    socket_.abort(); // on_gone says so and makes the next attempt
+}
+
+void NetPort::tell_gone(const QString& reason) {
+    note(reason + QStringLiteral(", повтор соединения"));
+    if (on_connection) on_connection(false, reason);
 }
 
 // The connection is gone or was never made: say why and try again, at most once a second.
@@ -93,17 +108,20 @@ void NetPort::on_gone() {
     queue_.reset();
     if (pending_) ++dropped_;
     pending_.reset();
-    const bool was_online = was_online_, timed_out = timed_out_;
-    was_online_ = timed_out_ = false;
+    const bool was_online = was_online_, timed_out = timed_out_, silent = silent_;
+    was_online_ = timed_out_ = silent_ = false;
     if (closing_ || !open_) return;
-    if (was_online)
-        note(QStringLiteral("Связь с %1 потеряна, повтор соединения").arg(entry_.endpoint()));
+    if (silent)
+        tell_gone(
+            QStringLiteral("Устройство за %1 не отвечает, соединение разорвано").arg(entry_.endpoint()));
+    else if (was_online)
+        tell_gone(QStringLiteral("Связь с %1 потеряна").arg(entry_.endpoint()));
     else if (timed_out)
-        note(QStringLiteral("Нет ответа от %1, повтор соединения").arg(entry_.endpoint()));
+        tell_gone(QStringLiteral("Нет ответа от %1").arg(entry_.endpoint()));
     else if (socket_.error() == QAbstractSocket::HostNotFoundError)
-        note(QStringLiteral("Узел %1 не найден, повтор соединения").arg(entry_.host));
+        tell_gone(QStringLiteral("Узел %1 не найден").arg(entry_.host));
     else
-        note(QStringLiteral("Нет соединения с %1, повтор соединения").arg(entry_.endpoint()));
+        tell_gone(QStringLiteral("Нет соединения с %1").arg(entry_.endpoint()));
     schedule_attempt();
 }
 
@@ -122,14 +140,15 @@ void NetPort::write(const std::uint8_t* data, int count) {
     }
 }
 
-void NetPort::send(const std::uint8_t* data, int count) {
+bool NetPort::send(const std::uint8_t* data, int count) {
     const ByteVector bytes = queue_.outgoing(data, count);
     const auto size = static_cast<qint64>(bytes.size());
     if (size == 0 || socket_.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
         ++dropped_;
-        return;
+        return false;
     }
     socket_.flush(); // hand the bytes to the system now rather than at the next turn of the event loop
+    return true;
 }
 
 int NetPort::read(std::uint8_t* buffer, int count) {
@@ -142,11 +161,14 @@ int NetPort::input_count() {
     return queue_.waiting();
 }
 
+// Reads what has come, up to kReadBudget bytes: more waiting in the system raises the event again at the
+// next turn of the event loop, after the window's own events.
 void NetPort::on_ready_read() {
     int added = 0;
-    for (;;) {
+    for (int read_so_far = 0; read_so_far < kReadBudget;) {
         const qint64 n = socket_.read(in_.data(), static_cast<qint64>(in_.size()));
         if (n <= 0 || !open_) break;
+        read_so_far += static_cast<int>(n);
         added += queue_.incoming(reinterpret_cast<const std::uint8_t*>(in_.data()), static_cast<int>(n));
     }
     // A read that finds the connection closed leaves the socket unconnected without a signal.

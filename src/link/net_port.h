@@ -3,8 +3,13 @@
 // the RTU frames unchanged, MBTCP:HOST:PORT translates them to Modbus TCP and back (the reply gets its CRC
 // here). The program only connects out. Connecting never blocks: open() starts it and returns. While there
 // is no connection a request goes nowhere and its reply is simply missing, which the link supervision
-// counts; a lost connection is made again by itself, at most once a second. Nothing here is a port failure
+// counts; a lost connection is made again by itself, at most once a second, and so is a connection that
+// stays up while the device behind it has stopped answering (see reconnect()). Nothing here is a port failure
 // except using the link while it is closed.
+//
+// Received bytes wait in a queue of InBufSize bytes at most (the rest is dropped and counted), and one
+// receive event reads at most kReadBudget bytes from the connection, so that a peer that floods the link
+// neither grows memory nor holds the window's thread.
 
 #include "com_port.h"
 #include "net_queue.h"
@@ -43,14 +48,31 @@ public:
     const NetworkEntry& entry() const { return entry_; }
     // Requests that never left because there was no connection.
     long dropped_requests() const { return dropped_; }
+    // Received bytes dropped because the input queue was full.
+    long long dropped_bytes() const { return queue_.dropped_bytes(); }
+    // A request written now leaves at once: the connection is up.
+    bool sends_now() const { return open_ && online(); }
+
+    // The link supervision has found the device silent. A connection that has been up for kRetryMs or more
+    // is dropped and made again: it may be half-open (a NAT or firewall on the way forgot it) and would
+    // otherwise be kept for ever. Does nothing while no connection is up.
+    void reconnect();
 
     // What is happening to the connection, in the operator's words: each failed attempt, a lost connection,
     // and the connection made again after either.
     std::function<void(const QString&)> on_link_note;
+    // Every change of the connection: up (`reason` empty), or an attempt failed or the connection ended
+    // (`reason` says why, without the retry that follows).
+    std::function<void(bool up, const QString& reason)> on_connection;
+    // A request held while the connection was being made has gone out now that it is up.
+    std::function<void(const std::uint8_t* data, int count)> on_held_request_sent;
 
     // Shortest time between two connection attempts, and the longest an attempt may take.
     static constexpr int kRetryMs = 1000;
     static constexpr int kConnectMs = 3000;
+    // Most bytes one receive event reads from the connection; the rest waits for the next turn of the event
+    // loop.
+    static constexpr int kReadBudget = 64 * 1024;
 
 private:
     void attempt();
@@ -59,7 +81,9 @@ private:
     void on_ready_read();
     void on_gone();
     void note(const QString& text);
-    void send(const std::uint8_t* data, int count);
+    void tell_gone(const QString& reason);
+    // False when the request could not be handed to the connection.
+    bool send(const std::uint8_t* data, int count);
 
     QTcpSocket socket_;
     QTimer retry_;                // the next connection attempt
@@ -68,11 +92,12 @@ private:
     NetworkEntry entry_;
     NetQueue queue_;
     std::optional<ByteVector> pending_; // a request written while the connection was being made
-    std::array<char, 512> in_{};        // bytes read from the connection, before the queue takes them
+    std::array<char, 4096> in_{};       // bytes read from the connection, before the queue takes them
     bool open_ = false;
     bool closing_ = false;
     bool was_online_ = false; // the connection was up: its end is a lost connection
     bool timed_out_ = false;  // the attempt was given up after kConnectMs
+    bool silent_ = false;     // the connection was dropped because the device stopped answering
     bool troubled_ = false;   // a failure has been told since the last connection
     long dropped_ = 0;
 };

@@ -155,6 +155,11 @@ std::optional<NetworkEntry> parse_network_entry(const QString& text) {
     return e;
 }
 
+QString normalized_port_entry(const QString& text) {
+    const auto e = parse_network_entry(text);
+    return e ? e->entry() : text;
+}
+
 LinkKind link_kind(const QString& entry) {
     const auto e = parse_network_entry(entry);
     return e ? e->kind : LinkKind::Serial;

@@ -35,6 +35,11 @@ LinkKind link_kind(const QString& entry);
 // network entry.
 std::optional<NetworkEntry> parse_network_entry(const QString& text);
 
+// A port entry as the program reads it wherever it comes from ("config", the command line, the port box): a
+// valid network entry in the form of NetworkEntry::entry(), whatever its letter case and the codes 0 to 32
+// around it; any other text as it is.
+QString normalized_port_entry(const QString& text);
+
 // True when the text starts with a network prefix (TCP: or MBTCP:), valid or not: such a text is meant as a
 // network entry, so an invalid one deserves its own message rather than "no such port".
 bool looks_like_network_entry(const QString& text);

@@ -107,10 +107,23 @@ void TrafficLog::reply(std::int64_t wall_ms, const std::uint8_t* bytes, int coun
     add(wall_ms, bytes, count, &verdict);
 }
 
+void TrafficLog::event(std::int64_t wall_ms, const QString& text) {
+    if (!file_.isOpen()) return;
+    // The time as a line without bytes has it, then the text in place of the direction.
+    format_line(line_, wall_ms, nullptr, 0, nullptr, false);
+    line_.chop(2);
+    line_ += "-- " + text.toUtf8() + '\n';
+    add_line();
+}
+
 void TrafficLog::add(std::int64_t wall_ms, const std::uint8_t* bytes, int count,
                      const ReplyVerdict* verdict) {
     if (!file_.isOpen()) return;
     format_line(line_, wall_ms, bytes, count, verdict, true);
+    add_line();
+}
+
+void TrafficLog::add_line() {
     // A line that would take the file over its limit starts the next file; the lines before it stay in
     // this one.
     const std::int64_t filled = size_ + pending_.size();

@@ -4,7 +4,10 @@
 //   2026-12-15 08:40:01.123 -> 01 04 00 26 00 01 D0 01
 //   2026-12-15 08:40:01.142 <- 01 04 02 00 0A 39 37 ok
 // local time with milliseconds, the direction, the bytes in upper-case hex, and on a reply the verdict of the
-// reply check (a time-out shows the bytes that did come, possibly none). By default the file rolls over at
+// reply check (a time-out shows the bytes that did come, possibly none). What happens to a network link's
+// connection stands between them as its own line, instead of requests that could not be sent:
+//   2026-12-15 08:40:02.500 -- Связь с PLC-7:4001 потеряна, повтор соединения
+// By default the file rolls over at
 // kDefaultLimit bytes to FILE.1, keeping one old file.
 //
 // The lines of one pass of the poll cycle (a reply and the request that follows it) go to the system in one
@@ -50,11 +53,15 @@ public:
     // Add a line; it reaches the file at the next flush() (or close()).
     void request(std::int64_t wall_ms, const std::uint8_t* bytes, int count);
     void reply(std::int64_t wall_ms, const std::uint8_t* bytes, int count, ReplyVerdict verdict);
+    // An event of the link in words: "<time> -- <text>".
+    void event(std::int64_t wall_ms, const QString& text);
     // Writes the lines added since the last flush, unbuffered. False (after on_error) when it cannot.
     bool flush();
 
 private:
     void add(std::int64_t wall_ms, const std::uint8_t* bytes, int count, const ReplyVerdict* verdict);
+    // Adds the line in line_.
+    void add_line();
     bool roll_over();
     void fail(const QString& reason);
 

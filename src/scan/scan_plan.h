@@ -35,7 +35,7 @@ struct ScanPlan {
 // A link without a line speed of its own is waited for this long per address, plus the margin.
 inline constexpr int kUnpacedReplyMs = 100;
 // The first address asked over a network link also waits for the connection, which is made in the
-// background and carries the request as soon as it is up.
+// background and carries the request as soon as it is up; from then on it is waited for as any other.
 inline constexpr int kConnectionWaitMs = 3000;
 
 // True when the port entry names a link whose line settings the program sets (a serial port); false for a

@@ -125,6 +125,23 @@ void Scanner::timeout() {
     if (waiting_) judge();
 }
 
+void Scanner::connection(bool up, const QString& reason) {
+    if (!running_) return;
+    if (up) {
+        if (!waiting_) return;
+        since_write_.start();
+        timer_.start(scan_wait_ms(plan_, plan_.lines[line_]));
+        return;
+    }
+    // Ended once the link's own report is over: the owner may close or reopen the port when it hears of it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason] {
+            if (running_) finish(ScanEnd::PortFailed, reason);
+        },
+        Qt::QueuedConnection);
+}
+
 void Scanner::judge() {
     waiting_ = false;
     timer_.stop();

@@ -44,6 +44,10 @@ public:
     void received(int count);
     // The wait for the address asked is over.
     void timeout();
+    // The connection of a network link changed while the scan runs (the owner routes the link's report
+    // here). Up: the request held for it has gone out now, and is waited for as long as any other. Down: the
+    // scan ends with PortFailed and `reason`, since what it asks from then on would go nowhere.
+    void connection(bool up, const QString& reason);
 
     std::function<void(const FoundDevice&)> on_found;
     std::function<void(const ScanProgress&)> on_progress;

@@ -62,11 +62,11 @@ TEST_P(CommandLineTable, Parses) {
 INSTANTIATE_TEST_SUITE_P(Args, CommandLineTable, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CommandLine, HelpListsEveryOptionWithItsValue) {
+TEST(CommandLine, HelpListsEveryOptionWithItsValueAndTheNetworkEntries) {
     const QString help = help_text();
-    for (const char* line :
-         {"  --config FILE ", "  -h, --help ", "  --version ", "  --scan ", "  --port NAME ",
-          "  --speeds LIST ", "  --parity LIST ", "  --addresses A-B ", "  --wait MS "})
+    for (const char* line : {"  --config FILE ", "  -h, --help ", "  --version ", "  --scan ",
+                             "  --port NAME ", "  --speeds LIST ", "  --parity LIST ", "  --addresses A-B ",
+                             "  --wait MS ", "  TCP:HOST:PORT ", "  MBTCP:HOST:PORT "})
         EXPECT_TRUE(help.contains(QLatin1String(line))) << line;
 }
 

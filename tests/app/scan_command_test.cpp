@@ -1,12 +1,14 @@
 // zenir-screen --scan: the plan taken from the options and "config", and the program's output against
 // zenir-sim as a table of cases.
 #include "scan_command.h"
+#include "scan_progress_line.h"
 #include "sim_process.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -88,6 +90,34 @@ TEST(ScanCommand, PlanFromTheOptionsAndTheLineInUse) {
     }
 }
 
+// The progress on a terminal: one line, each text written over the last, wiped at the end; none elsewhere.
+TEST(ScanCommand, ProgressIsOneLineWrittenOverAndWipedOnATerminalOnly) {
+    ScanPlan serial;
+    ScanProgress p;
+    p.line = {BaudRate::br19200, Parity::paEven};
+    p.address = 17, p.asked = 35, p.total = 247, p.found = 2, p.ms_left = 244001;
+    EXPECT_EQ(scan_progress_text(p, serial),
+              QStringLiteral("19200 8E1: address 17, 35 of 247 asked, 2 found, at most 4:05 left"));
+    ScanPlan network = serial;
+    network.line_settings_apply = false;
+    EXPECT_EQ(scan_progress_text(p, network),
+              QStringLiteral("address 17, 35 of 247 asked, 2 found, at most 4:05 left"));
+    for (const bool terminal : {true, false}) {
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        ScanProgressLine line(file, terminal);
+        line.show(QStringLiteral("abcdef"));
+        line.show(QStringLiteral("xyz"));
+        line.clear();
+        line.clear();
+        std::rewind(file);
+        char text[64] = {};
+        text[std::fread(text, 1, sizeof text - 1, file)] = 0;
+        std::fclose(file);
+        EXPECT_STREQ(text, terminal ? "\rabcdef\rxyz   \r   \r" : "");
+    }
+}
+
 TEST(ScanCommand, LineInUseComesFromConfigOrTheDefaults) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("config"));
@@ -124,6 +154,7 @@ TEST(ScanCommand, OutputAgainstTheSimulator) {
     write_file(dir.filePath(QStringLiteral("other.cfg")),
                QStringLiteral("1\r\n1\r\n%1\r\nbr9600\r\npaOdd\r\nsb1\r\n100").arg(line).toUtf8());
     const QString wait = QStringLiteral("--wait=400");
+    const QString nothing = dir.filePath(QStringLiteral("nothing"));
     struct Case {
         QStringList args;
         int exit_code;
@@ -153,10 +184,11 @@ TEST(ScanCommand, OutputAgainstTheSimulator) {
          0,
          "0 found\n",
          ""},
-        {{QStringLiteral("--scan"), QStringLiteral("--port"), dir.filePath(QStringLiteral("nothing")), wait},
+        // The port that cannot be opened is named.
+        {{QStringLiteral("--scan"), QStringLiteral("--port"), nothing, wait},
          1,
          "",
-         "zenir-screen: Попытка открыть несуществующий COM-порт.\n"},
+         "zenir-screen: {nothing}: Попытка открыть несуществующий COM-порт.\n"},
         {{QStringLiteral("--scan"), QStringLiteral("--speeds"), QStringLiteral("300")},
          2,
          "",
@@ -168,7 +200,7 @@ TEST(ScanCommand, OutputAgainstTheSimulator) {
         const std::string what = c.args.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(o.exit_code, c.exit_code) << what;
         EXPECT_EQ(o.out.toStdString(), c.out) << what;
-        EXPECT_EQ(o.err.toStdString(), c.err) << what;
+        EXPECT_EQ(o.err, QString::fromUtf8(c.err).replace(QStringLiteral("{nothing}"), nothing)) << what;
     }
 }
 
@@ -194,5 +226,34 @@ TEST(ScanCommand, NetworkLinksAreAskedOverTheAddressesOnly) {
                              .arg(entry))
             << kind << " " << o.out.toStdString() << o.err.toStdString();
         EXPECT_TRUE(o.err.isEmpty()) << o.err.toStdString();
+    }
+}
+
+// A network entry that cannot connect is a port that cannot be opened: the reason, and exit code 1.
+TEST(ScanCommand, NetworkEntryThatCannotConnectIsReportedAndExitsWithOne) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZENIR_SCREEN_PATH), dir.filePath(QStringLiteral("zenir-screen"))));
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const QString endpoint = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    struct Case {
+        QString entry;
+        QString reason; // what standard error says after the entry
+    };
+    const Case cases[] = {
+        {QStringLiteral("TCP:") + endpoint, QStringLiteral("Нет соединения с ") + endpoint},
+        {QStringLiteral("MBTCP:") + endpoint, QStringLiteral("Нет соединения с ") + endpoint},
+        {QStringLiteral("TCP:NO-SUCH-HOST.INVALID:502"),
+         QStringLiteral("Узел NO-SUCH-HOST.INVALID не найден")},
+    };
+    for (const Case& c : cases) {
+        const Output o = run_program(dir.path(),
+                                     {QStringLiteral("--scan"), QStringLiteral("--port"), c.entry,
+                                      QStringLiteral("--addresses"), QStringLiteral("1-3")},
+                                     {});
+        EXPECT_EQ(o.exit_code, 1) << c.entry.toStdString();
+        EXPECT_EQ(o.out, QString()) << c.entry.toStdString();
+        EXPECT_EQ(o.err, QStringLiteral("zenir-screen: %1: %2.\n").arg(c.entry, c.reason));
     }
 }

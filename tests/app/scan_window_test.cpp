@@ -12,9 +12,11 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -158,4 +160,26 @@ TEST(ScanWindow, AWaitForAMissingAdapterRestsDuringAScanAndGoesOnAfterIt) {
     EXPECT_TRUE(p.controller->replug_watch().waiting());
     EXPECT_EQ(p.label("lblInfo")->text(), kWaitingForPortText.arg(awaited));
     EXPECT_TRUE(p.boxes.errors.isEmpty()) << p.boxes.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// A network entry that cannot connect ends the scan at once with the reason, in the window and in the error
+// message; polling then goes on with the settings in use.
+TEST(ScanWindow, ANetworkEntryThatCannotConnectEndsTheScanWithTheReason) {
+    ScanProgram p;
+    ASSERT_TRUE(p.polls(17, 5));
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const QString endpoint = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
+    probe.close();
+    ScanPlan plan;
+    plan.port = QStringLiteral("TCP:") + endpoint;
+    plan.lines = {LineSetting{}};
+    plan.line_settings_apply = false;
+    p.form.keys().FormKeyDown(vk::F7, false);
+    p.controller->scan().start(plan);
+    ASSERT_TRUE(run_until([&] { return !p.controller->scan().scanning(); }, 10000));
+    const QString reason = QStringLiteral("Нет соединения с ") + endpoint;
+    EXPECT_EQ(p.window().progress_label->text(), reason);
+    EXPECT_EQ(p.boxes.errors, QStringList{reason});
+    EXPECT_TRUE(p.polls(17, 5));
 }

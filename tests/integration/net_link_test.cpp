@@ -2,6 +2,7 @@
 // serving on 127.0.0.1.
 #include "crc.h"
 #include "event_wait.h"
+#include "flooding_peer.h"
 #include "link_monitor.h"
 #include "link_port.h"
 #include "link_probe.h"
@@ -182,6 +183,32 @@ TEST(NetLink, SilentHostCountsMissingRepliesOncePerTimeout) {
         EXPECT_TRUE(std::all_of(n.port.kinds.begin(), n.port.kinds.end(),
                                 [](const std::string& k) { return k == "I"; }));
     }
+}
+
+// A peer that floods a TCP: link with 20 MB: the input queue never holds more than its bound and the rest is
+// dropped and counted, while the event loop keeps turning and the cycle keeps polling.
+TEST(NetLink, FloodingPeerIsDroppedBeyondTheQueueWhileTheEventLoopTurns) {
+    constexpr long long kFlood = 20LL * 1024 * 1024;
+    FloodingPeer peer(kFlood, 30);
+    NetLink n("TCP:127.0.0.1:" + std::to_string(peer.port()));
+    int ticks = 0, most_waiting = 0;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ++ticks;
+        most_waiting = std::max(most_waiting, n.net().input_count());
+    });
+    tick.start();
+    ASSERT_TRUE(run_until([&] { return peer.done(); }, 40000));
+    const int ticks_while_flooded = ticks;
+    run_for(200);
+    EXPECT_EQ(peer.sent(), kFlood);
+    EXPECT_LE(most_waiting, n.link.InBufSize);
+    EXPECT_GT(n.net().dropped_bytes(), kFlood / 2);
+    EXPECT_GT(ticks_while_flooded, 10);
+    EXPECT_GT(n.port.kinds.size(), 4u); // requests go on leaving
+    EXPECT_EQ(n.s.link_halted, 0);
+    EXPECT_EQ(n.hooks.error_boxes, 0);
 }
 
 // The link monitor sees the poll cycle's RTU frames on either kind of link, the Modbus TCP header taken off:

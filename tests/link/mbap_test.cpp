@@ -3,6 +3,7 @@
 #include "fake_port.h"
 #include "frames.h"
 #include "mbap.h"
+#include "net_queue.h"
 
 #include <gtest/gtest.h>
 
@@ -155,4 +156,37 @@ TEST(Mbap, ReplyOfTheNextRequestIsTakenAfterAStrayOne) {
     EXPECT_EQ(codec.feed(now.data() + 5, static_cast<int>(now.size() - 5), out), 7);
     EXPECT_EQ(out, ident_reply(1, 0, 10));
     EXPECT_EQ(codec.stray_replies(), 1);
+}
+
+// The input queue of a network link holds at most its capacity: what arrives beyond it is dropped and
+// counted, and bytes are taken from the front in the order they came, however the pieces fall.
+TEST(NetQueue, InputIsBoundedAndTakenInOrder) {
+    NetQueue queue(LinkKind::RtuOverTcp, 300);
+    EXPECT_EQ(queue.capacity(), 300);
+    EXPECT_EQ(NetQueue(LinkKind::RtuOverTcp, 10).capacity(), NetQueue::kMinCapacity);
+    Bytes flood(1000);
+    for (std::size_t i = 0; i < flood.size(); ++i)
+        flood[i] = static_cast<std::uint8_t>(i);
+    EXPECT_EQ(queue.incoming(flood.data(), 1000), 300);
+    EXPECT_EQ(queue.waiting(), 300);
+    EXPECT_EQ(queue.dropped_bytes(), 700);
+
+    // Taken in pieces of 7 while 10 more come each time, numbered on from the last byte queued: the order
+    // holds, 3 of each 10 are dropped, and the queue never holds more than its capacity.
+    Bytes taken(7);
+    std::uint8_t expected = 0;
+    for (int round = 0; round < 100; ++round) {
+        ASSERT_EQ(queue.read(taken.data(), 7), 7);
+        for (std::uint8_t b : taken)
+            ASSERT_EQ(b, expected++) << round;
+        Bytes more(10);
+        for (std::size_t i = 0; i < more.size(); ++i)
+            more[i] = static_cast<std::uint8_t>(expected + queue.waiting() + i);
+        EXPECT_EQ(queue.incoming(more.data(), 10), 7);
+        ASSERT_EQ(queue.waiting(), 300);
+    }
+    EXPECT_EQ(queue.dropped_bytes(), 700 + 100 * 3);
+    queue.reset();
+    EXPECT_EQ(queue.waiting(), 0);
+    EXPECT_EQ(queue.read(taken.data(), 7), 0);
 }

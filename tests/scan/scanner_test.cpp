@@ -1,8 +1,10 @@
 // The bus scan on a scripted line: what it asks, what it takes for a device, speed by speed, and how it
 // stops.
+#include "event_wait.h"
 #include "fake_port.h"
 #include "scanner.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -206,5 +208,34 @@ TEST(Scanner, APortFailureEndsTheScanWithThePortsMessage) {
         EXPECT_EQ(rig.ends[0].first, ScanEnd::PortFailed);
         EXPECT_EQ(rig.ends[0].second, msg::kWriteFailed);
         EXPECT_FALSE(rig.scanner.running());
+    }
+}
+
+// Over a network link the first address also waits for the connection, but only until it is up: from then on
+// as long as any other. A connection that cannot be made ends the scan with the link's reason.
+TEST(Scanner, ANetworkLinkWaitsForItsConnectionOnlyUntilItIsUp) {
+    ScanPlan network = plan(5, 5);
+    network.line_settings_apply = false;
+    {
+        ScanRig rig;
+        QElapsedTimer clock;
+        clock.start();
+        rig.scanner.start(network);
+        rig.scanner.connection(true, QString());
+        ASSERT_TRUE(run_until([&] { return !rig.scanner.running(); }, 2 * kConnectionWaitMs));
+        EXPECT_LT(clock.elapsed(), kConnectionWaitMs);
+        ASSERT_EQ(rig.ends.size(), 1u);
+        EXPECT_EQ(rig.ends[0].first, ScanEnd::Completed);
+    }
+    {
+        ScanRig rig;
+        rig.scanner.start(network);
+        const QString reason = QStringLiteral("Нет соединения с 127.0.0.1:9");
+        rig.scanner.connection(false, reason);
+        ASSERT_TRUE(run_until([&] { return !rig.scanner.running(); }, 1000));
+        ASSERT_EQ(rig.ends.size(), 1u);
+        EXPECT_EQ(rig.ends[0].first, ScanEnd::PortFailed);
+        EXPECT_EQ(rig.ends[0].second, reason);
+        EXPECT_EQ(rig.port.written.size(), 1u);
     }
 }
