@@ -60,7 +60,7 @@ MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& box
     cycle_.set_observer(&monitor_);
     // A log that fails is reported after the poll step that found it: a box inside the step would run a
     // nested event loop in the middle of the cycle.
-    monitor_.log().on_error = [this](const QString& message) {
+    monitor_.log().on_report = [this](const QString& message) {
         QMetaObject::invokeMethod(
             this, [this, message] { boxes_.notice(message, QStringLiteral("Журнал обмена")); },
             Qt::QueuedConnection);
@@ -185,7 +185,7 @@ void MainController::FormCreate() {
         return;
     }
     if (!guarded([&] { BComPort1.open(); })) return;
-    remember_network_port(settings_dir(), BComPort1.Port);
+    remember_port(BComPort1.Port);
     set_caption(window_caption(s_));
     cycle_.set_stalled(false);
     guarded([&] { cycle_.Processing(); });
@@ -252,8 +252,16 @@ void MainController::apply_settings_window() {
         boxes_.notice(kNoPortText, kNoPortCaption);
         return;
     }
-    remember_network_port(settings_dir(), port);
+    remember_port(port);
     cycle_.Settings();
+}
+
+void MainController::remember_port(const QString& port) {
+    const QString refused = remember_network_port(settings_dir(), port);
+    if (refused.isEmpty()) return;
+    // Shown once the running step has returned, as a failing traffic log is.
+    QMetaObject::invokeMethod(
+        this, [this, refused] { boxes_.notice(refused, kConfigPlaceCaption); }, Qt::QueuedConnection);
 }
 
 void MainController::port_back() {

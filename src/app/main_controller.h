@@ -97,6 +97,8 @@ private:
     std::vector<PortEntry> offered_ports();
     // The folder of the settings file in use, where the recent network entries are kept beside it.
     QString settings_dir() const;
+    // Adds a network entry to the recent ones; a file that may not be written through is reported.
+    void remember_port(const QString& port);
     void show_settings();
     // Reads the port list afresh into the settings window, keeping the chosen entry (and the snapshot's).
     // Returns whether the entries changed.

@@ -1,10 +1,12 @@
 #include "network_ports.h"
 
 #include "config_file.h"
+#include "file_guard.h"
 #include "network_entry.h"
 #include "settings_dialog.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QSaveFile>
@@ -68,14 +70,18 @@ QStringList read_recent_network_entries(const QString& dir) {
     return remember_network_entry(lines, QString(), kRecentNetworkEntries);
 }
 
-void remember_network_port(const QString& dir, const QString& entry) {
-    if (!parse_network_entry(entry)) return;
+QString remember_network_port(const QString& dir, const QString& entry) {
+    if (!parse_network_entry(entry)) return {};
+    const QString path = links_path(dir);
+    if (const QString refused = foreign_link_reason(path); !refused.isEmpty())
+        return QStringLiteral("Файл %1 не записан: %2").arg(QDir::toNativeSeparators(path), refused);
     const QStringList recent =
         remember_network_entry(read_recent_network_entries(dir), entry, kRecentNetworkEntries);
-    QSaveFile file(links_path(dir));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return {};
     file.write(recent.join(QLatin1Char('\n')).toUtf8() + '\n');
     file.commit();
+    return {};
 }
 
 } // namespace zenir

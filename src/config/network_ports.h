@@ -37,8 +37,10 @@ bool take_typed_port(TForm4& dialog, MessageBoxes& boxes);
 QStringList network_entry_of_config(const QString& path);
 
 // The recent network entries kept in the file "links" in the directory `dir` (ends with a separator); a
-// missing or unreadable file gives none, and a file that cannot be written is left as it was.
+// missing or unreadable file gives none, and a file that cannot be written is left as it was. A symbolic link
+// that another user planted in a shared folder is not written through: the result is then the message that
+// says so, otherwise empty.
 QStringList read_recent_network_entries(const QString& dir);
-void remember_network_port(const QString& dir, const QString& entry);
+QString remember_network_port(const QString& dir, const QString& entry);
 
 } // namespace zenir

@@ -1,5 +1,8 @@
 #include "runtime_text.h"
 
+#include "file_guard.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -143,6 +146,9 @@ void rewrite_in_place(const QString& path, const QByteArray& bytes) {
 } // namespace
 
 void replace_file(const QString& path, const QByteArray& bytes) {
+    if (const QString refused = foreign_link_reason(path); !refused.isEmpty())
+        throw EInOutError(
+            QStringLiteral("Файл %1 не записан: %2").arg(QDir::toNativeSeparators(path), refused));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         rewrite_in_place(path, bytes);

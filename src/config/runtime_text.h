@@ -64,7 +64,9 @@ QByteArray read_whole_file(const QString& path);
 
 // Replaces the file's content in one step: the bytes go to a temporary file beside it, which then takes the
 // file's place, so a failure never leaves a half-written file. Where no file can be made beside it (a folder
-// the user may not write to) an existing file is rewritten where it is. Throws EInOutError.
+// the user may not write to) an existing file is rewritten where it is. A symbolic link that another user
+// planted in a shared folder is not written through: EInOutError names the file and says why. Throws
+// EInOutError.
 void replace_file(const QString& path, const QByteArray& bytes);
 
 } // namespace zenir

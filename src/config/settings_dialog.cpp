@@ -2,6 +2,7 @@
 
 #include "line_tokens.h"
 #include "message_box.h"
+#include "network_entry.h"
 #include "port_box.h"
 #include "runtime_text.h"
 
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <algorithm>
 #include <exception>
 
@@ -70,6 +73,10 @@ void put_index(QComboBox* box, std::uint8_t snap) {
     box->setCurrentIndex(snap == 255 ? -1 : snap);
 }
 
+// The window's client area; a long port name adds a line under the buttons.
+constexpr int kClientWidth = 384;
+constexpr int kClientHeight = 305;
+
 } // namespace
 
 void ShapeFrame::paintEvent(QPaintEvent*) {
@@ -85,7 +92,7 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent) {
                    Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Настройки"));
-    setFixedSize(384, 305);
+    setFixedSize(kClientWidth, kClientHeight);
     setFont(face(QStringLiteral("MS Sans Serif"), 11));
 
     // Frames first, so that the controls of their group lie over them.
@@ -98,14 +105,15 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent) {
     label(this, "Label1", "Порт:", 30, 76, 35, 16);
     port_list = combo(this, "ComboBox1", 104, 73, 65, 21, {}, -1);
     port_list->setEditText(QStringLiteral("COM1"));
-    label(this, "Label4", "Паритет:", 200, 76, 57, 16);
+    QLabel* parity_label = label(this, "Label4", "Паритет:", 200, 76, 57, 16);
     const ConfigValues start;
     parity_list = combo(this, "ComboBox3", 280, 73, 73, 21, parity_entries(), static_cast<int>(start.parity));
-    label(this, "Label2", "Скорость:", 30, 108, 65, 16);
+    QLabel* speed_label = label(this, "Label2", "Скорость:", 30, 108, 65, 16);
     speed_list = combo(this, "ComboBox2", 104, 105, 65, 21, speed_entries(), static_cast<int>(start.speed));
-    label(this, "Label3", "Стоп биты:", 200, 108, 72, 16);
+    QLabel* stop_label = label(this, "Label3", "Стоп биты:", 200, 108, 72, 16);
     stop_bits_list =
         combo(this, "ComboBox4", 280, 105, 33, 21, stop_bits_entries(), static_cast<int>(start.stop_bits));
+    line_settings_ = {speed_label, speed_list, parity_label, parity_list, stop_label, stop_bits_list};
 
     label(this, "Label8", "Программа:", 144, 148, 95, 19, 16);
     label(this, "Label11", "Таймаут:", 37, 186, 58, 16);
@@ -141,7 +149,11 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent) {
     // The box is narrow: hovering it names the selected port in full.
     connect(port_list, &QComboBox::currentIndexChanged, this, [this](int i) {
         port_list->setToolTip(i < 0 ? QString() : port_list->itemData(i, Qt::ToolTipRole).toString());
+        follow_port();
     });
+    port_name_ = place(new QLabel(this), "lblPortName", 16, kClientHeight - 8, 353, 0);
+    port_name_->setWordWrap(true);
+    port_name_->hide();
     connect(back_button, &QPushButton::clicked, this, [this] { back_clicked(); });
     connect(apply_button, &QPushButton::clicked, this, [this] { apply_clicked(); });
     connect(defaults_button, &QPushButton::clicked, this, [this] { defaults_clicked(); });
@@ -151,6 +163,35 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent) {
         const QRect desk = screen->availableGeometry();
         move(desk.center() - QPoint(width() / 2, height() / 2));
     }
+}
+
+void TForm4::follow_port() {
+    const int i = port_list->currentIndex();
+    const QString name = i < 0 ? QString() : port_list->itemText(i);
+    const bool network = parse_network_entry(name).has_value();
+    for (QWidget* w : line_settings_)
+        w->setEnabled(!network);
+    // The edit field keeps a small margin on either side of its text.
+    QStyleOptionComboBox box;
+    box.initFrom(port_list);
+    box.editable = true;
+    const QRect field = port_list->style()->subControlRect(QStyle::CC_ComboBox, &box,
+                                                           QStyle::SC_ComboBoxEditField, port_list);
+    const bool cut = port_list->fontMetrics().horizontalAdvance(name) > field.width() - 4;
+    if (!cut) {
+        port_name_->hide();
+        setFixedSize(kClientWidth, kClientHeight);
+        return;
+    }
+    // Long device names break after their separators; the zero-width spaces only allow the breaks.
+    QString shown = name;
+    for (const QChar separator : {QLatin1Char('/'), QLatin1Char('_'), QLatin1Char('-'), QLatin1Char(':')})
+        shown.replace(separator, QString(separator) + QChar(0x200B));
+    port_name_->setText(shown);
+    const int height = port_name_->heightForWidth(port_name_->width());
+    port_name_->resize(port_name_->width(), height);
+    port_name_->show();
+    setFixedSize(kClientWidth, port_name_->y() + height + 8);
 }
 
 void TForm4::fill_ports(const QStringList& ports) {

@@ -9,11 +9,13 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <functional>
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QPushButton;
 
 namespace zenir {
@@ -89,6 +91,12 @@ protected:
 private:
     void call_settings();
     void typed(QComboBox* box, const QString& text);
+    // After the port entry changed: a network entry greys out the line settings, which it does not use,
+    // and a name too long for the box is shown whole on a line of its own under the buttons.
+    void follow_port();
+
+    std::array<QWidget*, 6> line_settings_{}; // speed, parity and stop bits with their labels
+    QLabel* port_name_ = nullptr;             // lblPortName
 };
 
 } // namespace zenir

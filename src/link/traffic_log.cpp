@@ -1,8 +1,12 @@
 #include "traffic_log.h"
 
+#include "file_guard.h"
+
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace zenir {
@@ -85,12 +89,19 @@ bool TrafficLog::open(const QString& path, std::int64_t limit) {
     path_ = path;
     limit_ = limit;
     file_.setFileName(path);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
-        fail(file_.errorString());
+    if (const QString error = open_file(QIODevice::Append); !error.isEmpty()) {
+        fail(error);
         return false;
     }
     size_ = file_.size();
     return true;
+}
+
+QString TrafficLog::open_file(QIODevice::OpenMode mode) {
+    if (QString refused = foreign_link_reason(path_); !refused.isEmpty()) return refused;
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered | mode)) return file_.errorString();
+    checked_ms_ = newest_ms_;
+    return {};
 }
 
 void TrafficLog::close() {
@@ -109,6 +120,7 @@ void TrafficLog::reply(std::int64_t wall_ms, const std::uint8_t* bytes, int coun
 
 void TrafficLog::event(std::int64_t wall_ms, const QString& text) {
     if (!file_.isOpen()) return;
+    newest_ms_ = wall_ms;
     // The time as a line without bytes has it, then the text in place of the direction.
     format_line(line_, wall_ms, nullptr, 0, nullptr, false);
     line_.chop(2);
@@ -119,6 +131,7 @@ void TrafficLog::event(std::int64_t wall_ms, const QString& text) {
 void TrafficLog::add(std::int64_t wall_ms, const std::uint8_t* bytes, int count,
                      const ReplyVerdict* verdict) {
     if (!file_.isOpen()) return;
+    newest_ms_ = wall_ms;
     format_line(line_, wall_ms, bytes, count, verdict, true);
     add_line();
 }
@@ -136,6 +149,7 @@ void TrafficLog::add_line() {
 bool TrafficLog::flush() {
     // Lines are only added while the file is open, and a failure drops them with the file.
     if (pending_.isEmpty()) return true;
+    if (!follow_path()) return false;
     // Unbuffered: the lines go to the system at once.
     const bool written = file_.write(pending_) == pending_.size();
     size_ += pending_.size();
@@ -144,17 +158,39 @@ bool TrafficLog::flush() {
     return written;
 }
 
-// FILE becomes FILE.1 (an older FILE.1 goes) and a fresh FILE is started.
-bool TrafficLog::roll_over() {
+// Once a second of the lines' time the open file is compared with the one at the path (a look at the file
+// system, not a write): a file that was deleted or replaced is reported and a new one started at the path.
+bool TrafficLog::follow_path() {
+    if (std::llabs(newest_ms_ - checked_ms_) < 1000) return true;
+    checked_ms_ = newest_ms_;
+    if (is_same_file(file_, path_)) return true;
     file_.close();
-    const QString old = path_ + QStringLiteral(".1");
-    QFile::remove(old);
-    if (!QFile::rename(path_, old)) {
-        fail(QStringLiteral("не удалось переименовать в %1").arg(old));
+    if (const QString error = open_file(QIODevice::Append); !error.isEmpty()) {
+        fail(QStringLiteral("файл удалён или заменён, а новый не создаётся (%1)").arg(error));
         return false;
     }
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        fail(file_.errorString());
+    size_ = file_.size();
+    if (on_report)
+        on_report(
+            QStringLiteral("Файл журнала обмена %1 удалён или заменён. Журнал продолжается в новом файле.")
+                .arg(QDir::toNativeSeparators(path_)));
+    return true;
+}
+
+// FILE becomes FILE.1 (an older FILE.1 goes) and a fresh FILE is started. When FILE is a symbolic link the
+// file it points to is the one renamed: the link stays and leads to the fresh file.
+bool TrafficLog::roll_over() {
+    file_.close();
+    const QString target = QFileInfo(path_).canonicalFilePath();
+    const QString current = target.isEmpty() ? path_ : target;
+    const QString old = current + QStringLiteral(".1");
+    QFile::remove(old);
+    if (!QFile::rename(current, old)) {
+        fail(QStringLiteral("не удалось переименовать в %1").arg(QDir::toNativeSeparators(old)));
+        return false;
+    }
+    if (const QString error = open_file(QIODevice::Truncate); !error.isEmpty()) {
+        fail(error);
         return false;
     }
     size_ = 0;
@@ -164,10 +200,10 @@ bool TrafficLog::roll_over() {
 void TrafficLog::fail(const QString& reason) {
     pending_.clear();
     if (file_.isOpen()) file_.close();
-    if (on_error)
-        on_error(QStringLiteral("Журнал обмена не записывается в файл %1: %2. Программа работает дальше без "
-                                "журнала.")
-                     .arg(QDir::toNativeSeparators(path_), reason));
+    if (on_report)
+        on_report(QStringLiteral("Журнал обмена не записывается в файл %1: %2. Программа работает дальше без "
+                                 "журнала.")
+                      .arg(QDir::toNativeSeparators(path_), reason));
 }
 
 } // namespace zenir

@@ -7,8 +7,11 @@
 // reply check (a time-out shows the bytes that did come, possibly none). What happens to a network link's
 // connection stands between them as its own line, instead of requests that could not be sent:
 //   2026-12-15 08:40:02.500 -- Связь с PLC-7:4001 потеряна, повтор соединения
-// By default the file rolls over at
-// kDefaultLimit bytes to FILE.1, keeping one old file.
+// By default the file rolls over at kDefaultLimit bytes to FILE.1, keeping one old file; when FILE is a
+// symbolic link, the file it points to rolls over and the link stays.
+//
+// A file deleted or replaced under the log (a log rotation tool, its folder removed) is noticed within a
+// second of the lines' time: it is reported once and the log goes on in a new file at FILE.
 //
 // The lines of one pass of the poll cycle (a reply and the request that follows it) go to the system in one
 // write at flush(), which the link monitor calls before the cycle waits again: no line is held while the
@@ -40,11 +43,12 @@ public:
     TrafficLog(const TrafficLog&) = delete;
     TrafficLog& operator=(const TrafficLog&) = delete;
 
-    // Called once when the log cannot be opened or written, with a message for the operator; the log is
-    // closed then and the link goes on without it.
-    std::function<void(const QString& message)> on_error;
+    // Called with a message for the operator: once when the log cannot be opened or written (the log is
+    // closed then and the link goes on without it), and when its file was deleted or replaced.
+    std::function<void(const QString& message)> on_report;
 
-    // Appends to `path`; `limit` 0 lets the file grow without bound. False (after on_error) when it cannot.
+    // Appends to `path`; `limit` 0 lets the file grow without bound. False (after on_report) when it cannot,
+    // also when `path` is a symbolic link that another user planted in a shared folder.
     bool open(const QString& path, std::int64_t limit = kDefaultLimit);
     void close();
     bool is_open() const { return file_.isOpen(); }
@@ -55,22 +59,26 @@ public:
     void reply(std::int64_t wall_ms, const std::uint8_t* bytes, int count, ReplyVerdict verdict);
     // An event of the link in words: "<time> -- <text>".
     void event(std::int64_t wall_ms, const QString& text);
-    // Writes the lines added since the last flush, unbuffered. False (after on_error) when it cannot.
+    // Writes the lines added since the last flush, unbuffered. False (after on_report) when it cannot.
     bool flush();
 
 private:
     void add(std::int64_t wall_ms, const std::uint8_t* bytes, int count, const ReplyVerdict* verdict);
     // Adds the line in line_.
     void add_line();
+    QString open_file(QIODevice::OpenMode mode); // the reason when it cannot
+    bool follow_path();
     bool roll_over();
     void fail(const QString& reason);
 
     QFile file_;
     QString path_;
     std::int64_t limit_ = kDefaultLimit;
-    std::int64_t size_ = 0; // bytes in the file
-    QByteArray line_;       // the line being added
-    QByteArray pending_;    // lines added since the last flush
+    std::int64_t size_ = 0;       // bytes in the file
+    std::int64_t newest_ms_ = 0;  // time of the newest line added
+    std::int64_t checked_ms_ = 0; // time of the newest line when the file's identity was last checked
+    QByteArray line_;             // the line being added
+    QByteArray pending_;          // lines added since the last flush
 };
 
 } // namespace zenir

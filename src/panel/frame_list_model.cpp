@@ -7,7 +7,7 @@
 
 namespace zenir {
 
-FrameListModel::FrameListModel(int limit, QObject* parent) : QAbstractListModel(parent), limit_(limit) {}
+FrameListModel::FrameListModel(int limit, QObject* parent) : QAbstractTableModel(parent), limit_(limit) {}
 
 void FrameListModel::append(std::vector<FrameRecord> records) {
     if (records.empty()) return;
@@ -21,6 +21,8 @@ void FrameListModel::append(std::vector<FrameRecord> records) {
         frames_.erase(frames_.begin(), frames_.begin() + dropping);
         endRemoveRows();
     }
+    for (auto it = first; it != records.end(); ++it)
+        widest_ = std::max(widest_, static_cast<int>(it->bytes.size()));
     const int at = static_cast<int>(frames_.size());
     beginInsertRows({}, at, at + adding - 1);
     frames_.insert(frames_.end(), std::make_move_iterator(first), std::make_move_iterator(records.end()));
@@ -30,6 +32,7 @@ void FrameListModel::append(std::vector<FrameRecord> records) {
 void FrameListModel::clear() {
     beginResetModel();
     frames_.clear();
+    widest_ = 0;
     endResetModel();
 }
 
@@ -46,9 +49,40 @@ int FrameListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(frames_.size());
 }
 
+int FrameListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumns;
+}
+
 QVariant FrameListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return line(index.row());
+    if (!index.isValid()) return {};
+    if (role == kLineRole) return line(index.row());
+    if (role != Qt::DisplayRole) return {};
+    const FrameRecord& f = frames_[static_cast<std::size_t>(index.row())];
+    // The columns are pieces of the log's line: "08:40:01.142", "<-", the verdict, the bytes.
+    const ReplyVerdict* verdict = f.request ? nullptr : &f.verdict;
+    switch (index.column()) {
+    case kTime:
+        return QString::fromLatin1(traffic_line(f.wall_ms, nullptr, 0, nullptr).mid(11, 12));
+    case kDirection:
+        return f.request ? QStringLiteral("->") : QStringLiteral("<-");
+    case kVerdict:
+        return verdict ? QString::fromLatin1(traffic_line(f.wall_ms, nullptr, 0, verdict).mid(27))
+                       : QString();
+    case kBytes: {
+        const QByteArray text =
+            traffic_line(f.wall_ms, f.bytes.data(), static_cast<int>(f.bytes.size()), nullptr);
+        return QString::fromLatin1(text.mid(27));
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant FrameListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    static const QString kTitles[] = {QStringLiteral("Время"), QString(), QStringLiteral("Итог"),
+                                      QStringLiteral("Кадр")};
+    return section >= 0 && section < kColumns ? kTitles[section] : QVariant();
 }
 
 } // namespace zenir

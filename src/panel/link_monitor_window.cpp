@@ -11,13 +11,15 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
-#include <QListView>
 #include <QPushButton>
 #include <QSettings>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
+#include <set>
 
 namespace zenir {
 
@@ -66,13 +68,29 @@ LinkMonitorWindow::LinkMonitorWindow(LinkMonitor& monitor, QWidget* parent)
     plot_ = new HealthPlot(this);
 
     rows_ = new FrameListModel(kListLimit, this);
-    frames_ = new QListView(this);
+    frames_ = new QTreeView(this);
     frames_->setObjectName(QStringLiteral("frames"));
     frames_->setModel(rows_);
+    frames_->setRootIsDecorated(false);
     frames_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     frames_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     frames_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    frames_->setUniformItemSizes(true);
+    frames_->setUniformRowHeights(true);
+    // The bytes come last and are never cut: the list scrolls sideways to the end of the longest frame,
+    // while time, direction and verdict keep their columns.
+    frames_->setTextElideMode(Qt::ElideNone);
+    frames_->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    frames_->header()->setStretchLastSection(false);
+    frames_->header()->setSectionResizeMode(QHeaderView::Fixed);
+    {
+        const QFontMetrics metrics(frames_->font());
+        const auto width = [&](const char* text) {
+            return metrics.horizontalAdvance(QLatin1String(text)) + 16;
+        };
+        frames_->setColumnWidth(FrameListModel::kTime, width("00:00:00.000"));
+        frames_->setColumnWidth(FrameListModel::kDirection, width("<-"));
+        frames_->setColumnWidth(FrameListModel::kVerdict, width("exception 255"));
+    }
 
     pause_ = new QPushButton(QStringLiteral("Пауза"), this);
     pause_->setObjectName(QStringLiteral("pause"));
@@ -189,6 +207,12 @@ void LinkMonitorWindow::append_frames() {
     if (records.empty()) return;
     last_listed_ = records.back().number;
     rows_->append(std::move(records));
+    // The bytes' column as wide as the longest frame listed, so that all of it can be scrolled to.
+    const int bytes_width = QFontMetrics(frames_->font())
+                                .horizontalAdvance(QStringLiteral("00 ").repeated(rows_->widest_frame())) +
+                            16;
+    if (bytes_width > frames_->columnWidth(FrameListModel::kBytes))
+        frames_->setColumnWidth(FrameListModel::kBytes, bytes_width);
     frames_->scrollToBottom();
 }
 
@@ -198,12 +222,13 @@ void LinkMonitorWindow::reset_counters() {
 }
 
 void LinkMonitorWindow::copy_selection() {
-    QModelIndexList selected = frames_->selectionModel()->selectedRows();
-    std::sort(selected.begin(), selected.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+    // Every row with a selected cell, in the list's order, as the traffic log's lines.
+    std::set<int> selected;
+    for (const QModelIndex& index : frames_->selectionModel()->selectedIndexes())
+        selected.insert(index.row());
     QStringList lines;
-    for (const QModelIndex& index : selected)
-        lines << rows_->line(index.row());
+    for (const int row : selected)
+        lines << rows_->line(row);
     if (!lines.isEmpty())
         QApplication::clipboard()->setText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }

@@ -11,7 +11,7 @@
 
 class QGridLayout;
 class QLabel;
-class QListView;
+class QTreeView;
 class QPushButton;
 
 namespace zenir {
@@ -39,7 +39,7 @@ public:
     std::int64_t log_limit = TrafficLog::kDefaultLimit;
 
     HealthPlot& plot() { return *plot_; }
-    QListView& frame_list() { return *frames_; }
+    QTreeView& frame_list() { return *frames_; }
     // The value shown beside a counter's caption, by the counter's object name ("requests", "good", ...).
     QString value_text(const QString& name) const;
 
@@ -58,7 +58,7 @@ private:
     LinkMonitor& monitor_;
     QTimer timer_;
     HealthPlot* plot_ = nullptr;
-    QListView* frames_ = nullptr;
+    QTreeView* frames_ = nullptr;
     FrameListModel* rows_ = nullptr;
     QPushButton* pause_ = nullptr;
     QPushButton* record_ = nullptr;

@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <QtMath>
 #include <algorithm>
 
@@ -60,21 +61,28 @@ QImage load_strip() {
     return img;
 }
 
-// A strip picture at a scale, enlarged dot by dot, its bottom-left pixel's colour (magenta) left out.
-QPixmap strip_pixmap(const QImage& img, int percent) {
-    const QImage big = scale_dots(img, percent);
+// A strip picture at a scale, enlarged dot by dot in the screen's device pixels (`ratio` of them to a
+// pixel), its bottom-left pixel's colour (magenta) left out.
+QPixmap strip_pixmap(const QImage& img, int percent, double ratio) {
+    const QImage big = scale_dots(img, percent, ratio);
     QPixmap pix = QPixmap::fromImage(big);
     const QRgb key = img.pixel(0, img.height() - 1);
     pix.setMask(QBitmap::fromImage(big.createMaskFromColor(key, Qt::MaskInColor)));
+    pix.setDevicePixelRatio(ratio);
     return pix;
 }
 
-// The strip's scale choice: a magnifier with the current scale beneath, on the strip's magenta.
+// The strip's scale choice: a magnifier with the current scale beneath. It is drawn at the panel's scale in
+// the screen's device pixels on a transparent ground, so its smoothed edges blend with the panel beneath: a
+// smaller drawing keyed on magenta and enlarged would show the blended edge pixels as a magenta fringe.
 constexpr QSize kScaleIconSize{30, 32};
-QImage scale_icon(int percent) {
-    QImage img(kScaleIconSize, QImage::Format_RGB32);
-    img.fill(QColor(255, 0, 255));
+QPixmap scale_icon(int percent, double ratio) {
+    const QSize size = scaled_up(kScaleIconSize, percent);
+    QImage img(qCeil(size.width() * ratio), qCeil(size.height() * ratio),
+               QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
     QPainter p(&img);
+    p.scale(percent / 100.0 * ratio, percent / 100.0 * ratio);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(Qt::white, 4));
     p.drawEllipse(QRectF(5, 2, 13, 13));
@@ -89,7 +97,10 @@ QImage scale_icon(int percent) {
     p.setPen(Qt::black);
     p.drawText(QRect(0, 22, kScaleIconSize.width(), 10), Qt::AlignCenter,
                QString::number(percent) + QLatin1Char('%'));
-    return img;
+    p.end();
+    QPixmap pix = QPixmap::fromImage(img);
+    pix.setDevicePixelRatio(ratio);
+    return pix;
 }
 
 QLabel* make_label(const QString& name, const QString& text, int pixel_height, const QColor& colour,
@@ -226,7 +237,7 @@ void TForm1::create_controls() {
     Image6 = new QLabel(this);
     Image6->setObjectName(QStringLiteral("Image6"));
     strip_ = load_strip();
-    Image6->setPixmap(strip_pixmap(strip_, 100));
+    Image6->setPixmap(strip_pixmap(strip_, 100, Image6->devicePixelRatioF()));
     place(Image6, QRect(QPoint(strip_left(504), kStripMargin), kStripSize));
     Image6->setAttribute(Qt::WA_NoMousePropagation);
     Image6->installEventFilter(this);
@@ -235,7 +246,7 @@ void TForm1::create_controls() {
     imgScale = new QLabel(this);
     imgScale->setObjectName(QStringLiteral("imgScale"));
     imgScale->setToolTip(QStringLiteral("Масштаб (Ctrl+Плюс, Ctrl+Минус, Ctrl+0)"));
-    imgScale->setPixmap(strip_pixmap(scale_icon(100), 100));
+    imgScale->setPixmap(scale_icon(100, imgScale->devicePixelRatioF()));
     place(imgScale, QRect(QPoint(strip_left(504) - kScaleIconSize.width(), kStripMargin), kScaleIconSize));
     imgScale->setAttribute(Qt::WA_NoMousePropagation);
     imgScale->installEventFilter(this);
@@ -312,8 +323,19 @@ void TForm1::set_scale(int percent) {
 }
 
 void TForm1::choose_scale(int percent) {
+    if (!fits_screen(percent)) return;
     set_scale(percent);
     if (on_scale_chosen) on_scale_chosen(scale_);
+    keep_on_screen();
+}
+
+bool TForm1::fits_screen(int percent) const {
+    const QScreen* s = screen();
+    if (percent == 100 || s == nullptr) return true;
+    const QSize frame = frameGeometry().size() - size();
+    const QSize panel = scaled(client_base_, percent) + frame;
+    const QSize area = s->availableGeometry().size();
+    return panel.width() <= area.width() && panel.height() <= area.height();
 }
 
 void TForm1::repaint_scaled() {
@@ -329,13 +351,9 @@ void TForm1::repaint_scaled() {
         it.key()->setFont(panel_font(scaled(it.value(), scale_)));
     for (QLabel* l : {lblInfo, lblSlaveInfo})
         l->adjustSize();
-    Image6->setPixmap(strip_pixmap(strip_, scale_));
-    imgScale->setPixmap(strip_pixmap(scale_icon(scale_), scale_));
-    if (!display_.isNull()) {
-        const QImage shown = scale_dots(display_, scale_);
-        Image1->setPixmap(QPixmap::fromImage(shown));
-        Image1->resize(shown.size());
-    }
+    Image6->setPixmap(strip_pixmap(strip_, scale_, Image6->devicePixelRatioF()));
+    imgScale->setPixmap(scale_icon(scale_, imgScale->devicePixelRatioF()));
+    if (!display_.isNull()) show_display();
     setFixedSize(scaled(client_base_, scale_));
 }
 
@@ -343,6 +361,7 @@ void TForm1::show_scale_menu() {
     auto* menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     for (int step : kScaleSteps) {
+        if (!fits_screen(step)) continue;
         QAction* a = menu->addAction(QStringLiteral("%1 %").arg(step));
         a->setCheckable(true);
         a->setChecked(step == scale_);
@@ -368,6 +387,9 @@ void TForm1::model_branch(const ControllerModel& model) {
     const PanelLayout& layout = panel_layout(&model);
     place(Image4, layout.lost_frame);
     set_client_size(layout.client);
+    // A larger panel may not fit at the scale in use: the largest step that fits is taken, not remembered.
+    while (!fits_screen(scale_))
+        set_scale(next_scale_step(scale_, -1));
     keep_on_screen();
     for (QWidget* pic : pictures_)
         pic->setVisible(pic->objectName() == QLatin1String(layout.picture));
@@ -431,9 +453,17 @@ void TForm1::Timer4Timer() {
 
 void TForm1::set_display_picture(const QImage& picture) {
     display_ = picture; // shares the published drawing; the renderer draws its next one elsewhere
-    const QImage shown = scale_dots(display_, scale_);
-    Image1->setPixmap(QPixmap::fromImage(shown));
-    Image1->resize(shown.size());
+    show_display();
+}
+
+void TForm1::show_display() {
+    // Drawn in the screen's device pixels: under a system scale factor the toolkit would otherwise resample
+    // the picture and blend the dots' edges.
+    const double ratio = Image1->devicePixelRatioF();
+    QPixmap shown = QPixmap::fromImage(scale_dots(display_, scale_, ratio));
+    shown.setDevicePixelRatio(ratio);
+    Image1->setPixmap(shown);
+    Image1->resize(scaled_up(display_.size(), scale_));
 }
 
 void TForm1::set_pc_clock(const QString& date, const QString& time) {
@@ -643,6 +673,9 @@ void TForm1::keyReleaseEvent(QKeyEvent* event) {
 void TForm1::showEvent(QShowEvent* event) {
     if (!centred_) {
         centred_ = true;
+        // A screen of another scale factor: the dot pictures are drawn again in its device pixels.
+        if (QWindow* window = windowHandle())
+            connect(window, &QWindow::screenChanged, this, [this] { repaint_scaled(); });
         if (const QScreen* s = screen())
             move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }

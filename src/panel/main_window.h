@@ -74,8 +74,13 @@ public:
     // is scaled; the window keeps its top-left corner. Other values change nothing.
     void set_scale(int percent);
     int scale() const { return scale_; }
-    // A scale chosen by the user (Ctrl+Plus, Ctrl+Minus, Ctrl+0, the strip's menu): set and reported.
+    // A scale chosen by the user (Ctrl+Plus, Ctrl+Minus, Ctrl+0, the strip's menu): set, reported, and the
+    // window moved the least distance onto its screen. A step whose panel does not fit the screen's available
+    // area is not offered and changes nothing.
     void choose_scale(int percent);
+    // Whether the panel at `percent`, with the window's frame when it has one, fits its screen's available
+    // area. 100 % always counts as fitting.
+    bool fits_screen(int percent) const;
 
     std::function<void()> on_load_symbols;
     std::function<void()> on_toggle_view; // F8
@@ -106,6 +111,7 @@ private:
     QLabel* scale_label(const QString& name, int pixel_height, const QColor& colour);
     void show_scale_menu();
     void repaint_scaled();
+    void show_display();
     // Moves the window the least distance that puts it wholly on its screen's available area.
     void keep_on_screen();
     void restore_together();

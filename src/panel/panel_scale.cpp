@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace zenir {
@@ -55,22 +56,52 @@ QPoint unscaled(QPoint p, int percent) {
     return {down(p.x()), down(p.y())};
 }
 
-QImage scale_dots(const QImage& drawing, int percent) {
-    if (drawing.isNull() || percent == 100) return drawing;
+namespace {
+
+// The drawing pixel that an output column or row shows.
+using Source = std::function<int(int)>;
+
+QImage repeat_pixels(const QImage& drawing, int w, int h, const Source& source_x, const Source& source_y) {
     const QImage src = drawing.convertToFormat(QImage::Format_RGB32);
-    // Rounded up, so that the last column and row of the drawing still show.
-    const int w = (src.width() * percent + 99) / 100, h = (src.height() * percent + 99) / 100;
     QImage out(w, h, QImage::Format_RGB32);
     std::vector<int> column(static_cast<std::size_t>(w));
     for (int x = 0; x < w; ++x)
-        column[static_cast<std::size_t>(x)] = x * 100 / percent;
+        column[static_cast<std::size_t>(x)] = std::min(source_x(x), src.width() - 1);
     for (int y = 0; y < h; ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y * 100 / percent));
+        const auto* in =
+            reinterpret_cast<const QRgb*>(src.constScanLine(std::min(source_y(y), src.height() - 1)));
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < w; ++x)
             line[x] = in[column[static_cast<std::size_t>(x)]];
     }
     return out;
+}
+
+} // namespace
+
+QSize scaled_up(QSize s, int percent) {
+    // Rounded up, so that the last column and row of the drawing still show.
+    return {(s.width() * percent + 99) / 100, (s.height() * percent + 99) / 100};
+}
+
+QImage scale_dots(const QImage& drawing, int percent) {
+    if (drawing.isNull() || percent == 100) return drawing;
+    const QSize size = scaled_up(drawing.size(), percent);
+    const Source source = [percent](int v) { return v * 100 / percent; };
+    return repeat_pixels(drawing, size.width(), size.height(), source, source);
+}
+
+QImage scale_dots(const QImage& drawing, int percent, double device_ratio) {
+    if (device_ratio == 1.0 || drawing.isNull()) return scale_dots(drawing, percent);
+    const double factor = percent / 100.0 * device_ratio;
+    const auto device = [device_ratio](int logical) {
+        return static_cast<int>(std::ceil(logical * device_ratio - 1e-9));
+    };
+    const QSize size = scaled_up(drawing.size(), percent);
+    const int w = device(size.width()), h = device(size.height());
+    // The small allowance keeps a pixel that starts exactly at a drawing pixel's edge on that pixel.
+    const Source source = [factor](int v) { return static_cast<int>(std::floor(v / factor + 1e-9)); };
+    return repeat_pixels(drawing, w, h, source, source);
 }
 
 QImage scale_smooth(const QImage& picture, int percent) {

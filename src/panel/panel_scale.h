@@ -29,9 +29,15 @@ QRect scaled(const QRect& r, int percent);
 // A point on the scaled panel as a point of the unscaled panel (the pixel it lies in).
 QPoint unscaled(QPoint p, int percent);
 
+// A size scaled and rounded up: the size of the scaled display.
+QSize scaled_up(QSize s, int percent);
 // The display's drawing at the scale: screen pixel (x, y) shows drawing pixel (x * 100 / percent, y * 100 /
 // percent), rounded down. No pixel is blended.
 QImage scale_dots(const QImage& drawing, int percent);
+// The same for a screen of `device_ratio` device pixels to a screen pixel (a system scale factor): the image
+// in device pixels, device pixel x showing drawing pixel x / (percent / 100 * device_ratio), rounded down, so
+// that every dot is a block of whole device pixels. Its size is the scaled size times the ratio, rounded up.
+QImage scale_dots(const QImage& drawing, int percent, double device_ratio);
 // A picture resampled smoothly to its scaled size.
 QImage scale_smooth(const QImage& picture, int percent);
 

@@ -393,3 +393,46 @@ TEST_F(ApplyStep, FileIsRewrittenInPlaceWhereTheFolderIsReadOnly) {
 
 } // namespace
 } // namespace zenir::test
+
+namespace zenir::test {
+namespace {
+
+// The selected port's whole name is readable in the window without hovering: a name the narrow box cannot
+// show appears in full on a line of its own under the buttons, inside the window. A network entry greys out
+// speed, parity and stop bits, which it does not use.
+TEST(SettingsDialog, ShowsALongPortNameWholeAndGreysLineSettingsForANetworkEntry) {
+    const QString by_id = QStringLiteral("/DEV/SERIAL/BY-ID/USB-FTDI_FT232R_USB_UART_A10K1234-IF00-PORT0");
+    TForm4 d;
+    d.fill_ports({QStringLiteral("COM1"), by_id, QStringLiteral("TCP:192.168.10.20:502")});
+    d.show();
+    auto* name = d.findChild<QLabel*>(QStringLiteral("lblPortName"));
+    ASSERT_NE(name, nullptr);
+    QWidget* line_settings[] = {d.speed_list, d.parity_list, d.stop_bits_list};
+    struct Case {
+        int entry;
+        bool shown_under;
+        bool network;
+    };
+    for (const Case c : {Case{1, true, false}, Case{2, true, true}, Case{0, false, false}}) {
+        SCOPED_TRACE(c.entry);
+        d.port_list->setCurrentIndex(c.entry);
+        EXPECT_EQ(name->isVisible(), c.shown_under);
+        for (QWidget* w : line_settings)
+            EXPECT_EQ(w->isEnabled(), !c.network);
+        if (!c.shown_under) {
+            EXPECT_EQ(d.size(), QSize(384, 305));
+            continue;
+        }
+        EXPECT_EQ(name->text().remove(QChar(0x200B)), d.port_list->itemText(c.entry));
+        EXPECT_TRUE(d.rect().contains(name->geometry()));
+        EXPECT_GE(name->geometry().top(), d.back_button->geometry().bottom());
+        // The wrapped name fits the label: no line wider, no line below it.
+        const QRect laid = name->fontMetrics().boundingRect(QRect(0, 0, name->width(), 1000),
+                                                            Qt::TextWordWrap, name->text());
+        EXPECT_LE(laid.width(), name->width());
+        EXPECT_LE(laid.height(), name->height());
+    }
+}
+
+} // namespace
+} // namespace zenir::test

@@ -4,7 +4,9 @@
 #include "traffic_log.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -116,7 +118,7 @@ TEST(TrafficLog, AnUnopenableLogIsReportedOnceAndTheLinkGoesOn) {
     QTemporaryDir dir;
     LinkMonitor monitor;
     QStringList reports;
-    monitor.log().on_error = [&](const QString& m) { reports << m; };
+    monitor.log().on_report = [&](const QString& m) { reports << m; };
     const QString path = dir.filePath(QStringLiteral("no/such/dir/traffic.log"));
     EXPECT_FALSE(monitor.log().open(path));
     const Bytes request{0x01, 0x04, 0x00, 0x26, 0x00, 0x01, 0xD0, 0x01};
@@ -154,4 +156,84 @@ TEST(LinkMonitor, KeepsTheLastFramesWithTheirVerdicts) {
     ASSERT_EQ(newest.size(), 2u);
     EXPECT_EQ(newest[0].number, monitor.last_frame_number() - 1);
     EXPECT_TRUE(monitor.frames_after(monitor.last_frame_number()).empty());
+}
+
+// A file deleted or replaced under the log is noticed within a second of the lines' time, reported once, and
+// the lines go on in a new file at the path; a folder removed with its file leaves the log closed, reported.
+TEST(TrafficLog, FollowsItsPathWhenTheFileIsDeletedOrReplaced) {
+    enum class Change { Deleted, Rotated, FolderRemoved };
+    const Bytes frame{0x01, 0x04, 0x00, 0x26, 0x00, 0x01, 0xD0, 0x01};
+    for (const Change change : {Change::Deleted, Change::Rotated, Change::FolderRemoved}) {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("logs"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/traffic.log");
+        TrafficLog log;
+        QStringList reports;
+        log.on_report = [&](const QString& m) { reports << m; };
+        ASSERT_TRUE(log.open(path));
+        const auto pass = [&](int ms) {
+            log.request(local_ms(9, 0, 0, 0) + ms, frame.data(), 8);
+            log.flush();
+        };
+        pass(0);
+        if (change == Change::Deleted) {
+            ASSERT_TRUE(QFile::remove(path));
+        }
+        if (change == Change::Rotated) {
+            ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".old")));
+            QFile fresh(path);
+            ASSERT_TRUE(fresh.open(QIODevice::WriteOnly));
+        }
+        if (change == Change::FolderRemoved) {
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        }
+        pass(500); // within the second: may still go to the old file
+        EXPECT_TRUE(reports.isEmpty());
+        pass(1000);
+        pass(1200);
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].contains(QStringLiteral("traffic.log")));
+        if (change == Change::FolderRemoved) {
+            EXPECT_FALSE(log.is_open());
+            EXPECT_TRUE(reports[0].contains(QStringLiteral("без журнала")));
+            continue;
+        }
+        EXPECT_TRUE(log.is_open());
+        EXPECT_TRUE(reports[0].contains(QStringLiteral("в новом файле")));
+        const QByteArray now = read_all(path);
+        EXPECT_EQ(now.count('\n'), 2);
+        EXPECT_TRUE(now.startsWith("2026-12-15 09:00:01.000 ->"));
+        if (change == Change::Rotated) {
+            EXPECT_EQ(read_all(path + QStringLiteral(".old")).count('\n'), 2);
+        }
+    }
+}
+
+// When FILE is a symbolic link, the file it points to rolls over; the link stays and leads to the fresh file.
+TEST(TrafficLog, RollsOverTheFileALinkPointsTo) {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "symbolic links need a developer's right on Windows";
+#endif
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("real.log"));
+    const QString path = dir.filePath(QStringLiteral("traffic.log"));
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::link(target, path));
+    const Bytes frame(10, 0xAA); // 57-byte lines: three fit in 200 bytes
+    TrafficLog log;
+    QStringList reports;
+    log.on_report = [&](const QString& m) { reports << m; };
+    ASSERT_TRUE(log.open(path, 200));
+    for (int i = 0; i < 4; ++i)
+        log.request(local_ms(9, 0, 0, i), frame.data(), 10);
+    log.flush();
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(read_all(target + QStringLiteral(".1")).count('\n'), 3);
+    EXPECT_EQ(read_all(target).count('\n'), 1);
+    EXPECT_TRUE(read_all(path).startsWith("2026-12-15 09:00:00.003"));
 }

@@ -1,5 +1,6 @@
 // The link monitor window offscreen, fed by a LinkMonitor on an injected clock: what it shows of counters,
 // reply times and frames, its plot, pause/clear/copy, the log button, and the place it remembers.
+#include "frame_list_model.h"
 #include "health_plot.h"
 #include "link_monitor_window.h"
 
@@ -8,11 +9,13 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QFile>
+#include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 using namespace zenir;
@@ -45,7 +48,7 @@ protected:
         QStringList lines;
         const QAbstractItemModel& rows = *window.frame_list().model();
         for (int i = 0; i < rows.rowCount(); ++i)
-            lines << rows.index(i, 0).data().toString();
+            lines << rows.index(i, 0).data(FrameListModel::kLineRole).toString();
         return lines;
     }
     int listed_count() { return window.frame_list().model()->rowCount(); }
@@ -215,4 +218,29 @@ TEST_F(MonitorWindowTest, RemembersItsPlace) {
     LinkMonitorWindow again(monitor);
     again.show();
     EXPECT_EQ(again.pos(), place);
+}
+
+// A long frame keeps its verdict in view, in a column of its own, and all of its bytes can be scrolled to.
+TEST_F(MonitorWindowTest, ALongFrameKeepsItsVerdictInViewAndAllItsBytesReachable) {
+    window.show();
+    Bytes long_reply(247, 0x5A);
+    transaction(long_reply, {Verdict::Crc});
+    window.refresh();
+    QTreeView& list = window.frame_list();
+    const QAbstractItemModel& rows = *list.model();
+    ASSERT_EQ(rows.rowCount(), 2);
+    const QModelIndex verdict = rows.index(1, FrameListModel::kVerdict);
+    const QModelIndex bytes = rows.index(1, FrameListModel::kBytes);
+    EXPECT_EQ(verdict.data().toString(), "crc");
+    EXPECT_EQ(rows.index(0, FrameListModel::kVerdict).data().toString(), ""); // a request has none
+    EXPECT_EQ(rows.index(1, FrameListModel::kDirection).data().toString(), "<-");
+    EXPECT_EQ(rows.index(1, FrameListModel::kTime).data().toString(), "08:40:01.143");
+    const QString hex = bytes.data().toString();
+    EXPECT_EQ(hex, QStringLiteral("5A ").repeated(246) + "5A");
+    EXPECT_TRUE(list.viewport()->rect().contains(list.visualRect(verdict)));
+    // The bytes' column holds the whole text, and the sideways scroll reaches its end.
+    const QFontMetrics metrics(list.font());
+    EXPECT_GE(list.columnWidth(FrameListModel::kBytes), metrics.horizontalAdvance(hex));
+    EXPECT_GE(list.horizontalScrollBar()->maximum() + list.viewport()->width(), list.header()->length());
+    EXPECT_TRUE(listed()[1].endsWith(hex + " crc"));
 }

@@ -10,7 +10,9 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace zenir;
@@ -26,7 +28,15 @@ protected:
         form.on_load_symbols = [this] { form.set_display_picture(canvas); };
         form.on_scale_chosen = [this](int percent) { chosen.push_back(percent); };
         form.keys().follow(link);
+        // On the large screen every model fits at every scale, so that every step is offered.
+        const QList<QScreen*> screens = QGuiApplication::screens();
+        const auto large = std::find_if(screens.begin(), screens.end(), [](const QScreen* s) {
+            return s->name() == QStringLiteral("large");
+        });
+        ASSERT_NE(large, screens.end());
+        form.move((*large)->geometry().topLeft());
         form.show();
+        ASSERT_EQ(form.screen(), *large);
     }
 
     void identify(std::uint8_t model) {
