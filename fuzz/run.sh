@@ -3,7 +3,7 @@
 # fuzz/corpus/<target>. New inputs go to a scratch corpus (the seeds stay as they are); a finding leaves its
 # input as <build>/fuzz/findings/<target>/crash-* and makes the script fail.
 #
-#   fuzz/run.sh [build-dir] [target...]      build-dir defaults to build-fuzz, targets to all of them
+#   fuzz/run.sh [build-dir] [target...]      build-dir defaults to build-san, targets to all of them
 #   ZENIR_FUZZ_SECONDS=600 fuzz/run.sh       run each target longer (default 45 s)
 #   ZENIR_FUZZ_JOBS=2 fuzz/run.sh            parallel fuzzing processes per target (default 1), each with its
 #                                            own seed, all adding to the same scratch corpus
@@ -11,7 +11,7 @@
 #                                            with several jobs, job j runs with seed+j
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(cd "${1:-$root/build-fuzz}" && pwd)"
+build="$(cd "${1:-$root/build-san}" && pwd)"
 shift || true
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(fuzz_reply_path fuzz_mbtcp_reply fuzz_config_reader fuzz_splash_line)

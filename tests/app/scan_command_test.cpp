@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using namespace zenir;
 
 namespace {
@@ -27,26 +30,38 @@ struct Output {
     QString out, err;
 };
 
-// Runs the program in `dir` with `args` and `extra_ports` listed, its reply times blanked out ("N ms" -> "*
-// ms").
-Output run_program(const QString& dir, const QStringList& args, const QString& extra_ports) {
-    QProcess program;
-    program.setWorkingDirectory(dir);
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZENIR_EXTRA_PORTS"), extra_ports);
-    program.setProcessEnvironment(env);
-    program.start(QDir(dir).filePath(QStringLiteral("zenir-screen")), args);
-    Output o;
-    if (!program.waitForFinished(120000)) {
-        program.kill();
-        program.waitForFinished(5000);
+// A run of the program in `dir` with `args` and `extra_ports` listed; several runs can go on at once.
+class ProgramRun {
+public:
+    ProgramRun(const QString& dir, const QStringList& args, const QString& extra_ports) {
+        program_.setWorkingDirectory(dir);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ZENIR_EXTRA_PORTS"), extra_ports);
+        program_.setProcessEnvironment(env);
+        program_.start(QDir(dir).filePath(QStringLiteral("zenir-screen")), args);
+    }
+
+    // Waits for the program to end; its output with the reply times blanked out ("N ms" -> "* ms").
+    Output finish() {
+        Output o;
+        if (!program_.waitForFinished(120000)) {
+            program_.kill();
+            program_.waitForFinished(5000);
+            return o;
+        }
+        o.exit_code = program_.exitStatus() == QProcess::NormalExit ? program_.exitCode() : -1;
+        o.out = QString::fromUtf8(program_.readAllStandardOutput());
+        o.out.replace(QRegularExpression(QStringLiteral(", \\d+ ms")), QStringLiteral(", * ms"));
+        o.err = QString::fromUtf8(program_.readAllStandardError());
         return o;
     }
-    o.exit_code = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-    o.out = QString::fromUtf8(program.readAllStandardOutput());
-    o.out.replace(QRegularExpression(QStringLiteral(", \\d+ ms")), QStringLiteral(", * ms"));
-    o.err = QString::fromUtf8(program.readAllStandardError());
-    return o;
+
+private:
+    QProcess program_;
+};
+
+Output run_program(const QString& dir, const QStringList& args, const QString& extra_ports) {
+    return ProgramRun(dir, args, extra_ports).finish();
 }
 
 } // namespace
@@ -208,17 +223,28 @@ TEST(ScanCommand, NetworkLinksAreAskedOverTheAddressesOnly) {
     using namespace std::chrono_literals;
     QTemporaryDir dir;
     ASSERT_TRUE(QFile::copy(QStringLiteral(ZENIR_SCREEN_PATH), dir.filePath(QStringLiteral("zenir-screen"))));
-    for (const char* kind : {"--tcp", "--mbtcp"}) {
-        sim::SimProcess sim({kind, "0", "--model", "5", "--address", "17", "--second-address", "3",
-                             "--second-model", "10", "--static", "--persist"});
-        const QString entry = QString::fromStdString(sim.port());
+    // Each kind of link has a simulator of its own, so both scans run at once: most of a scan is waiting for
+    // the addresses that do not answer.
+    const char* const kinds[] = {"--tcp", "--mbtcp"};
+    std::vector<std::unique_ptr<sim::SimProcess>> sims;
+    std::vector<std::unique_ptr<ProgramRun>> runs;
+    for (const char* kind : kinds) {
+        sims.push_back(std::make_unique<sim::SimProcess>(
+            std::vector<std::string>{kind, "0", "--model", "5", "--address", "17", "--second-address", "3",
+                                     "--second-model", "10", "--static", "--persist"}));
         // Speeds and parities of the command line do not apply to a gateway's line: each address once.
-        const Output o =
-            run_program(dir.path(),
-                        {QStringLiteral("--scan"), QStringLiteral("--port"), entry,
-                         QStringLiteral("--speeds=all"), QStringLiteral("--parity=all"),
-                         QStringLiteral("--addresses"), QStringLiteral("1-20"), QStringLiteral("--wait=400")},
-                        {});
+        runs.push_back(std::make_unique<ProgramRun>(
+            dir.path(),
+            QStringList{QStringLiteral("--scan"), QStringLiteral("--port"),
+                        QString::fromStdString(sims.back()->port()), QStringLiteral("--speeds=all"),
+                        QStringLiteral("--parity=all"), QStringLiteral("--addresses"), QStringLiteral("1-20"),
+                        QStringLiteral("--wait=400")},
+            QString()));
+    }
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        const char* kind = kinds[i];
+        const QString entry = QString::fromStdString(sims[i]->port());
+        const Output o = runs[i]->finish();
         EXPECT_EQ(o.exit_code, 0) << kind;
         EXPECT_EQ(o.out, QStringLiteral("address 3: model 10 (ЗЕНИР - Эвран), %1, slaves 0, * ms\n"
                                         "address 17: model 5 (ЗЕНИР - Тарлон 2), %1, slaves 0, * ms\n"

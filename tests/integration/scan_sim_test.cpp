@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using namespace zenir;
 using namespace zenir::test;
 
@@ -19,12 +22,11 @@ struct ScanRun {
     BComPort serial;
     Scanner scanner{serial};
     ScanEnd end = ScanEnd::Cancelled;
+    bool done = false;
 
-    std::vector<FoundDevice> run(const std::string& port, std::vector<LineSetting> lines, int first,
-                                 int last) {
+    void start(const std::string& port, std::vector<LineSetting> lines, int first, int last) {
         serial.OnRxChar = [this](int n) { scanner.received(n); };
-        bool done = false;
-        scanner.on_finished = [&](ScanEnd e, const QString&) {
+        scanner.on_finished = [this](ScanEnd e, const QString&) {
             end = e;
             done = true;
         };
@@ -35,9 +37,19 @@ struct ScanRun {
         plan.last_address = last;
         plan.margin_ms = kMarginMs;
         scanner.start(plan);
+    }
+
+    // Runs the event loop (and with it any other scan started) until this scan is over.
+    std::vector<FoundDevice> finish() {
         EXPECT_TRUE(run_until([&] { return done; }, 60000));
         serial.close();
         return scanner.found();
+    }
+
+    std::vector<FoundDevice> run(const std::string& port, std::vector<LineSetting> lines, int first,
+                                 int last) {
+        start(port, std::move(lines), first, last);
+        return finish();
     }
 };
 
@@ -83,11 +95,24 @@ TEST(ScanWithSimulator, ADeviceOnARealLineIsFoundAtItsOwnSpeedAndParityOnly) {
           {BaudRate::br115200, Parity::paNone}},
          {BaudRate::br115200, Parity::paNone}},
     };
-    for (const auto& c : cases) {
-        // The scan reopens the port for every line setting: the simulator keeps serving.
-        sim::SimProcess sim({"--model", "2", "--address", "5", "--line-setting", c.line, "--persist"});
-        ScanRun scan;
-        const auto found = scan.run(sim.port(), c.tried, 4, 6);
+    // Each case has a line and a simulator of its own, so the scans run at once: most of a scan is waiting
+    // for replies that do not come at the wrong speed or parity. The scan reopens the port for every line
+    // setting: the simulator keeps serving.
+    std::vector<std::unique_ptr<sim::SimProcess>> sims;
+    for (const auto& c : cases)
+        sims.push_back(std::make_unique<sim::SimProcess>(std::vector<std::string>{
+            "--model", "2", "--address", "5", "--line-setting", c.line, "--persist"}));
+    // All simulators are up before the first scan starts: no scan waits for a simulator's start-up with its
+    // event loop stopped.
+    std::vector<std::unique_ptr<ScanRun>> scans;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        scans.push_back(std::make_unique<ScanRun>());
+        scans.back()->start(sims[i]->port(), cases[i].tried, 4, 6);
+    }
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        ScanRun& scan = *scans[i];
+        const auto found = scan.finish();
         EXPECT_EQ(scan.end, ScanEnd::Completed) << c.line;
         ASSERT_EQ(found.size(), 1u) << c.line;
         EXPECT_EQ(found[0].address, 5) << c.line;
