@@ -28,7 +28,7 @@ MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& box
                                    settings_,
                                    boxes_,
                                    [this](int ms) { Timer1.setInterval(ms); },
-                                   [this] { Timer1.stop(); },
+                                   [this] { timer1_stop(); },
                                    [this] { form_.show_status_line(s_.status_text); },
                                    [this](const QString& caption) { set_caption(caption); }},
       scan_(BComPort1, cycle_, settings_, boxes_) {
@@ -37,6 +37,9 @@ MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& box
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(75);
     connect(&Timer1, &QTimer::timeout, this, &MainController::Timer1Timer);
+    reply_tail_.setSingleShot(true);
+    reply_tail_.setTimerType(Qt::PreciseTimer);
+    connect(&reply_tail_, &QTimer::timeout, this, &MainController::Timer1Timer);
 
     Timer5.setObjectName(QStringLiteral("Timer5"));
     Timer5.setInterval(500);
@@ -80,6 +83,11 @@ MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& box
     // The scan has the port: a wait for an adapter to come back rests meanwhile, and goes on when the port in
     // use is still missing afterwards.
     scan_.on_started = [this] { replug_.stop(); };
+    scan_.line_busy_ms = [this] {
+        if (reply_tail_.isActive()) return reply_tail_.remainingTime();
+        if (!Timer1.isActive()) return 0;
+        return line_busy_ms(Timer1.remainingTime(), s_.expect_len, BComPort1.baud);
+    };
     scan_.wait_for_port = [this] {
         if (!port_may_return(BComPort1.Port) || port_present(BComPort1.Port)) return false;
         replug_.start();
@@ -203,7 +211,7 @@ void MainController::start_traffic_log(const QString& path, bool unbounded) {
 void MainController::FormCloseQuery() {
     if (monitor_window_) monitor_window_->hide();
     scan_.close();
-    Timer1.stop();
+    timer1_stop();
     replug_.stop();
     port_refresh_.stop();
     BComPort1.close();
@@ -286,11 +294,18 @@ void MainController::port_back() {
 
 void MainController::timer1_stop() {
     Timer1.stop();
+    reply_tail_.stop();
 }
 
 void MainController::timer1_restart() {
-    Timer1.stop();
+    timer1_stop();
     Timer1.start();
+}
+
+// A separate timer, so that Timer1 keeps the configured time-out as its interval.
+void MainController::timer1_start_once(int ms) {
+    timer1_stop();
+    reply_tail_.start(ms);
 }
 
 void MainController::settings_apply() {
@@ -305,9 +320,8 @@ void MainController::show_status_line(const QString& status_text) {
 }
 
 void MainController::set_caption(const QString& caption) {
-    // The port after the address, so that several instances are told apart in the task bar.
-    form_.setWindowTitle(BComPort1.Port.isEmpty() ? caption
-                                                  : caption + QStringLiteral(", ") + BComPort1.Port);
+    // Exactly the caption: tools find the window by it. Instances are told apart by the status line.
+    form_.setWindowTitle(caption);
 }
 
 void MainController::set_lost_frame_visible(bool visible) {

@@ -77,6 +77,7 @@ private:
     // PollHooks
     void timer1_stop() override;
     void timer1_restart() override;
+    void timer1_start_once(int ms) override;
     void settings_apply() override;
     void show_status_line(const QString& status_text) override;
     void set_caption(const QString& caption) override;
@@ -114,6 +115,7 @@ private:
     MessageBoxes& boxes_;
     LinkPort BComPort1; // a serial port, or a network link for a TCP: or MBTCP: entry
     QTimer Timer1;
+    QTimer reply_tail_; // Timer1's run for the rest of a reply that has begun at the time-out
     QTimer Timer5;
     DisplayRenderer renderer_;
     PollCycle cycle_;

@@ -47,10 +47,11 @@ void ScanSession::start(const ScanPlan& plan) {
     saved_parity_ = port_.parity;
     saved_stop_ = port_.stop_bits;
     scanned_port_ = plan.port;
+    const int settle_ms = line_busy_ms ? line_busy_ms() : 0;
     cycle_.pause();
     if (on_started) on_started();
     window_.scan_started();
-    scanner_.start(plan);
+    scanner_.start(plan, settle_ms);
 }
 
 void ScanSession::cancel() {

@@ -44,6 +44,9 @@ public:
     std::function<QStringList()> list_ports;
     // The scan has taken the port.
     std::function<void()> on_started;
+    // How long the line may still carry the reply of the poll's request in flight (0: none in flight); the
+    // scan's first request waits that long.
+    std::function<int()> line_busy_ms;
     // The port in use did not open again after the scan: true when the owner waits for it to come back (an
     // adapter not plugged in), so that no error box is shown.
     std::function<bool()> wait_for_port;

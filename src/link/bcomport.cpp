@@ -189,6 +189,12 @@ int BComPort::input_count() {
     return static_cast<int>(serial_.bytesAvailable());
 }
 
+void BComPort::discard_input() {
+    if (broken_) return; // as input_count: the request that follows is what fails
+    fail_if_broken(msg::kReadFailed);
+    serial_.clear(QSerialPort::Input);
+}
+
 void BComPort::on_ready_read() {
     if (broken_ || writing_) return;
     const int waiting = static_cast<int>(serial_.bytesAvailable());

@@ -22,6 +22,8 @@ public:
     void write(const std::uint8_t* data, int count) override;
     int read(std::uint8_t* buffer, int count) override;
     int input_count() override;
+    // Also drops what the system holds and Qt has not taken in yet.
+    void discard_input() override;
 
     // The device went away while the port was open (every call fails until the port is reopened).
     bool gone() const { return broken_; }

@@ -1,5 +1,6 @@
 #include "com_port.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zenir {
@@ -13,6 +14,15 @@ constexpr std::array<int, kBaudRateCount> kBitsPerSecond = {1200,  2400,  4800, 
 int baud_value(BaudRate rate) {
     const auto i = static_cast<std::size_t>(rate);
     return i < kBitsPerSecond.size() ? kBitsPerSecond[i] : 19200;
+}
+
+void ComPort::discard_input() {
+    std::array<std::uint8_t, 256> scratch;
+    for (int waiting = input_count(); waiting > 0;) {
+        const int got = read(scratch.data(), std::min<int>(waiting, static_cast<int>(scratch.size())));
+        if (got <= 0) break;
+        waiting -= got;
+    }
 }
 
 } // namespace zenir

@@ -86,6 +86,9 @@ public:
     virtual int read(std::uint8_t* buffer, int count) = 0;
     // Bytes waiting in the input queue; throws EComPort.
     virtual int input_count() = 0;
+    // Drops whatever waits in the input queue (bytes that belong to no request); throws EComPort. A port that
+    // has more buffers than its input queue drops theirs too.
+    virtual void discard_input();
 
     // Raised after bytes arrive, with the number waiting (at least 1).
     std::function<void(int)> OnRxChar;

@@ -95,10 +95,10 @@ int build_request(LinkState& s, const KeyQueue& keys, Request r, std::uint8_t pa
     return n + 2;
 }
 
-void receive(LinkState& s, ComPort& port) {
-    s.rx_count = port.input_count();
-    if (s.rx_count <= 0) return;
-    int stored = port.read(s.rx_frame.data(), std::min(s.rx_count, kFrameSize));
+void receive(LinkState& s, ComPort& port, int taken) {
+    s.rx_count = taken + port.input_count();
+    if (s.rx_count <= taken) return;
+    int stored = taken + port.read(s.rx_frame.data() + taken, std::min(s.rx_count, kFrameSize) - taken);
     // Whatever does not fit the frame is read and dropped: such a take-in is longer than any reply anyway.
     std::uint8_t scratch[kFrameSize];
     while (stored < s.rx_count) {

@@ -24,15 +24,16 @@ int build_request(LinkState& s, const KeyQueue& keys, Request r, std::uint8_t pa
 int expected_reply_length(const LinkState& s, Request r);
 
 // Takes in everything waiting: rx_count := input count, and up to kFrameSize bytes land in rx_frame; any
-// surplus is read and dropped. Throws EComPort from the port.
-void receive(LinkState& s, ComPort& port);
+// surplus is read and dropped. The first `taken` bytes of the reply are in rx_frame already and count too.
+// Throws EComPort from the port.
+void receive(LinkState& s, ComPort& port, int taken = 0);
 
 // What is wrong with a reply, in the order the checks find it. A take-in shorter than the reply awaited is a
 // time-out (nothing or too little came back) unless it is a whole exception reply: function code with its
-// top bit set, five bytes, good CRC; the cycle sees that one only at the time-out, because it is shorter
-// than the reply it waits for. A take-in of the right length is judged by its CRC first (a corrupted frame
-// says nothing reliable about its sender), then its address, then its function code, then the byte count or
-// the echoed range; a longer take-in is a length fault.
+// top bit set, five bytes, good CRC; the cycle judges that one as soon as it is in. A take-in of the right
+// length is judged by its CRC first (a corrupted frame says nothing reliable about its sender), then its
+// address, then its function code, then the byte count or the echoed range; a longer take-in is a length
+// fault.
 enum class Verdict : std::uint8_t { Ok, Timeout, Crc, Address, Function, Length, Exception };
 
 struct ReplyVerdict {

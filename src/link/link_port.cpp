@@ -114,4 +114,8 @@ int LinkPort::input_count() {
     return current(msg::kReadFailed).input_count();
 }
 
+void LinkPort::discard_input() {
+    current(msg::kReadFailed).discard_input();
+}
+
 } // namespace zenir

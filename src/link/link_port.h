@@ -29,6 +29,7 @@ public:
     void write(const std::uint8_t* data, int count) override;
     int read(std::uint8_t* buffer, int count) override;
     int input_count() override;
+    void discard_input() override;
 
     // The serial device went away while the port was open. A network link never says so: it connects again
     // by itself.

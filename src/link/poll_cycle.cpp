@@ -76,14 +76,38 @@ void PollCycle::Processing() {
 
 void PollCycle::Timer1Timer() {
     hooks_.timer1_stop();
+    if (!s_.link_halted && !paused_) {
+        int waiting = 0;
+        try {
+            waiting = port_.input_count();
+        } catch (...) {
+            // The check's own receive meets the failure and reports it.
+        }
+        if (const int more = wait_.extension_ms(waiting, port_.baud); more > 0) {
+            hooks_.timer1_start_once(more);
+            return;
+        }
+    }
     Processing();
 }
 
 void PollCycle::BComPort1RxChar(int count) {
-    if (count >= s_.expect_len) {
+    bool judge = true;
+    try {
+        judge = wait_.arrived(port_, s_.rx_frame, count,
+                              [this](const std::uint8_t* f) { return exception_reply(f); });
+    } catch (...) {
+        // The check's own receive meets the failure and reports it.
+    }
+    if (judge) {
         hooks_.timer1_stop();
         Processing();
     }
+}
+
+bool PollCycle::exception_reply(const std::uint8_t* bytes) const {
+    const Verdict v = judge_reply(s_, keys_, in_flight_, bytes, kExceptionReplyLength).kind;
+    return v == Verdict::Exception || v == Verdict::Address;
 }
 
 void PollCycle::BComPort1Rx80Full() {
@@ -128,14 +152,21 @@ void PollCycle::resume(bool port_open) {
 void PollCycle::send(Request r) {
     const int len = build_request(s_, keys_, r, hooks_.graphic_page(), hooks_.pc_time());
     if (observer_) observer_->request_sent(s_.tx_frame.data(), len);
-    guarded([&] { port_.write(s_.tx_frame.data(), len); });
+    in_flight_ = r;
+    wait_.begin(s_.expect_len);
+    guarded([&] {
+        // What waits now belongs to no request (the tail of a reply given up, noise): it must not be taken
+        // for the start of this request's reply.
+        port_.discard_input();
+        port_.write(s_.tx_frame.data(), len);
+    });
     hooks_.timer1_stop();
     hooks_.timer1_restart();
 }
 
 void PollCycle::check(Request r) {
     call_failed_ = false;
-    guarded([&] { receive(s_, port_); });
+    guarded([&] { receive(s_, port_, wait_.hand_over()); });
     // A take-in that failed is judged as nothing received, never as the reply left over from before.
     if (call_failed_) s_.rx_count = 0;
     const ReplyVerdict verdict = check_reply(s_, keys_, r);

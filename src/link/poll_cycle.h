@@ -10,6 +10,7 @@
 #include "link_observer.h"
 #include "link_state.h"
 #include "poll_hooks.h"
+#include "reply_wait.h"
 
 namespace zenir {
 
@@ -32,9 +33,10 @@ public:
     // settings-apply step propagate to the caller, which reports them in the standard error box.
     void Processing();
 
-    // Timer1 fired: the reply time-out of the request in flight.
+    // Timer1 fired: the reply time-out of the request in flight. A reply that has begun by then gets the time
+    // its missing bytes take on the line (Timer1 runs once more for it); otherwise the waiting step runs.
     void Timer1Timer();
-    // Bytes arrived: runs the waiting step once the awaited count is in.
+    // Bytes arrived: runs the waiting step once the awaited count is in, or a whole exception reply.
     void BComPort1RxChar(int count);
     // Input queue 80 % full: drain and drop it (throws EComPort from the port).
     void BComPort1Rx80Full();
@@ -49,9 +51,9 @@ public:
     void set_stalled(bool stalled) { stalled_ = stalled; }
 
     // Polling paused for a bus scan, which has the port meanwhile: no event runs a step, and Settings only
-    // records the request. resume() starts a new cycle with the identification, at the cycle start when
-    // settings or an address wait to be taken over; with the port not open and nothing to apply, polling
-    // stays stalled until the next apply.
+    // records the request. The reply of a request in flight may still come: see line_busy_ms. resume() starts
+    // a new cycle with the identification, at the cycle start when settings or an address wait to be taken
+    // over; with the port not open and nothing to apply, polling stays stalled until the next apply.
     void pause();
     void resume(bool port_open);
     bool paused() const { return paused_; }
@@ -76,6 +78,8 @@ private:
     // Step that follows the key write: the clock read on a model with a clock, otherwise the cycle's end.
     int after_key_write() const;
     void send(Request r);
+    // The bytes in hand are a whole exception reply to the request in flight.
+    bool exception_reply(const std::uint8_t* bytes) const;
     void check(Request r);
     void identified(std::uint8_t slaves, std::uint8_t code);
     template <class F> void guarded(F&& call);
@@ -89,6 +93,8 @@ private:
     bool call_failed_ = false; // the guarded call just made has failed
     int pass_depth_ = 0;       // Processing() runs inside itself from a cycle's end to the next cycle
     LinkObserver* observer_ = nullptr;
+    Request in_flight_ = Request::Ident;
+    ReplyWait wait_;
 };
 
 } // namespace zenir

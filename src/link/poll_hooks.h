@@ -16,6 +16,9 @@ public:
     // Timer1, the reply time-out of the request in flight.
     virtual void timer1_stop() = 0;
     virtual void timer1_restart() = 0;
+    // Timer1 runs once for `ms`, for the rest of a reply that has begun; the next restart runs it with the
+    // reply time-out again.
+    virtual void timer1_start_once(int ms) = 0;
 
     // Settings-apply branch of the cycle start: stop Timer1 and set its interval, close the port, rewrite
     // "config", set dev_id/next_dev_id and the line settings, open the port, clear apply_settings and

@@ -12,7 +12,7 @@ Scanner::Scanner(ComPort& port, QObject* parent) : QObject(parent), port_(port) 
 
 Scanner::~Scanner() = default;
 
-void Scanner::start(const ScanPlan& plan) {
+void Scanner::start(const ScanPlan& plan, int settle_ms) {
     if (running_) cancel();
     plan_ = plan;
     // Without line settings of its own the link is asked over the addresses once.
@@ -22,6 +22,7 @@ void Scanner::start(const ScanPlan& plan) {
     line_ = 0;
     running_ = true;
     waiting_ = false;
+    settling_ = false;
     const int per_line = std::max(0, plan_.last_address - plan_.first_address + 1);
     progress_.total = per_line * static_cast<int>(plan_.lines.size());
     if (plan_.lines.empty() || per_line == 0) {
@@ -30,6 +31,11 @@ void Scanner::start(const ScanPlan& plan) {
     }
     if (!open_line()) return;
     address_ = plan_.first_address - 1;
+    if (settle_ms > 0) {
+        settling_ = true;
+        timer_.start(settle_ms);
+        return;
+    }
     ask_next();
 }
 
@@ -103,9 +109,10 @@ void Scanner::ask_next() {
     report();
     try {
         // Whatever is still waiting (a late reply, noise) belongs to the address before.
-        receive(link_, port_);
+        port_.discard_input();
         link_.dev_id = static_cast<std::uint8_t>(address_);
         const int len = build_request(link_, no_keys_, Request::Ident);
+        wait_.begin(link_.expect_len);
         port_.write(link_.tx_frame.data(), len);
     } catch (const MessageError& e) {
         finish(ScanEnd::PortFailed, e.text());
@@ -118,11 +125,37 @@ void Scanner::ask_next() {
 }
 
 void Scanner::received(int count) {
-    if (waiting_ && count >= expected_reply_length(link_, Request::Ident)) judge();
+    if (!waiting_) return;
+    bool now = true;
+    try {
+        now = wait_.arrived(port_, link_.rx_frame, count, [this](const std::uint8_t* f) {
+            return judge_reply(link_, no_keys_, Request::Ident, f, kExceptionReplyLength).kind !=
+                   Verdict::Timeout;
+        });
+    } catch (const MessageError&) {
+        // The take-in of the judgement meets the failure and ends the scan.
+    }
+    if (now) judge();
 }
 
 void Scanner::timeout() {
-    if (waiting_) judge();
+    if (settling_) {
+        settling_ = false;
+        ask_next();
+        return;
+    }
+    if (!waiting_) return;
+    int waiting = 0;
+    try {
+        waiting = port_.input_count();
+    } catch (const MessageError&) {
+        // As above.
+    }
+    if (const int more = wait_.extension_ms(waiting, port_.baud); more > 0) {
+        timer_.start(more);
+        return;
+    }
+    judge();
 }
 
 void Scanner::connection(bool up, const QString& reason) {
@@ -147,7 +180,7 @@ void Scanner::judge() {
     timer_.stop();
     const int elapsed = static_cast<int>(since_write_.elapsed());
     try {
-        receive(link_, port_);
+        receive(link_, port_, wait_.hand_over());
     } catch (const MessageError& e) {
         finish(ScanEnd::PortFailed, e.text());
         return;
@@ -176,6 +209,7 @@ void Scanner::judge() {
 void Scanner::finish(ScanEnd end, const QString& message) {
     timer_.stop();
     waiting_ = false;
+    settling_ = false;
     running_ = false;
     progress_.found = static_cast<int>(found_.size());
     progress_.ms_left = 0;

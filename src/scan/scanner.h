@@ -5,6 +5,7 @@
 // owner routes the port's receive event to received() while a scan runs.
 
 #include "frames.h"
+#include "reply_wait.h"
 #include "scan_plan.h"
 
 #include <QElapsedTimer>
@@ -34,15 +35,17 @@ public:
 
     // Starts a scan (a running one is cancelled first). The port is closed and reopened with each line
     // setting of the plan; it is left open with the last one when the scan ends. Never throws: a port that
-    // cannot be opened ends the scan with PortFailed and the port's message.
-    void start(const ScanPlan& plan);
+    // cannot be opened ends the scan with PortFailed and the port's message. The first request waits
+    // settle_ms, while the line may still carry the reply of a transaction the scan interrupted.
+    void start(const ScanPlan& plan, int settle_ms = 0);
     // Stops at once: no further request is sent. on_finished reports Cancelled.
     void cancel();
     bool running() const { return running_; }
 
     // The port's receive event with the count waiting.
     void received(int count);
-    // The wait for the address asked is over.
+    // The wait for the address asked is over (a reply that has begun is waited for to its end), or the line
+    // has settled.
     void timeout();
     // The connection of a network link changed while the scan runs (the owner routes the link's report
     // here). Up: the request held for it has gone out now, and is waited for as long as any other. Down: the
@@ -76,8 +79,10 @@ private:
     ScanProgress progress_;
     std::size_t line_ = 0;
     int address_ = 0;
+    ReplyWait wait_;
     bool running_ = false;
     bool waiting_ = false;
+    bool settling_ = false; // before the first request: the interrupted transaction may still be on the line
 };
 
 } // namespace zenir

@@ -111,9 +111,11 @@ TEST(ConfigPlace, CommandLineFileDrivesTheLine) {
     Program p(program.path(), choose_config_location(program.path(), {}, named), line.path);
     ASSERT_TRUE(p.identified(7)) << p.boxes.errors.join('\n').toStdString();
     EXPECT_TRUE(p.boxes.notices.isEmpty()) << p.boxes.notices.join('\n').toStdString();
-    // The caption tells this instance by its address and port.
-    EXPECT_EQ(p.form.windowTitle(),
-              QStringLiteral("Дистанционный экран. ЗЕНИР - Брикс 2. ID=1, ") + line.path.toUpper());
+    // The caption is the model's and the address only, also with a named settings file; the status line
+    // names the port.
+    EXPECT_EQ(p.form.windowTitle(), QStringLiteral("Дистанционный экран. ЗЕНИР - Брикс 2. ID=1"));
+    EXPECT_TRUE(p.controller->state().status_text.contains(line.path.toUpper()))
+        << p.controller->state().status_text.toStdString();
     EXPECT_TRUE(p.apply_splash(4, named));
     EXPECT_EQ(read(beside), own);
 }

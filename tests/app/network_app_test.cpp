@@ -44,8 +44,8 @@ TEST(NetworkApp, EntryOfConfigIsPolledWithOrWithoutSerialPortsAndStaysListed) {
         EXPECT_EQ(p.settings.selected_port(), entry);
         ASSERT_TRUE(run_until([&] { return p.s().model == 1 && !p.lost_frame_visible(); }));
         EXPECT_EQ(p.s().status_text, QStringLiteral("ID=1, RTU/TCP ") + entry.mid(4));
-        EXPECT_TRUE(p.form.windowTitle().endsWith(QStringLiteral(", ") + entry))
-            << p.form.windowTitle().toStdString();
+        // The caption is the model's and the address only: the port is named by the status line.
+        EXPECT_EQ(p.form.windowTitle(), QStringLiteral("Дистанционный экран. ЗЕНИР - Тарлон. ID=1"));
 
         // The settings window reads the ports afresh when it opens: the entry in use stays listed and chosen,
         // and "Применить" applies it again.

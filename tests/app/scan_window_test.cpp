@@ -27,24 +27,33 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The program polling a line with a model-5 device at address 17 and a model-10 device at address 3; the
-// simulator keeps serving while the port is reopened.
+// The program polling a line with a model-5 device at address 17 and a model-10 device at address 3 (or the
+// devices `sim_args` name, polled at `address`); the simulator keeps serving while the port is reopened.
 struct ScanProgram {
     QTemporaryDir dir;
     QString link = dir.filePath(QStringLiteral("line"));
-    sim::SimProcess sim{{"--model", "5", "--address", "17", "--second-address", "3", "--second-model", "10",
-                         "--static", "--persist"},
-                        5000ms,
-                        link.toStdString()};
+    sim::SimProcess sim;
     RecordedBoxes boxes;
     TForm4 settings;
     TForm1 form;
     MainController* controller = new MainController(form, settings, boxes);
 
-    ScanProgram() {
+    explicit ScanProgram(std::vector<std::string> sim_args = {"--model", "5", "--address", "17",
+                                                              "--second-address", "3", "--second-model", "10",
+                                                              "--static"},
+                         int address = 17)
+        : sim(
+              [&] {
+                  sim_args.push_back("--persist");
+                  return sim_args;
+              }(),
+              5000ms, link.toStdString()) {
         QFile f(dir.filePath(QStringLiteral("config")));
         f.open(QIODevice::WriteOnly);
-        f.write(QStringLiteral("1\r\n17\r\n%1\r\nbr19200\r\npaEven\r\nsb1\r\n100").arg(link).toUtf8());
+        f.write(QStringLiteral("1\r\n%2\r\n%1\r\nbr19200\r\npaEven\r\nsb1\r\n100")
+                    .arg(link)
+                    .arg(address)
+                    .toUtf8());
         f.close();
         controller->program_dir = dir.path();
         const QStringList ports{link.toUpper()};
@@ -108,6 +117,22 @@ TEST(ScanWindow, F7ScansTheLinePausingPollingAndConnectAppliesAFoundDevice) {
     QFile config(p.dir.filePath(QStringLiteral("config")));
     ASSERT_TRUE(config.open(QIODevice::ReadOnly));
     EXPECT_EQ(config.readAll().split('\n').value(1), QByteArray("3\r"));
+    EXPECT_TRUE(p.boxes.errors.isEmpty()) << p.boxes.errors.join(QLatin1Char('\n')).toStdString();
+}
+
+// A scan started while a page of model 9 is on its way (141 ms on a line paced at 19200 bit/s) waits for the
+// line to settle: the page is not taken for the first address's answer, and the device is found.
+TEST(ScanWindow, TheScanFindsTheDeviceWhosePollItInterrupted) {
+    ScanProgram p({"--model", "9", "--static", "--baud", "19200"}, 1);
+    ASSERT_TRUE(p.polls(1, 9));
+    ASSERT_TRUE(run_until([&] { return p.s().poll_step == 2 && p.controller->timer1().isActive(); }, 5000));
+    p.start_scan(1, 2, 100);
+    ASSERT_TRUE(run_until([&] { return !p.controller->scan().scanning(); }, 10000));
+    QTreeWidget* list = p.window().device_list;
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), QStringLiteral("1"));
+    EXPECT_EQ(p.controller->scan().scanner().progress().garbled, 0);
+    ASSERT_TRUE(p.polls(1, 9));
     EXPECT_TRUE(p.boxes.errors.isEmpty()) << p.boxes.errors.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -64,7 +64,7 @@ TEST(Startup, FirstRequestLeavesBeforeTheEventLoopRuns) {
     ASSERT_EQ(::read(pty.master, got, sizeof got), 8);
     const std::uint8_t ident[] = {0x01, 0x04, 0x00, 0x26, 0x00, 0x01, 0xD0, 0x01};
     EXPECT_EQ(std::memcmp(got, ident, 8), 0);
-    EXPECT_EQ(p.form.windowTitle(), QStringLiteral("Дистанционный экран. ID=1, ") + pty.slave.toUpper());
+    EXPECT_EQ(p.form.windowTitle(), QStringLiteral("Дистанционный экран. ID=1"));
     EXPECT_TRUE(p.controller->timer1().isActive());
     EXPECT_EQ(p.s().filter_on, 1);
     EXPECT_TRUE(p.boxes.errors.isEmpty());
@@ -95,8 +95,7 @@ TEST(Startup, FailedStartThenApplyPollsTheSimulator) {
     sim::SimProcess sim({"--model", "7", "--static", "--persist"}, 5000ms, link.toStdString());
     p.settings.apply_clicked(); // "Применить"
     ASSERT_TRUE(run_until([&] { return p.s().model == 7; }));
-    EXPECT_EQ(p.form.windowTitle(),
-              QStringLiteral("Дистанционный экран. ЗЕНИР - Брикс 2. ID=1, ") + link.toUpper());
+    EXPECT_EQ(p.form.windowTitle(), QStringLiteral("Дистанционный экран. ЗЕНИР - Брикс 2. ID=1"));
     EXPECT_TRUE(run_until([&] { return !p.lost_frame_visible(); }));
     EXPECT_EQ(p.boxes.errors.size(), 1);
 }

@@ -148,8 +148,8 @@ TEST_F(Install, DebianPackageHoldsTheProgramAndNamesItsLibraries) {
     }
 }
 
-// Two instances, each started with its own settings file, poll two simulated controllers on two lines; the
-// captions tell them apart by their ports, and neither touches the other's file.
+// Two instances, each started with its own settings file, poll two simulated controllers on two lines; each
+// caption is exactly its model's caption and address, and neither touches the other's file.
 TEST_F(E2eTest, TwoInstancesEachWithItsOwnSettingsFile) {
     const std::string line_a = work.filePath(QStringLiteral("line-a")).toStdString();
     const std::string line_b = work.filePath(QStringLiteral("line-b")).toStdString();

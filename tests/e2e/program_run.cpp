@@ -70,10 +70,8 @@ std::string ProgramRun::output() const {
 
 std::optional<XWindow> ProgramRun::wait_main(const QString& title, std::optional<QSize> size,
                                              std::chrono::milliseconds timeout) const {
-    // The caption ends with the port the program polls.
-    const QString full = title + QStringLiteral(", ") + QString::fromStdString(port_).toUpper();
     return x_.wait_window(
-        pid(), [&](const XWindow& w) { return w.title == full && (!size || w.rect.size() == *size); },
+        pid(), [&](const XWindow& w) { return w.title == title && (!size || w.rect.size() == *size); },
         timeout);
 }
 

@@ -39,8 +39,7 @@ public:
     // What the program wrote to standard output and error so far.
     std::string output() const;
 
-    // The main window once its title is `title` followed by ", " and the port (and, when given, its size is
-    // `size`).
+    // The main window once its title is exactly `title` (and, when given, its size is `size`).
     std::optional<XWindow> wait_main(const QString& title, std::optional<QSize> size,
                                      std::chrono::milliseconds timeout) const;
     // A window with exactly this title.

@@ -6,9 +6,11 @@
 #include "sim_process.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -19,16 +21,16 @@ using namespace zenir::test;
 
 namespace {
 
-struct Link {
+template <class Hooks = ProbeHooks> struct LinkWith {
     QTimer timer1;
     BComPort serial;
     PortTap port{serial};
-    ProbeHooks hooks{timer1};
+    Hooks hooks{timer1};
     KeyQueue keys;
     PollCycle cycle{keys, port, hooks};
     LinkState& s = cycle.state();
 
-    explicit Link(const std::string& path, int timeout_ms = 100) {
+    explicit LinkWith(const std::string& path, int timeout_ms = 100) {
         timer1.setSingleShot(true);
         timer1.setInterval(timeout_ms);
         QObject::connect(&timer1, &QTimer::timeout, [this] { cycle.Timer1Timer(); });
@@ -39,10 +41,47 @@ struct Link {
         port.open();
         cycle.Processing();
     }
-    ~Link() {
+    ~LinkWith() {
         timer1.stop();
         port.close();
     }
+};
+using Link = LinkWith<>;
+
+// Model 9's page sequencing as the window does it: each page accepted asks for the one after it.
+class PagedHooks : public ProbeHooks {
+public:
+    using ProbeHooks::ProbeHooks;
+    void accept_graphic_page(const Frame& reply) override {
+        ProbeHooks::accept_graphic_page(reply);
+        page_numbers.push_back(reply[3] & 0x0F);
+    }
+    std::uint8_t graphic_page() const override {
+        return page_numbers.empty() ? 0 : static_cast<std::uint8_t>(page_numbers.back() % 10);
+    }
+    std::vector<int> page_numbers;
+};
+
+// The transactions of the cycle, from the first check on: what each check found, when it ran, and when the
+// request after it left.
+struct Transactions : LinkObserver {
+    Transactions() { clock.start(); }
+    void request_sent(const std::uint8_t*, int) override { sent_ms.push_back(now()); }
+    void reply_checked(const std::uint8_t*, int, ReplyVerdict v) override {
+        verdicts.push_back(v.kind);
+        checked_ms.push_back(now());
+    }
+    double now() const { return static_cast<double>(clock.nsecsElapsed()) / 1e6; }
+    void link_lost() override { ++lost; }
+    void cycle_ended() override {}
+    long bad() const {
+        return std::count_if(verdicts.begin(), verdicts.end(), [](Verdict v) { return v != Verdict::Ok; });
+    }
+
+    QElapsedTimer clock;
+    std::vector<double> sent_ms, checked_ms; // sent_ms[i]: the request after check i
+    std::vector<Verdict> verdicts;
+    long lost = 0;
 };
 
 std::string shape(const std::vector<std::string>& kinds, std::size_t from, std::size_t count) {
@@ -129,4 +168,56 @@ TEST(LinkWithSimulator, LineClosedByTheDeviceHaltsWithOneMessage) {
     run_for(500);
     EXPECT_EQ(link.hooks.error_boxes, 1);
     EXPECT_EQ(link.port.kinds.size(), sent);
+}
+
+// On a line paced at 19200 bit/s model 9's page reply (247 bytes) takes 141 ms, longer than the 100 ms
+// time-out: having begun within it, it is waited for to its end, so every page comes whole and in order.
+TEST(LinkOnAPacedLine, ModelNineAt19200WithTheDefaultTimeOutKeepsItsPagesInOrder) {
+    sim::SimProcess sim({"--model", "9", "--static", "--baud", "19200"});
+    LinkWith<PagedHooks> link(sim.port(), 100);
+    Transactions seen;
+    link.cycle.set_observer(&seen);
+    ASSERT_TRUE(run_until([&] { return link.hooks.page_numbers.size() >= 21; }, 15000))
+        << link.hooks.page_numbers.size() << " pages, " << seen.bad() << " bad replies";
+    const auto& pages = link.hooks.page_numbers;
+    for (std::size_t i = 1; i < pages.size(); ++i)
+        EXPECT_EQ(pages[i], pages[i - 1] % 10 + 1) << "page " << i;
+    EXPECT_EQ(seen.bad(), 0);
+    EXPECT_EQ(seen.lost, 0);
+    EXPECT_EQ(link.hooks.lost_events, 0);
+}
+
+// A reply that comes late but begins within the time-out (every eighth reply 80 ms late: its first byte comes
+// at 85 ms, its last at 106 ms) costs at most its own transaction: its tail is not taken for the next reply.
+TEST(LinkOnAPacedLine, ALateReplyCostsAtMostOneMiss) {
+    sim::SimProcess sim(
+        {"--model", "1", "--static", "--baud", "19200", "--late-every", "8", "--late-ms", "80"});
+    Link link(sim.port(), 100);
+    Transactions seen;
+    link.cycle.set_observer(&seen);
+    ASSERT_TRUE(run_until([&] { return seen.verdicts.size() >= 64; }, 15000)) << seen.verdicts.size();
+    const long late = static_cast<long>(seen.verdicts.size()) / 8 + 1;
+    EXPECT_LE(seen.bad(), late);
+    EXPECT_EQ(seen.lost, 0);
+    EXPECT_EQ(link.hooks.lost_events, 0);
+    EXPECT_EQ(link.hooks.draws, std::count(seen.verdicts.begin(), seen.verdicts.end(), Verdict::Ok) - 1);
+}
+
+// An exception reply is judged the moment its five bytes are in, not at the time-out (1 s here).
+TEST(LinkOnAPacedLine, AnExceptionReplyIsFollowedByTheNextRequestAtOnce) {
+    sim::SimProcess sim({"--model", "1", "--static", "--baud", "19200", "--exception-every", "3"});
+    Link link(sim.port(), 1000);
+    Transactions seen;
+    link.cycle.set_observer(&seen);
+    ASSERT_TRUE(run_until([&] { return seen.verdicts.size() >= 12; }, 8000)) << seen.verdicts.size();
+    int exceptions = 0;
+    for (std::size_t i = 1; i < seen.verdicts.size(); ++i) {
+        if (seen.verdicts[i] != Verdict::Exception) continue;
+        ++exceptions;
+        // From the request to the check: the request (8 bytes) and the exception reply (5 bytes) take 7 ms
+        // on the line.
+        EXPECT_LT(seen.checked_ms[i] - seen.sent_ms[i - 1], 60.0) << "transaction " << i;
+    }
+    EXPECT_GE(exceptions, 3);
+    EXPECT_EQ(seen.lost, 0);
 }

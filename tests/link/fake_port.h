@@ -46,6 +46,11 @@ public:
     void timer1_restart() override {
         timer_running = true;
         ++timer_restarts;
+        once_ms = 0;
+    }
+    void timer1_start_once(int ms) override {
+        timer_running = true;
+        once_ms = ms;
     }
     void settings_apply() override;
     void show_status_line(const QString& text) override { log.push_back("status:" + text.toStdString()); }
@@ -72,6 +77,7 @@ public:
     FakePort* port = nullptr;
     bool timer_running = false;
     int timer_restarts = 0;
+    int once_ms = 0; // Timer1 runs once for this long (0: with the reply time-out)
     bool lost_frame = true;
     QString caption, slave_text;
     bool slave_visible = false;

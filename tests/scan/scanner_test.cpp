@@ -44,8 +44,10 @@ struct ScanRig {
                 port.feed(reply);
                 scanner.received(static_cast<int>(port.input.size()));
             }
-            // Too few bytes (or none) to judge at once: the wait runs out.
-            if (scanner.running() && port.written.size() == sent) scanner.timeout();
+            // Too few bytes (or none) to judge at once: the wait runs out (and a reply that has begun gets
+            // the time its missing bytes take, once).
+            for (int t = 0; t < 2 && scanner.running() && port.written.size() == sent; ++t)
+                scanner.timeout();
         }
     }
 };
@@ -238,4 +240,26 @@ TEST(Scanner, ANetworkLinkWaitsForItsConnectionOnlyUntilItIsUp) {
         EXPECT_EQ(rig.ends[0].second, reason);
         EXPECT_EQ(rig.port.written.size(), 1u);
     }
+}
+
+// The poll that the scan interrupted may still be answered: the first request waits for the line to settle,
+// and what came meanwhile is not taken for the first address's answer.
+TEST(Scanner, TheFirstRequestWaitsUntilTheInterruptedReplyIsOver) {
+    ScanRig rig;
+    rig.scanner.start(plan(1, 2), 180);
+    EXPECT_TRUE(rig.port.written.empty());
+    rig.port.feed(display_reply(1, 32));
+    rig.scanner.received(static_cast<int>(rig.port.input.size()));
+    EXPECT_TRUE(rig.port.written.empty());
+    rig.port.feed({0x01, 0x04}); // noise just before the line settles
+    rig.scanner.timeout();
+    ASSERT_EQ(rig.port.written.size(), 1u);
+    EXPECT_EQ(rig.port.written[0][0], 1);
+    EXPECT_TRUE(rig.port.input.empty());
+    rig.port.feed(ident_reply(1, 0, 9));
+    rig.scanner.received(static_cast<int>(rig.port.input.size()));
+    ASSERT_EQ(rig.found.size(), 1u);
+    EXPECT_EQ(rig.found[0].address, 1);
+    EXPECT_EQ(rig.found[0].model, 9);
+    EXPECT_EQ(rig.progress.back().garbled, 0);
 }

@@ -8,6 +8,7 @@
 
 #include <QTimer>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zenir::test {
@@ -44,6 +45,7 @@ public:
         return got;
     }
     int input_count() override { return inner_.input_count(); }
+    void discard_input() override { inner_.discard_input(); }
 
     static std::string kind(const std::uint8_t* f, int n) {
         if (n < 7) return "?";
@@ -80,7 +82,14 @@ public:
     void timer1_stop() override { timer.stop(); }
     void timer1_restart() override {
         timer.stop();
+        if (timeout_ms > 0) timer.setInterval(std::exchange(timeout_ms, 0));
         timer.start();
+    }
+    // The timer runs once for ms; the next restart gives it its interval back.
+    void timer1_start_once(int ms) override {
+        timer.stop();
+        if (timeout_ms == 0) timeout_ms = timer.interval();
+        timer.start(ms);
     }
     void settings_apply() override {}
     void show_status_line(const QString&) override {}
@@ -100,6 +109,7 @@ public:
     void port_error_box() override { ++error_boxes; }
 
     QTimer& timer;
+    int timeout_ms = 0; // the reply time-out while the timer runs once for another time (else 0)
     QString caption;
     bool lost = true;
     long lost_events = 0; // the frame came up over a live display

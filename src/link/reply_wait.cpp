@@ -1,0 +1,31 @@
+#include "reply_wait.h"
+
+#include <algorithm>
+
+namespace zenir {
+
+int line_ms(int bytes, BaudRate baud) {
+    if (bytes <= 0) return 0;
+    const long long bits = static_cast<long long>(bytes) * kCharBits * 1000;
+    const long long rate = baud_value(baud);
+    return static_cast<int>((bits + rate - 1) / rate);
+}
+
+int line_busy_ms(int timeout_left_ms, int expect_len, BaudRate baud) {
+    return std::max(0, timeout_left_ms) + line_ms(expect_len, baud) + kReplyTailMarginMs;
+}
+
+void ReplyWait::begin(int expect_len) {
+    expect_ = expect_len;
+    taken_ = 0;
+    extended_ = false;
+}
+
+int ReplyWait::extension_ms(int waiting, BaudRate baud) {
+    const int have = taken_ + waiting;
+    if (extended_ || have <= 0 || have >= expect_) return 0;
+    extended_ = true;
+    return line_ms(expect_ - have, baud) + kReplyTailMarginMs;
+}
+
+} // namespace zenir

@@ -1,0 +1,59 @@
+#pragma once
+// When the reply to a request is in. A reply is judged as soon as every byte awaited has come, or as soon as
+// its first five bytes are a whole exception reply. A device that sends nothing is judged at the reply
+// time-out; a reply that has begun by then is waited for as long as its missing bytes take on the line, so a
+// long reply on a slow line is not cut off and its tail is not taken for the start of the next reply.
+
+#include "com_port.h"
+#include "link_state.h"
+
+#include <utility>
+
+namespace zenir {
+
+// A character on the line: start bit, eight data bits, parity or a second stop bit, stop bit.
+inline constexpr int kCharBits = 11;
+// Added to the line time of a reply's missing bytes. It covers the latency of USB serial adapters (they
+// hand over what they received at most every 16 ms by default), a gateway's packing interval and the
+// event loop's reaction on a busy machine; it is short next to the shortest time-out (50 ms).
+inline constexpr int kReplyTailMarginMs = 20;
+inline constexpr int kExceptionReplyLength = 5;
+
+// Milliseconds that `bytes` characters take on a line of this speed, rounded up.
+int line_ms(int bytes, BaudRate baud);
+
+// How long the line may still carry the reply of a request in flight: what is left of its time-out, then the
+// whole reply on the line and the margin.
+int line_busy_ms(int timeout_left_ms, int expect_len, BaudRate baud);
+
+class ReplyWait {
+public:
+    // A request has left; its reply is expect_len bytes long.
+    void begin(int expect_len);
+
+    // Bytes of the reply already read into the frame (they come before what still waits in the port), handed
+    // over to the take-in of the rest: they are forgotten here.
+    int hand_over() { return std::exchange(taken_, 0); }
+
+    // The receive event with `waiting` bytes in the port. True when the reply is to be judged now: all the
+    // bytes awaited are in, or the first five, read into `frame` to be looked at, satisfy `is_exception`.
+    // Throws EComPort from the port.
+    template <class IsException>
+    bool arrived(ComPort& port, Frame& frame, int waiting, IsException&& is_exception) {
+        if (taken_ + waiting >= expect_) return true;
+        if (taken_ != 0 || waiting != kExceptionReplyLength) return false;
+        taken_ = port.read(frame.data(), kExceptionReplyLength);
+        return taken_ == kExceptionReplyLength && is_exception(frame.data());
+    }
+
+    // The reply time-out has run out with `waiting` bytes in the port. Returns how many milliseconds more to
+    // wait for the rest of a reply that has begun (only once per request), or 0 to judge now.
+    int extension_ms(int waiting, BaudRate baud);
+
+private:
+    int expect_ = 0;
+    int taken_ = 0;
+    bool extended_ = false;
+};
+
+} // namespace zenir

@@ -1,0 +1,131 @@
+// When the poll cycle judges a reply: input that waits before a request is dropped, a reply that has begun at
+// the time-out is waited for as long as its missing bytes take on the line, and a whole exception reply is
+// judged as soon as it is in.
+#include "rig.h"
+
+using namespace zenir;
+using namespace zenir::test;
+
+namespace {
+
+// Model 1 identified: a display read (37 bytes awaited) is in flight.
+struct DisplayRig : Rig {
+    explicit DisplayRig(BaudRate baud = BaudRate::br19200) {
+        port.baud = baud;
+        identify(1);
+    }
+    void feed_only(const Bytes& b) { port.feed(b); }
+    // The receive event for what waits in the port.
+    void event() { cycle.BComPort1RxChar(static_cast<int>(port.input.size())); }
+};
+
+} // namespace
+
+TEST(ReplyTiming, StaleInputIsDroppedBeforeARequestLeaves) {
+    Rig rig;
+    rig.port.feed({0x01, 0x04, 0x20, 0x55}); // the tail of a reply given up before
+    rig.cycle.Processing();
+    EXPECT_EQ(rig.last(), "ident");
+    EXPECT_TRUE(rig.port.input.empty());
+    rig.reply(ident_reply(1, 0, 1));
+    EXPECT_EQ(rig.s.model, 1);
+    EXPECT_EQ(rig.last(), "display");
+}
+
+TEST(ReplyTiming, AReplyBegunAtTheTimeOutIsWaitedForAsLongAsItsMissingBytesTake) {
+    struct Case {
+        const char* what;
+        BaudRate baud;
+        int have;     // bytes of the 37-byte display reply in by the time-out
+        int extra_ms; // Timer1's extra run (0: judged at the time-out)
+    };
+    const Case cases[] = {
+        {"nothing came: judged at the time-out", BaudRate::br19200, 0, 0},
+        {"27 bytes missing at 19200 bit/s: 16 ms and the margin", BaudRate::br19200, 10, 16 + 20},
+        {"36 bytes missing at 1200 bit/s: 330 ms and the margin", BaudRate::br1200, 1, 330 + 20},
+        {"1 byte missing at 115200 bit/s", BaudRate::br115200, 36, 1 + 20},
+    };
+    const Bytes reply = display_reply(1, 32);
+    for (const auto& c : cases) {
+        DisplayRig rig(c.baud);
+        const auto sent = rig.sent_count();
+        rig.feed_only(Bytes(reply.begin(), reply.begin() + c.have));
+        rig.timeout();
+        EXPECT_EQ(rig.hooks.once_ms, c.extra_ms) << c.what;
+        if (c.extra_ms == 0) {
+            EXPECT_EQ(rig.sent_count(), sent + 1) << c.what;
+            EXPECT_EQ(rig.s.miss_count, 1) << c.what;
+            continue;
+        }
+        // The rest comes within the extra time: a good reply, judged the moment it is whole.
+        EXPECT_EQ(rig.sent_count(), sent) << c.what;
+        rig.feed_only(Bytes(reply.begin() + c.have, reply.end()));
+        rig.event();
+        EXPECT_EQ(rig.sent_count(), sent + 1) << c.what;
+        EXPECT_EQ(rig.s.reply_ok, 1) << c.what;
+        EXPECT_EQ(rig.hooks.log.back(), "draw:1") << c.what;
+    }
+}
+
+TEST(ReplyTiming, TheExtraTimeIsGivenOnceAndThenTheReplyIsJudged) {
+    DisplayRig rig;
+    const auto sent = rig.sent_count();
+    const Bytes reply = display_reply(1, 32);
+    rig.feed_only(Bytes(reply.begin(), reply.begin() + 20));
+    rig.timeout();
+    EXPECT_EQ(rig.sent_count(), sent);
+    rig.timeout(); // the extra time is over with the reply still short
+    EXPECT_EQ(rig.sent_count(), sent + 1);
+    EXPECT_EQ(rig.s.reply_ok, 0);
+    EXPECT_TRUE(rig.port.input.empty());
+    // The next request is waited for with its whole time-out again.
+    EXPECT_EQ(rig.hooks.once_ms, 0);
+}
+
+TEST(ReplyTiming, AWholeExceptionReplyIsJudgedAtOnceAndTheStartOfAReplyIsNot) {
+    struct Case {
+        const char* what;
+        Bytes first; // the first five bytes in
+        bool judged; // at once
+        const char* verdict;
+    };
+    const Bytes reply = display_reply(1, 32);
+    Bytes bad_crc = with_crc({0x01, 0x84, 0x02});
+    bad_crc.back() ^= 0x01;
+    const Case cases[] = {
+        {"exception reply", with_crc({0x01, 0x84, 0x02}), true, "exception 2"},
+        {"exception reply from another address", with_crc({0x02, 0x84, 0x02}), true, "address"},
+        {"start of the display reply", Bytes(reply.begin(), reply.begin() + 5), false, "ok"},
+        {"bad CRC", bad_crc, false, "timeout"},
+    };
+    for (const auto& c : cases) {
+        DisplayRig rig;
+        struct Verdicts : LinkObserver {
+            std::vector<std::string> seen;
+            void request_sent(const std::uint8_t*, int) override {}
+            void reply_checked(const std::uint8_t*, int, ReplyVerdict v) override {
+                seen.push_back(verdict_text(v).toStdString());
+            }
+            void link_lost() override {}
+            void cycle_ended() override {}
+        } verdicts;
+        rig.cycle.set_observer(&verdicts);
+        const auto sent = rig.sent_count();
+        rig.feed_only(c.first);
+        rig.event();
+        EXPECT_EQ(rig.sent_count(), c.judged ? sent + 1 : sent) << c.what;
+        if (!c.judged) {
+            // The rest of the reply (or nothing) follows; the five bytes read are part of what is judged.
+            if (c.verdict == std::string("ok")) {
+                rig.feed_only(Bytes(reply.begin() + 5, reply.end()));
+                rig.event();
+            } else {
+                rig.timeout();
+                rig.timeout();
+            }
+        }
+        ASSERT_EQ(verdicts.seen.size(), 1u) << c.what;
+        EXPECT_EQ(verdicts.seen[0], c.verdict) << c.what;
+        EXPECT_EQ(rig.sent_count(), sent + 1) << c.what;
+    }
+}
