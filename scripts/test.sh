@@ -33,6 +33,14 @@ normal_build() {
 stage "build" normal_build
 stage "tests" ctest --test-dir build --output-on-failure -j"$jobs"
 
+# The programs that the non-e2e tests of a build tree run (one program may serve several tests).
+test_programs() {
+  ctest --test-dir "$1" -N -LE e2e --show-only=json-v1 | python3 -c '
+import json, os, sys
+tests = json.load(sys.stdin)["tests"]
+print("\n".join(sorted({os.path.basename(t["command"][0]) for t in tests if t.get("command")})))'
+}
+
 # 2. One clang build with AddressSanitizer + UndefinedBehaviorSanitizer (build-san) for the unit and integration
 #    tests and the libFuzzer targets, so both share one compilation. Only the test programs and the fuzzers are
 #    built; the end-to-end tests (label e2e) drive the released program and stay in stage 1. The libraries carry
@@ -46,7 +54,7 @@ sanitizer_build() {
     -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O2 -g1"
   local targets=()
   [ "${ZENIR_SKIP_ASAN:-0}" = 1 ] ||
-    mapfile -t targets < <(ctest --test-dir build-san -N -LE e2e | awk '/Test +#[0-9]+:/ {print $3}')
+    mapfile -t targets < <(test_programs build-san)
   [ "${ZENIR_SKIP_FUZZ:-0}" = 1 ] || targets+=("${fuzz_targets[@]}")
   cmake --build build-san -j"$jobs" --target "${targets[@]}"
 }
