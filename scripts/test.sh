@@ -33,12 +33,12 @@ normal_build() {
 stage "build" normal_build
 stage "tests" ctest --test-dir build --output-on-failure -j"$jobs"
 
-# The programs that the non-e2e tests of a build tree run (one program may serve several tests).
+# The programs that the non-e2e tests of a configured build tree run: the tests' names that are build targets
+# (a program that serves several tests, as the system-scale test at two factors, is built once).
 test_programs() {
-  ctest --test-dir "$1" -N -LE e2e --show-only=json-v1 | python3 -c '
-import json, os, sys
-tests = json.load(sys.stdin)["tests"]
-print("\n".join(sorted({os.path.basename(t["command"][0]) for t in tests if t.get("command")})))'
+  local targets
+  targets=$(cmake --build "$1" --target help | awk '/^\.\.\. / {print $2} /: phony$/ {sub(/: phony$/, ""); print}')
+  ctest --test-dir "$1" -N -LE e2e | awk '/Test +#[0-9]+:/ {print $3}' | grep -Fx -f <(printf '%s\n' "$targets")
 }
 
 # 2. One clang build with AddressSanitizer + UndefinedBehaviorSanitizer (build-san) for the unit and integration
