@@ -78,7 +78,8 @@ private:
     // Step that follows the key write: the clock read on a model with a clock, otherwise the cycle's end.
     int after_key_write() const;
     void send(Request r);
-    // The bytes in hand are a whole exception reply to the request in flight.
+    // The five bytes in hand are a whole exception reply with a good CRC, from the device asked or from
+    // another address: there is nothing more to wait for.
     bool exception_reply(const std::uint8_t* bytes) const;
     void check(Request r);
     void identified(std::uint8_t slaves, std::uint8_t code);
