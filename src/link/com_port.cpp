@@ -1,5 +1,7 @@
 #include "com_port.h"
 
+#include "line_settings.h"
+
 #include <algorithm>
 #include <array>
 
@@ -14,6 +16,15 @@ constexpr std::array<int, kBaudRateCount> kBitsPerSecond = {1200,  2400,  4800, 
 int baud_value(BaudRate rate) {
     const auto i = static_cast<std::size_t>(rate);
     return i < kBitsPerSecond.size() ? kBitsPerSecond[i] : 19200;
+}
+
+void ComPort::open_with(const LineSettings& line) {
+    Port = line.port;
+    baud = line.baud;
+    byte_size = line.byte_size;
+    parity = line.parity;
+    stop_bits = line.stop_bits;
+    open();
 }
 
 void ComPort::discard_input() {

@@ -61,6 +61,8 @@ inline const QString kPortClosed = QStringLiteral("Порт не открыт");
 inline const QString kRegistry = QStringLiteral("Ошибка обращения к системному реестру");
 } // namespace msg
 
+struct LineSettings;
+
 // Abstract serial port. The poll cycle works against this; the program uses BComPort (QSerialPort), tests a
 // scripted fake.
 class ComPort {
@@ -77,6 +79,8 @@ public:
 
     // Does nothing when already open. Throws EComPort.
     virtual void open() = 0;
+    // Takes the line's settings, then opens as open() does. Throws EComPort.
+    void open_with(const LineSettings& line);
     // Does nothing when closed.
     virtual void close() = 0;
     virtual bool connected() const = 0;
