@@ -56,7 +56,8 @@ Round poll(long long flood_bytes, int seconds, int quiet_ms) {
     link.OnRxChar = [&](int n) { cycle.BComPort1RxChar(n); };
     link.OnRx80Full = [&] { cycle.BComPort1Rx80Full(); };
     link.Port = QStringLiteral("TCP:127.0.0.1:%1").arg(peer.port());
-    cycle.state().dev_id = keys.next_dev_id = 1;
+    cycle.state().dev_id = 1;
+    keys.settle_address(1);
     link.open();
     cycle.Processing();
 

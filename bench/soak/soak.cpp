@@ -115,7 +115,8 @@ public:
         port.OnRx80Full = [this] { event([&] { cycle.BComPort1Rx80Full(); }); };
         serial.Port = QString::fromStdString(port_path);
         serial.baud = BaudRate::br115200;
-        s.dev_id = keys.next_dev_id = 1;
+        s.dev_id = 1;
+        keys.settle_address(1);
         port.open();
         cycle.Processing();
     }

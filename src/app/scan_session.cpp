@@ -1,12 +1,20 @@
 #include "scan_session.h"
 
-#include "settings_dialog.h"
-
 namespace zenir {
 
-ScanSession::ScanSession(ComPort& port, PollCycle& cycle, TForm4& settings, MessageBoxes& boxes,
-                         QObject* parent)
-    : QObject(parent), port_(port), cycle_(cycle), settings_(settings), boxes_(boxes), scanner_(port) {
+Settings with_found_device(Settings base, const FoundDevice& d, const QString& port) {
+    base.config.port = port;
+    if (d.network_entry.isEmpty()) {
+        base.config.speed = d.line.baud;
+        base.config.parity = d.line.parity;
+        base.config.stop_bits = d.stop_bits;
+    }
+    base.config.address = d.address;
+    return base;
+}
+
+ScanSession::ScanSession(ComPort& port, PollCycle& cycle, MessageBoxes& boxes, QObject* parent)
+    : QObject(parent), port_(port), cycle_(cycle), boxes_(boxes), scanner_(port) {
     scanner_.on_found = [this](const FoundDevice& d) { window_.add_device(d); };
     scanner_.on_progress = [this](const ScanProgress& p) { window_.show_progress(p); };
     scanner_.on_finished = [this](ScanEnd end, const QString& message) { finished(end, message); };
@@ -27,14 +35,15 @@ void ScanSession::close() {
 }
 
 void ScanSession::show_window() {
-    QStringList ports = settings_.port_entries();
+    QStringList ports = port_entries ? port_entries() : QStringList();
     if (ports.isEmpty() && list_ports) {
         try {
             ports = list_ports();
         } catch (const EComPort&) {
         }
     }
-    if (!scanning()) window_.offer(ports, port_.Port, port_.baud, port_.parity, port_.stop_bits);
+    const LineSettings line = line_in_use ? line_in_use() : LineSettings{};
+    if (!scanning()) window_.offer(ports, line.port, line.baud, line.parity, line.stop_bits);
     window_.show();
     window_.raise();
     window_.activateWindow();
@@ -42,10 +51,7 @@ void ScanSession::show_window() {
 
 void ScanSession::start(const ScanPlan& plan) {
     if (scanning()) return;
-    saved_port_ = port_.Port;
-    saved_baud_ = port_.baud;
-    saved_parity_ = port_.parity;
-    saved_stop_ = port_.stop_bits;
+    saved_line_ = line_in_use ? line_in_use() : LineSettings{};
     scanned_port_ = plan.port;
     const int settle_ms = line_busy_ms ? line_busy_ms() : 0;
     cycle_.pause();
@@ -62,13 +68,9 @@ void ScanSession::finished(ScanEnd end, const QString& message) {
     window_.scan_finished(end, message);
     if (end == ScanEnd::PortFailed) boxes_.error(message);
     port_.close();
-    port_.Port = saved_port_;
-    port_.baud = saved_baud_;
-    port_.parity = saved_parity_;
-    port_.stop_bits = saved_stop_;
     bool open = false;
     try {
-        port_.open();
+        port_.open_with(saved_line_);
         open = true;
     } catch (const MessageError& e) {
         if (!wait_for_port || !wait_for_port()) boxes_.error(e.text());
@@ -77,21 +79,8 @@ void ScanSession::finished(ScanEnd end, const QString& message) {
 }
 
 void ScanSession::connect_device(const FoundDevice& d) {
-    ConfigValues in_use;
-    in_use.port = port_.Port;
-    in_use.speed = port_.baud;
-    in_use.parity = port_.parity;
-    in_use.stop_bits = port_.stop_bits;
-    ConfigValues values = settings_.values(in_use);
-    values.port = scanned_port_;
-    if (d.network_entry.isEmpty()) {
-        values.speed = d.line.baud;
-        values.parity = d.line.parity;
-        values.stop_bits = d.stop_bits;
-    }
-    values.address = d.address;
-    settings_.show_values(values);
-    settings_.apply_clicked(); // "Применить"
+    if (shown_settings && apply_settings)
+        apply_settings(with_found_device(shown_settings(), d, scanned_port_));
     // A scan still running ends now; the cycle start that follows applies the settings.
     cancel();
 }

@@ -27,17 +27,11 @@ KeyInput::KeyInput(KeyQueue& keys, QTimer& timer3, KeyActions actions)
     : q_(keys), link_(&kNotIdentified), timer3_(timer3), actions_(std::move(actions)) {}
 
 void KeyInput::queue_key(std::uint8_t coil) {
-    if (q_.key_pending != 0) return;
-    q_.key_pending = 1;
-    q_.key_coil = coil;
-    q_.key_count = 1;
-    q_.key_bits[0] = 1;
+    q_.push_key(coil);
 }
 
 void KeyInput::latch_key(std::uint8_t number) {
-    if (q_.key_bits[0] + q_.key_bits[1] + q_.key_bits[2] != 0) return;
-    if (number >= 24) return;
-    q_.key_bits[number / 8] = static_cast<std::uint8_t>(1u << (number % 8));
+    q_.push_mask_key(number);
 }
 
 void KeyInput::SpeedButtonClick(int number) {
@@ -53,7 +47,7 @@ void KeyInput::sbtEV_Click(int number) {
 }
 
 void KeyInput::pad_key(std::uint8_t number) {
-    if (link_->graphic_mode == 1)
+    if (link_->graphic_mode)
         latch_key(number);
     else
         queue_key(static_cast<std::uint8_t>(24 + number));
@@ -65,7 +59,7 @@ bool KeyInput::twenty_key_coils() const {
 }
 
 void KeyInput::arrow(std::uint8_t mask_key, std::uint8_t pad_coil, std::uint8_t six_key) {
-    if (link_->graphic_mode == 1)
+    if (link_->graphic_mode)
         latch_key(mask_key);
     else if (twenty_key_coils())
         queue_key(pad_coil);
@@ -74,19 +68,16 @@ void KeyInput::arrow(std::uint8_t mask_key, std::uint8_t pad_coil, std::uint8_t 
 }
 
 void KeyInput::select_unit(bool next) {
-    if (link_->has_slaves != 1 || q_.key_pending != 0) return;
-    if (next) {
-        ++q_.slave_cur;
-        if (q_.slave_cur > link_->slave_total) q_.slave_cur = 0;
-    } else {
-        q_.slave_cur = q_.slave_cur == 0 ? link_->slave_total : static_cast<std::uint8_t>(q_.slave_cur - 1);
-    }
-    q_.key_pending = 1;
+    if (!link_->has_slaves || q_.key_pending()) return;
+    const std::uint8_t cur = q_.slave_cur();
+    std::uint8_t unit = 0;
+    if (next)
+        unit = cur >= link_->slave_total ? 0 : static_cast<std::uint8_t>(cur + 1);
+    else
+        unit = cur == 0 ? link_->slave_total : static_cast<std::uint8_t>(cur - 1);
     // The twenty-key pad's coil write keeps the start coil of the last key write.
-    if (!twenty_key_coils()) q_.key_coil = 32;
-    q_.key_count = 8;
-    q_.key_bits[0] = q_.slave_cur;
-    if (actions_.slave_text) actions_.slave_text(slave_line_text(link_->slave_total, q_.slave_cur));
+    q_.push_unit(unit, twenty_key_coils());
+    if (actions_.slave_text) actions_.slave_text(slave_line_text(link_->slave_total, unit));
 }
 
 void KeyInput::FormKeyDown(int key, bool alt) {
@@ -105,17 +96,17 @@ void KeyInput::FormKeyDown(int key, bool alt) {
     } else if (key == vk::F8) {
         call(actions_.toggle_view);
     } else if (key == vk::F9) {
-        q_.rtc_sync = 1;
+        q_.push_clock_sync();
     } else if (key == vk::F4) {
         if (!alt) call(actions_.minimise);
     } else if (key == vk::F3) {
         call(actions_.cycle_border);
     } else if (key == vk::Next) {
-        q_.next_dev_id = q_.next_dev_id <= 1 ? 247 : static_cast<std::uint8_t>(q_.next_dev_id - 1);
-        q_.id_change = 1;
+        const std::uint8_t id = q_.next_dev_id();
+        q_.push_address(id <= 1 ? 247 : static_cast<std::uint8_t>(id - 1));
     } else if (key == vk::Prior) {
-        q_.next_dev_id = q_.next_dev_id >= 247 ? 1 : static_cast<std::uint8_t>(q_.next_dev_id + 1);
-        q_.id_change = 1;
+        const std::uint8_t id = q_.next_dev_id();
+        q_.push_address(id >= 247 ? 1 : static_cast<std::uint8_t>(id + 1));
     } else if (key == vk::Home) {
         select_unit(true);
     } else if (key == vk::End) {
