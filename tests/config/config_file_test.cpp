@@ -3,6 +3,7 @@
 #include "config_fixture.h"
 #include "line_tokens.h"
 #include "runtime_text.h"
+#include "settings_store.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -269,6 +270,36 @@ TEST_F(LoadSettings, FileErrorsCarryTheRuntimeMessage) {
         EXPECT_EQ(e.text(), io_msg::kAccessDenied);
     }
     EXPECT_TRUE(events.empty());
+}
+
+// The store reads the settings of a "config" that holds more than its seven lines (the rest is not read) and
+// writes the seven lines back exactly; the recent network entries travel in the same value.
+TEST(SettingsStore, RoundTripOfAConfigWithMoreThanSevenLines) {
+    QTemporaryDir dir;
+    SettingsStore store(dir.filePath(kConfigFileName));
+    const QByteArray seven("9\r\n17\r\nCOM3\r\nbr57600\r\npaNone\r\nsb2\r\n250");
+    {
+        QFile f(store.config_file());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(seven + "\r\nfilter=0\r\n42\r\n");
+    }
+    EXPECT_TRUE(store.remember_link(QStringLiteral("TCP:127.0.0.1:5020")).isEmpty());
+    const QStringList ports{QStringLiteral("COM1"), QStringLiteral("COM3")};
+
+    const Settings read = store.read(ports);
+    EXPECT_EQ(format_config(read.config), seven);
+    EXPECT_EQ(read.config.speed, BaudRate::br57600);
+    EXPECT_EQ(read.config.timeout, 250);
+    EXPECT_TRUE(read.filter); // never stored: on at every start
+    EXPECT_EQ(read.recent_links, QStringList{QStringLiteral("TCP:127.0.0.1:5020")});
+
+    store.write_config(read.config);
+    QFile f(store.config_file());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), seven);
+    const Settings again = store.read(ports);
+    EXPECT_EQ(format_config(again.config), seven);
+    EXPECT_EQ(again.recent_links, read.recent_links);
 }
 
 } // namespace
