@@ -11,6 +11,18 @@
 
 namespace zenir {
 
+void AfterStepBoxes::notice(const QString& text, const QString& caption) {
+    if (!in_step) return boxes_.notice(text, caption);
+    QMetaObject::invokeMethod(
+        &context_, [this, text, caption] { boxes_.notice(text, caption); }, Qt::QueuedConnection);
+}
+
+void AfterStepBoxes::error(const QString& text) {
+    if (!in_step) return boxes_.error(text);
+    QMetaObject::invokeMethod(
+        &context_, [this, text] { boxes_.error(text); }, Qt::QueuedConnection);
+}
+
 LineSession::LineSession(KeyQueue& keys, SettingsStore& store, MessageBoxes& boxes, QObject* parent)
     : LineSession(std::make_unique<LinkPort>(), keys, store, boxes, parent) {}
 
@@ -30,7 +42,7 @@ LineSession::LineSession(std::unique_ptr<ComPort> port, LinkPort* link, KeyQueue
       targets_{cycle_.state(),
                keys,
                BComPort1,
-               boxes_,
+               step_boxes_,
                store,
                [this](int ms) { Timer1.setInterval(ms); },
                [this] { timer1_stop(); },
@@ -243,6 +255,11 @@ void LineSession::timer1_start_once(int ms) {
 void LineSession::settings_apply() {
     // The link starts again: so do its counters.
     monitor_.reset_stats();
+    struct InStep {
+        AfterStepBoxes& boxes;
+        ~InStep() { boxes.in_step = false; }
+    } in_step{step_boxes_};
+    step_boxes_.in_step = true;
     settings_apply_step(targets_);
     replug_.stop(); // a port that opened ends any wait
 }

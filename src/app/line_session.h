@@ -28,6 +28,21 @@ class Scanner;
 // The status line while a pulled port is awaited.
 inline const QString kWaitingForPortText = QStringLiteral("Ожидание порта %1: подключите адаптер");
 
+// Message boxes that, while a poll step runs, are shown only once it has returned: a box runs a nested event
+// loop, which must not happen in the middle of a cycle. Outside a step they are shown at once.
+class AfterStepBoxes : public MessageBoxes {
+public:
+    AfterStepBoxes(MessageBoxes& boxes, QObject& context) : boxes_(boxes), context_(context) {}
+    void notice(const QString& text, const QString& caption) override;
+    void error(const QString& text) override;
+    void dismiss_notice() override { boxes_.dismiss_notice(); }
+    bool in_step = false;
+
+private:
+    MessageBoxes& boxes_;
+    QObject& context_;
+};
+
 class LineSession : public QObject, private PollHooks {
     Q_OBJECT
 public:
@@ -141,6 +156,7 @@ private:
     ComPort& BComPort1;
     LinkPort* link_; // the program's port; nullptr for a port of the caller's
     MessageBoxes& boxes_;
+    AfterStepBoxes step_boxes_{boxes_, *this}; // what the settings-apply step has to say
     QTimer Timer1;
     QTimer reply_tail_; // Timer1's run for the rest of a reply that has begun at the time-out
     QTimer Timer5;
