@@ -207,7 +207,6 @@ void TForm4::edit(const Settings& settings) {
     show_values(settings.config);
     if (port_list->currentIndex() < 0 && !settings.config.port.isEmpty())
         port_list->setEditText(settings.config.port);
-    filter_box->setChecked(settings.filter);
 }
 
 Settings TForm4::shown() const {

@@ -43,8 +43,8 @@ public:
     MessageBoxes* boxes = nullptr;
 
     // Shows a copy of `settings` to edit: the port entry the settings name (an entry the list does not hold
-    // stays named in the edit field, unselected), the line settings, the numbers limited to their fields'
-    // ranges and "Фильтр".
+    // stays named in the edit field, unselected), the line settings and the numbers limited to their fields'
+    // ranges. "Фильтр" keeps its state: it is on at every start and changes only by the operator's hand.
     void edit(const Settings& settings);
     // The settings shown: the copy with what the controls hold; a list without a selected entry keeps the
     // copy's setting.
