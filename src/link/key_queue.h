@@ -31,13 +31,13 @@ public:
         key_bits_[number / 8] = static_cast<std::uint8_t>(1u << (number % 8));
         return true;
     }
-    // Selects a unit (0 the master) with an eight-coil write of its number; the write starts at coil 32
-    // unless the start coil of the last key write is kept. False (nothing changes) while a write is queued.
-    bool push_unit(std::uint8_t unit, bool keep_start_coil) {
+    // Selects a unit (0 the master) with an eight-coil write of its number from `start_coil`. False (nothing
+    // changes) while a write is queued.
+    bool push_unit(std::uint8_t unit, std::uint8_t start_coil) {
         if (key_pending_) return false;
         slave_cur_ = unit;
         key_pending_ = true;
-        if (!keep_start_coil) key_coil_ = 32;
+        key_coil_ = start_coil;
         key_count_ = 8;
         key_bits_[0] = unit;
         return true;

@@ -76,7 +76,7 @@ void KeyInput::select_unit(bool next) {
     else
         unit = cur == 0 ? link_->slave_total : static_cast<std::uint8_t>(cur - 1);
     // The twenty-key pad's coil write keeps the start coil of the last key write.
-    q_.push_unit(unit, twenty_key_coils());
+    q_.push_unit(unit, twenty_key_coils() ? q_.key_coil() : 32);
     if (actions_.slave_text) actions_.slave_text(slave_line_text(link_->slave_total, unit));
 }
 

@@ -214,7 +214,7 @@ TEST_F(WindowTest, SlaveLineAndClocks) {
     EXPECT_EQ(slave->pos(), QPoint(171, 5));
     link.has_slaves = 1;
     link.slave_total = 3;
-    form.key_queue().push_unit(1, false);
+    form.key_queue().push_unit(1, 32);
     form.key_queue().retire_key_write();
     key(Qt::Key_Home);
     EXPECT_EQ(slave->text(), "Slaves: 3, Cur: SlaveID=2");
