@@ -88,6 +88,8 @@ fi
 stage "tests" ctest --test-dir build --output-on-failure -j"$jobs"
 if [ -n "$san_pid" ]; then
   echo "==== sanitizer build: waiting for it to end"
+  # The tests are over: the rest of the build at normal priority, where raising it again is allowed.
+  renice -n 0 -g "$san_pid" >/dev/null 2>&1 || true
   t0=$SECONDS
   san_status=0
   wait "$san_pid" || san_status=$?
