@@ -1,6 +1,7 @@
 #include "network_entry.h"
 
 #include <cctype>
+#include <iterator>
 
 namespace zenir {
 namespace {
@@ -91,11 +92,21 @@ std::optional<std::uint16_t> parse_port(const QString& text) {
     return static_cast<std::uint16_t>(value);
 }
 
+// The entry forms of the network links: the prefix that starts the entry, the kind of link it names and the
+// kind's name in the status line. A prefix that begins another one comes after it.
 struct Prefix {
     const char* text;
     LinkKind kind;
+    const char* protocol;
 };
-constexpr Prefix kPrefixes[] = {{"MBTCP:", LinkKind::ModbusTcp}, {"TCP:", LinkKind::RtuOverTcp}};
+constexpr Prefix kPrefixes[] = {{"MBTCP:", LinkKind::ModbusTcp, "Modbus TCP"},
+                                {"TCP:", LinkKind::RtuOverTcp, "RTU/TCP"}};
+
+const Prefix& prefix_of(LinkKind kind) {
+    for (const auto& p : kPrefixes)
+        if (p.kind == kind) return p;
+    return kPrefixes[std::size(kPrefixes) - 1];
+}
 
 bool is_ipv6(const QString& host) {
     return host.contains(QLatin1Char(':'));
@@ -104,8 +115,11 @@ bool is_ipv6(const QString& host) {
 } // namespace
 
 QString NetworkEntry::entry() const {
-    const QString prefix = kind == LinkKind::ModbusTcp ? QStringLiteral("MBTCP:") : QStringLiteral("TCP:");
-    return prefix + endpoint().toUpper();
+    return QLatin1String(prefix_of(kind).text) + endpoint().toUpper();
+}
+
+QString NetworkEntry::protocol() const {
+    return QLatin1String(prefix_of(kind).protocol);
 }
 
 QString NetworkEntry::endpoint() const {
@@ -163,6 +177,10 @@ QString normalized_port_entry(const QString& text) {
 LinkKind link_kind(const QString& entry) {
     const auto e = parse_network_entry(entry);
     return e ? e->kind : LinkKind::Serial;
+}
+
+bool has_line_settings(const QString& entry) {
+    return !parse_network_entry(entry).has_value();
 }
 
 QStringList remember_network_entry(const QStringList& recent, const QString& entry, int limit) {

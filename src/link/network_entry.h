@@ -23,6 +23,8 @@ struct NetworkEntry {
     QString entry() const;
     // Host and port as the operator reads them in the status line: "PLC-7:4001", "[FE80::1]:502".
     QString endpoint() const;
+    // The kind of link as the status line names it: "RTU/TCP", "Modbus TCP".
+    QString protocol() const;
     // The host name to connect to (lower case; a name is not case-sensitive).
     QString connect_host() const { return host.toLower(); }
 };
@@ -30,6 +32,10 @@ struct NetworkEntry {
 // The kind of link an entry names; an entry that starts like a network entry but is not a valid one is
 // reported as Serial (it names no network link).
 LinkKind link_kind(const QString& entry);
+
+// The entry names a port with line settings of its own (speed, parity, stop bits): a serial port. A network
+// entry does not: the line behind a gateway is set up at the gateway.
+bool has_line_settings(const QString& entry);
 
 // Parses an entry, ignoring letter case and codes 0 to 32 at both ends. nullopt when the text is not a valid
 // network entry.

@@ -3,6 +3,15 @@
 #include <algorithm>
 
 namespace zenir {
+namespace {
+
+// Last step of a cycle: 10 for a model with a clock (its steps follow the key write), 4 otherwise (also
+// before identification).
+int last_poll_step(const ControllerModel* model) {
+    return model != nullptr && model->has_clock() ? 10 : 4;
+}
+
+} // namespace
 
 QString slave_line_text(std::uint8_t slave_total, std::uint8_t slave_cur) {
     const DecimalText total(slave_total);
@@ -83,7 +92,7 @@ void PollCycle::Timer1Timer() {
         } catch (...) {
             // The check's own receive meets the failure and reports it.
         }
-        if (const int more = wait_.extension_ms(waiting, port_.baud); more > 0) {
+        if (const int more = wait_.extension_ms(waiting, port_.line().baud); more > 0) {
             hooks_.timer1_start_once(more);
             return;
         }
