@@ -86,7 +86,7 @@ MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& box
     scan_.line_busy_ms = [this] {
         if (reply_tail_.isActive()) return reply_tail_.remainingTime();
         if (!Timer1.isActive()) return 0;
-        return line_busy_ms(Timer1.remainingTime(), s_.expect_len, BComPort1.line().baud);
+        return line_busy_ms(Timer1.remainingTime(), s_.expect_len, BComPort1.reply_speed());
     };
     scan_.wait_for_port = [this] {
         if (!port_may_return(BComPort1.line().port) || port_present(BComPort1.line().port)) return false;

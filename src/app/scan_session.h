@@ -61,7 +61,7 @@ private:
     Scanner scanner_;
     ScanWindow window_;
     // The port's settings in use when the scan started.
-    LineSettings saved_line_; // the line in use before the scan
+    LineSettings saved_line_;
     QString scanned_port_;
 };
 

@@ -81,6 +81,9 @@ public:
     // What the port opened: the device path of a serial port (after case-insensitive resolution), the entry
     // otherwise.
     virtual QString opened_path() const { return line_.port; }
+    // The speed at which a reply's bytes come in, for the time its missing bytes still take: the line's
+    // speed. Behind a gateway it is the speed of the serial line there, which the line settings name as well.
+    virtual BaudRate reply_speed() const { return line_.baud; }
     // A request written now leaves at once (a network link while its connection is up).
     virtual bool sends_now() const { return connected(); }
     // The link supervision has found the device silent: a link with a connection of its own makes it again;

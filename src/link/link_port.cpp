@@ -72,6 +72,10 @@ QString LinkPort::opened_path() const {
     return link_ ? link_->opened_path() : line().port;
 }
 
+BaudRate LinkPort::reply_speed() const {
+    return link_ ? link_->reply_speed() : line().baud;
+}
+
 bool LinkPort::sends_now() const {
     return link_ && link_->sends_now();
 }

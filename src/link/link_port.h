@@ -29,6 +29,7 @@ public:
 
     bool gone() const override;
     QString opened_path() const override;
+    BaudRate reply_speed() const override;
     bool sends_now() const override;
     void reconnect() override;
     long dropped_requests() const override;

@@ -1,5 +1,7 @@
 #include "network_entry.h"
 
+#include "link_kinds.h"
+
 #include <cctype>
 #include <iterator>
 
@@ -92,22 +94,6 @@ std::optional<std::uint16_t> parse_port(const QString& text) {
     return static_cast<std::uint16_t>(value);
 }
 
-// The entry forms of the network links: the prefix that starts the entry, the kind of link it names and the
-// kind's name in the status line. A prefix that begins another one comes after it.
-struct Prefix {
-    const char* text;
-    LinkKind kind;
-    const char* protocol;
-};
-constexpr Prefix kPrefixes[] = {{"MBTCP:", LinkKind::ModbusTcp, "Modbus TCP"},
-                                {"TCP:", LinkKind::RtuOverTcp, "RTU/TCP"}};
-
-const Prefix& prefix_of(LinkKind kind) {
-    for (const auto& p : kPrefixes)
-        if (p.kind == kind) return p;
-    return kPrefixes[std::size(kPrefixes) - 1];
-}
-
 bool is_ipv6(const QString& host) {
     return host.contains(QLatin1Char(':'));
 }
@@ -115,11 +101,11 @@ bool is_ipv6(const QString& host) {
 } // namespace
 
 QString NetworkEntry::entry() const {
-    return QLatin1String(prefix_of(kind).text) + endpoint().toUpper();
+    return QLatin1String(link_kind_row(kind).prefix) + endpoint().toUpper();
 }
 
 QString NetworkEntry::protocol() const {
-    return QLatin1String(prefix_of(kind).protocol);
+    return QLatin1String(link_kind_row(kind).protocol);
 }
 
 QString NetworkEntry::endpoint() const {
@@ -129,8 +115,8 @@ QString NetworkEntry::endpoint() const {
 
 bool looks_like_network_entry(const QString& text) {
     const QString t = trimmed_controls(text);
-    for (const auto& p : kPrefixes)
-        if (t.startsWith(QLatin1String(p.text), Qt::CaseInsensitive)) return true;
+    for (const LinkKindRow& row : link_kinds())
+        if (row.prefix && t.startsWith(QLatin1String(row.prefix), Qt::CaseInsensitive)) return true;
     return false;
 }
 
@@ -138,10 +124,10 @@ std::optional<NetworkEntry> parse_network_entry(const QString& text) {
     const QString t = trimmed_controls(text);
     NetworkEntry e;
     QString rest;
-    for (const auto& p : kPrefixes) {
-        if (t.startsWith(QLatin1String(p.text), Qt::CaseInsensitive)) {
-            e.kind = p.kind;
-            rest = t.mid(static_cast<int>(std::char_traits<char>::length(p.text)));
+    for (const LinkKindRow& row : link_kinds()) {
+        if (row.prefix && t.startsWith(QLatin1String(row.prefix), Qt::CaseInsensitive)) {
+            e.kind = row.kind;
+            rest = t.mid(static_cast<int>(std::char_traits<char>::length(row.prefix)));
             break;
         }
     }

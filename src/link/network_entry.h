@@ -2,8 +2,9 @@
 // Port entries that name a controller behind the network instead of a serial port:
 //   TCP:HOST:PORT    Modbus RTU frames carried unchanged over a TCP connection (a serial device server)
 //   MBTCP:HOST:PORT  Modbus TCP to a gateway (MBAP header, no CRC)
-// HOST is a host name, an IPv4 address or an IPv6 address in brackets; PORT is 1..65535. Entries are kept in
-// upper case like every port entry; host names are not case-sensitive.
+// The prefixes are rows of the table of link kinds (link_kinds.h). HOST is a host name, an IPv4 address or an
+// IPv6 address in brackets; PORT is 1..65535. Entries are kept in upper case like every port entry; host
+// names are not case-sensitive.
 
 #include <QString>
 #include <QStringList>

@@ -92,7 +92,7 @@ void PollCycle::Timer1Timer() {
         } catch (...) {
             // The check's own receive meets the failure and reports it.
         }
-        if (const int more = wait_.extension_ms(waiting, port_.line().baud); more > 0) {
+        if (const int more = wait_.extension_ms(waiting, port_.reply_speed()); more > 0) {
             hooks_.timer1_start_once(more);
             return;
         }

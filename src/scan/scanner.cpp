@@ -152,7 +152,7 @@ void Scanner::timeout() {
     } catch (const MessageError&) {
         // As above.
     }
-    if (const int more = wait_.extension_ms(waiting, port_.line().baud); more > 0) {
+    if (const int more = wait_.extension_ms(waiting, port_.reply_speed()); more > 0) {
         timer_.start(more);
         return;
     }
