@@ -3,15 +3,10 @@
 #include <algorithm>
 
 namespace zenir {
-namespace {
 
-// Last step of a cycle: 10 for a model with a clock (its steps follow the key write), 4 otherwise (also
-// before identification).
 int last_poll_step(const ControllerModel* model) {
     return model != nullptr && model->has_clock() ? 10 : 4;
 }
-
-} // namespace
 
 QString slave_line_text(std::uint8_t slave_total, std::uint8_t slave_cur) {
     const DecimalText total(slave_total);
