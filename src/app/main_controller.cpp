@@ -86,10 +86,10 @@ MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& box
     scan_.line_busy_ms = [this] {
         if (reply_tail_.isActive()) return reply_tail_.remainingTime();
         if (!Timer1.isActive()) return 0;
-        return line_busy_ms(Timer1.remainingTime(), s_.expect_len, BComPort1.baud);
+        return line_busy_ms(Timer1.remainingTime(), s_.expect_len, BComPort1.reply_speed());
     };
     scan_.wait_for_port = [this] {
-        if (!port_may_return(BComPort1.Port) || port_present(BComPort1.Port)) return false;
+        if (!port_may_return(BComPort1.line().port) || port_present(BComPort1.line().port)) return false;
         replug_.start();
         return true;
     };
@@ -158,7 +158,7 @@ std::vector<PortEntry> MainController::offered_ports() {
     // After the serial ports the network entries: the one in use, the one the settings file names (with no
     // serial port at all a network link still works) and the recent ones.
     QStringList network = network_entry_of_config(config_path(targets_));
-    network.prepend(BComPort1.Port);
+    network.prepend(BComPort1.line().port);
     network += read_recent_network_entries(settings_dir());
     const QStringList offered = with_network_entries(listed, network);
     for (const PortEntry& e : port_entries_of(offered.mid(listed.size())))
@@ -188,12 +188,12 @@ void MainController::FormCreate() {
     form_.dragging = 0;
     renderer_.state().first_load = 1;
     // A USB adapter that is not plugged in yet is waited for; "Применить" or its coming starts polling.
-    if (port_may_return(BComPort1.Port) && !port_present(BComPort1.Port)) {
+    if (port_may_return(BComPort1.line().port) && !port_present(BComPort1.line().port)) {
         replug_.start();
         return;
     }
     if (!guarded([&] { BComPort1.open(); })) return;
-    remember_port(BComPort1.Port);
+    remember_port(BComPort1.line().port);
     set_caption(window_caption(s_));
     cycle_.set_stalled(false);
     guarded([&] { cycle_.Processing(); });
@@ -286,7 +286,7 @@ void MainController::port_back() {
         try {
             apply_settings_window();
         } catch (const EComPort&) {
-            if (port_present(BComPort1.Port)) throw;
+            if (port_present(BComPort1.line().port)) throw;
             replug_.start(); // gone again in the meantime: wait on
         }
     });

@@ -34,7 +34,10 @@ void ScanSession::show_window() {
         } catch (const EComPort&) {
         }
     }
-    if (!scanning()) window_.offer(ports, port_.Port, port_.baud, port_.parity, port_.stop_bits);
+    if (!scanning()) {
+        const LineSettings& line = port_.line();
+        window_.offer(ports, line.port, line.baud, line.parity, line.stop_bits);
+    }
     window_.show();
     window_.raise();
     window_.activateWindow();
@@ -42,10 +45,7 @@ void ScanSession::show_window() {
 
 void ScanSession::start(const ScanPlan& plan) {
     if (scanning()) return;
-    saved_port_ = port_.Port;
-    saved_baud_ = port_.baud;
-    saved_parity_ = port_.parity;
-    saved_stop_ = port_.stop_bits;
+    saved_line_ = port_.line();
     scanned_port_ = plan.port;
     const int settle_ms = line_busy_ms ? line_busy_ms() : 0;
     cycle_.pause();
@@ -62,13 +62,9 @@ void ScanSession::finished(ScanEnd end, const QString& message) {
     window_.scan_finished(end, message);
     if (end == ScanEnd::PortFailed) boxes_.error(message);
     port_.close();
-    port_.Port = saved_port_;
-    port_.baud = saved_baud_;
-    port_.parity = saved_parity_;
-    port_.stop_bits = saved_stop_;
     bool open = false;
     try {
-        port_.open();
+        port_.open_with(saved_line_);
         open = true;
     } catch (const MessageError& e) {
         if (!wait_for_port || !wait_for_port()) boxes_.error(e.text());
@@ -77,12 +73,7 @@ void ScanSession::finished(ScanEnd end, const QString& message) {
 }
 
 void ScanSession::connect_device(const FoundDevice& d) {
-    ConfigValues in_use;
-    in_use.port = port_.Port;
-    in_use.speed = port_.baud;
-    in_use.parity = port_.parity;
-    in_use.stop_bits = port_.stop_bits;
-    ConfigValues values = settings_.values(in_use);
+    ConfigValues values = settings_.values(config_values_of(port_.line()));
     values.port = scanned_port_;
     if (d.network_entry.isEmpty()) {
         values.speed = d.line.baud;

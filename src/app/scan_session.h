@@ -61,10 +61,7 @@ private:
     Scanner scanner_;
     ScanWindow window_;
     // The port's settings in use when the scan started.
-    QString saved_port_;
-    BaudRate saved_baud_ = BaudRate::br19200;
-    Parity saved_parity_ = Parity::paEven;
-    StopBits saved_stop_ = StopBits::sb1;
+    LineSettings saved_line_;
     QString scanned_port_;
 };
 

@@ -16,12 +16,7 @@ namespace {
 
 // The port and line settings in use: what a list without a selected entry keeps.
 ConfigValues line_settings_in_use(const ComPort& port) {
-    ConfigValues v;
-    v.port = port.Port;
-    v.speed = port.baud;
-    v.parity = port.parity;
-    v.stop_bits = port.stop_bits;
-    return v;
+    return config_values_of(port.line());
 }
 
 void load_defaults(SettingsTargets& t, const QString& path) {
@@ -32,13 +27,15 @@ void load_defaults(SettingsTargets& t, const QString& path) {
     ConfigValues values;
     values.splash = shown.splash;
     values.address = shown.address;
-    values.port = ports.isEmpty() ? t.port.Port : port_name_of(ports.first());
+    values.port = ports.isEmpty() ? t.port.line().port : port_name_of(ports.first());
     write_config_file(path, values);
     d.show_values(values);
 
     t.state.dev_id = static_cast<std::uint8_t>(values.address);
     t.keys.next_dev_id = t.state.dev_id;
-    t.port.Port = values.port;
+    LineSettings line = t.port.line();
+    line.port = values.port;
+    t.port.set_line(line);
     t.set_poll_interval(values.timeout);
     t.state.status_text = QStringLiteral("ID=") + QString::number(values.address) + QStringLiteral(", ") +
                           values.port + QStringLiteral(", BR=19200, PA=Четный, SB=1");
@@ -86,16 +83,13 @@ void Load_settings(SettingsTargets& t) {
     t.state.dev_id = read.address_byte;
     t.keys.next_dev_id = t.state.dev_id;
     t.dialog.show_values(values);
-    t.port.Port = values.port;
-    t.port.baud = values.speed;
-    t.port.parity = values.parity;
-    t.port.stop_bits = values.stop_bits;
+    t.port.set_line(line_settings_of(values));
     t.set_poll_interval(read.timeout_ms);
 
     // A USB adapter's port that is not plugged in stays named, unselected in the list, and is waited for.
     if (read.port_awaited) t.dialog.port_list->setEditText(values.port);
     t.state.status_text =
-        compose_status_text(t.state.dev_id, t.port.Port, read.speed, read.parity, read.stop_bits);
+        compose_status_text(t.state.dev_id, values.port, read.speed, read.parity, read.stop_bits);
     if (!read.port_listed)
         t.boxes.notice(read.port_awaited ? kAwaitedPortText.arg(values.port) : kUnknownPortText,
                        kUnknownPortCaption);
@@ -121,14 +115,10 @@ void settings_apply_step(SettingsTargets& t) {
 
     t.state.dev_id = static_cast<std::uint8_t>(kDeviceAddress.limited(values.address));
     t.keys.next_dev_id = t.state.dev_id;
-    t.port.Port = values.port;
-    t.port.baud = values.speed;
-    t.port.parity = values.parity;
-    t.port.stop_bits = values.stop_bits;
     t.state.status_text =
         compose_status_text(t.state.dev_id, values.port, values.speed, values.parity, values.stop_bits);
 
-    t.port.open();
+    t.port.open_with(line_settings_of(values));
 
     t.state.apply_settings = 0;
     t.keys.id_change = 0;
@@ -143,7 +133,7 @@ void settings_apply_step(SettingsTargets& t) {
 namespace zenir {
 
 QString port_to_apply(const TForm4& dialog, const ComPort& port) {
-    const QString name = dialog.port_list->currentIndex() >= 0 ? dialog.selected_port() : port.Port;
+    const QString name = dialog.port_list->currentIndex() >= 0 ? dialog.selected_port() : port.line().port;
     for (const QString& entry : dialog.port_entries())
         if (port_name_of(entry) == name) return name;
     return {};

@@ -28,7 +28,7 @@ inline const QString kAwaitedPortText = QStringLiteral(
 struct SettingsTargets {
     LinkState& state; // dev_id, exe_dir, status_text, flags, caption_base
     KeyQueue& keys;   // next_dev_id, id_change, the queued key
-    ComPort& port;    // BComPort1: Port, baud, parity, stop_bits; open and close
+    ComPort& port;    // BComPort1: its line settings; open and close
     TForm4& dialog;   // the settings dialog's fields
     MessageBoxes& boxes;
     std::function<void(int)> set_poll_interval; // Timer1's interval in ms

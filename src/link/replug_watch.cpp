@@ -15,7 +15,7 @@ ReplugWatch::ReplugWatch(ComPort& port, QObject* parent)
 void ReplugWatch::start() {
     if (waiting()) return;
     timer_.start();
-    if (on_waiting) on_waiting(port_.Port);
+    if (on_waiting) on_waiting(port_.line().port);
 }
 
 void ReplugWatch::stop() {
@@ -23,7 +23,7 @@ void ReplugWatch::stop() {
 }
 
 bool ReplugWatch::look() {
-    const QString name = port_.Port;
+    const QString name = port_.line().port;
     bool back = present(name);
     if (back) {
         // Present is not yet usable: right after a plug the device may still be getting its permissions, or

@@ -62,7 +62,7 @@ TEST_F(NetworkPorts, AppliedNetworkEntryIsWrittenAndReadBackWithItsStatusText) {
     type_port(QStringLiteral("mbtcp:plc-7.plant:502"));
     ASSERT_TRUE(take_typed_port(dialog, boxes));
     settings_apply_step(targets);
-    EXPECT_EQ(port.Port, QStringLiteral("MBTCP:PLC-7.PLANT:502"));
+    EXPECT_EQ(port.line().port, QStringLiteral("MBTCP:PLC-7.PLANT:502"));
     EXPECT_EQ(file_bytes().split('\n').value(2), QByteArray("MBTCP:PLC-7.PLANT:502\r"));
     EXPECT_EQ(state.status_text, QStringLiteral("ID=1, Modbus TCP PLC-7.PLANT:502"));
 
@@ -74,11 +74,11 @@ TEST_F(NetworkPorts, AppliedNetworkEntryIsWrittenAndReadBackWithItsStatusText) {
     SettingsTargets again{
         t.state,      t.keys, t.port, next, t.boxes, t.set_poll_interval, t.timer1_stop, t.show_status_line,
         t.set_caption};
-    port.Port.clear();
+    port.set_line(LineSettings{.port = QString()});
     boxes.notices.clear();
     Load_settings(again);
     EXPECT_EQ(next.selected_port(), QStringLiteral("MBTCP:PLC-7.PLANT:502"));
-    EXPECT_EQ(port.Port, QStringLiteral("MBTCP:PLC-7.PLANT:502"));
+    EXPECT_EQ(port.line().port, QStringLiteral("MBTCP:PLC-7.PLANT:502"));
     EXPECT_TRUE(boxes.notices.empty());
     EXPECT_EQ(state.status_text, QStringLiteral("ID=1, Modbus TCP PLC-7.PLANT:502"));
 }

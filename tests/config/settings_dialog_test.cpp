@@ -189,7 +189,7 @@ TEST_F(Dialog, ApplyThenBackKeepsTheNewSpeedInUseAndInTheFile) {
     EXPECT_TRUE(dialog.isVisible());
     dialog.back_button->click();
     EXPECT_EQ(dialog.speed_list->currentIndex(), 5);
-    EXPECT_EQ(port.baud, BaudRate::br115200);
+    EXPECT_EQ(port.line().baud, BaudRate::br115200);
     EXPECT_TRUE(port.connected());
     EXPECT_TRUE(file_bytes().contains("\r\nbr115200\r\n"));
 }
@@ -238,10 +238,10 @@ TEST_F(ApplyStep, RunsItsStepsInOrderAndTakesTheFieldsAsTheyAreNow) {
     EXPECT_EQ(file_bytes(), QByteArray("9\r\n17\r\nCOM3\r\nbr57600\r\npaNone\r\nsb2\r\n250"));
     EXPECT_EQ(state.dev_id, 17);
     EXPECT_EQ(keys.next_dev_id, 17); // the PageUp address is replaced
-    EXPECT_EQ(port.Port, QStringLiteral("COM3"));
-    EXPECT_EQ(port.baud, BaudRate::br57600);
-    EXPECT_EQ(port.parity, Parity::paNone);
-    EXPECT_EQ(port.stop_bits, StopBits::sb2);
+    EXPECT_EQ(port.line().port, QStringLiteral("COM3"));
+    EXPECT_EQ(port.line().baud, BaudRate::br57600);
+    EXPECT_EQ(port.line().parity, Parity::paNone);
+    EXPECT_EQ(port.line().stop_bits, StopBits::sb2);
     EXPECT_EQ(state.status_text, QStringLiteral("ID=17, COM3, BR=57600, PA=Нет, SB=2"));
     EXPECT_EQ(state.apply_settings, 0);
     EXPECT_EQ(keys.id_change, 0);
@@ -273,10 +273,8 @@ TEST_F(ApplyStep, AppliedFileReadsBackForEveryToken) {
                                back.show_status_line,
                                back.set_caption};
         Load_settings(reread);
-        EXPECT_EQ(other.baud, port.baud);
-        EXPECT_EQ(other.parity, port.parity);
-        EXPECT_EQ(other.stop_bits, port.stop_bits);
-        EXPECT_EQ(other.Port, QStringLiteral("COM3"));
+        EXPECT_EQ(other.line(), port.line());
+        EXPECT_EQ(other.line().port, QStringLiteral("COM3"));
         EXPECT_EQ(fresh.speed_list->currentIndex(), i);
         EXPECT_EQ(fresh.timeout_ms_field->value(), 250);
         EXPECT_EQ(fresh.splash_s_field->value(), 9);
@@ -286,16 +284,13 @@ TEST_F(ApplyStep, AppliedFileReadsBackForEveryToken) {
 }
 
 TEST_F(ApplyStep, ListsWithoutSelectionKeepTheSettingInUse) {
-    port.Port = QStringLiteral("COM10");
-    port.baud = BaudRate::br4800;
-    port.parity = Parity::paOdd;
-    port.stop_bits = StopBits::sb1;
+    port.set_line({.port = QStringLiteral("COM10"), .baud = BaudRate::br4800, .parity = Parity::paOdd});
     for (QComboBox* box : {dialog.port_list, dialog.speed_list, dialog.parity_list, dialog.stop_bits_list})
         box->setCurrentIndex(-1);
     settings_apply_step(targets);
     EXPECT_EQ(file_bytes(), QByteArray("9\r\n17\r\nCOM10\r\nbr4800\r\npaOdd\r\nsb1\r\n250"));
-    EXPECT_EQ(port.Port, QStringLiteral("COM10"));
-    EXPECT_EQ(port.baud, BaudRate::br4800);
+    EXPECT_EQ(port.line().port, QStringLiteral("COM10"));
+    EXPECT_EQ(port.line().baud, BaudRate::br4800);
     EXPECT_EQ(state.status_text, QStringLiteral("ID=17, COM10, BR=4800, PA=Не четный, SB=1"));
 }
 
@@ -335,7 +330,7 @@ TEST_F(ApplyStep, OnlyAPortOfTheListIsWritten) {
     };
     for (const auto& c : cases) {
         dialog.port_list->setCurrentIndex(c.selected);
-        port.Port = QString::fromLatin1(c.in_use);
+        port.set_line({.port = QString::fromLatin1(c.in_use)});
         EXPECT_EQ(port_to_apply(dialog, port), QString::fromLatin1(c.written)) << c.what;
         if (c.written) continue;
         EXPECT_THROW(settings_apply_step(targets), EInOutError) << c.what;

@@ -21,7 +21,7 @@ TEST(ReplugWatch, ReportsThePortBackOnlyWhenPresentAndOpen) {
     };
     for (const auto& c : cases) {
         FakePort port;
-        port.Port = QStringLiteral("/DEV/SERIAL/BY-ID/USB-X");
+        port.set_line({.port = QStringLiteral("/DEV/SERIAL/BY-ID/USB-X")});
         port.fail_open = c.fail_open;
         ReplugWatch watch(port);
         QStringList asked, waited;
@@ -34,10 +34,10 @@ TEST(ReplugWatch, ReportsThePortBackOnlyWhenPresentAndOpen) {
         watch.on_waiting = [&](const QString& name) { waited << name; };
         watch.start();
         EXPECT_TRUE(watch.waiting()) << c.what;
-        EXPECT_EQ(waited, QStringList{port.Port}) << c.what; // the status line says so at once
+        EXPECT_EQ(waited, QStringList{port.line().port}) << c.what; // the status line says so at once
 
         EXPECT_EQ(watch.look(), c.back) << c.what;
-        EXPECT_EQ(asked, QStringList{port.Port}) << c.what;
+        EXPECT_EQ(asked, QStringList{port.line().port}) << c.what;
         EXPECT_EQ(backs, c.back ? 1 : 0) << c.what;
         EXPECT_EQ(port.is_open, c.back) << c.what;
         EXPECT_EQ(watch.waiting(), !c.back) << c.what;
@@ -47,7 +47,7 @@ TEST(ReplugWatch, ReportsThePortBackOnlyWhenPresentAndOpen) {
 
 TEST(ReplugWatch, LooksOnceASecondFromTheEventLoopAndFollowsARenamedPort) {
     FakePort port;
-    port.Port = QStringLiteral("TTYUSB0");
+    port.set_line({.port = QStringLiteral("TTYUSB0")});
     ReplugWatch watch(port);
     QStringList asked;
     bool plugged = false;
@@ -60,7 +60,7 @@ TEST(ReplugWatch, LooksOnceASecondFromTheEventLoopAndFollowsARenamedPort) {
     watch.start();
     watch.start(); // a second start while waiting changes nothing
     ASSERT_TRUE(run_until([&] { return asked.size() >= 1; }, 3000));
-    port.Port = QStringLiteral("TTYUSB1"); // an apply chose another port meanwhile
+    port.set_line({.port = QStringLiteral("TTYUSB1")}); // an apply chose another port meanwhile
     plugged = true;
     ASSERT_TRUE(run_until([&] { return backs == 1; }, 3000));
     EXPECT_EQ(asked.last(), QStringLiteral("TTYUSB1"));
