@@ -73,7 +73,7 @@ void TForm1::create_controls() {
             load_picture(QLatin1String(layout.resource), layout.client, QColor(230, 230, 230));
         scaler_->show_picture(picture, image);
         scaler_->place(picture, QRect(QPoint(0, 0), image.size()));
-        pictures_.push_back(picture);
+        pictures_.emplace_back(&layout, picture);
     }
     keypad_ = new KeypadView(*this, *scaler_);
     keypad_->add_buttons(false);
@@ -135,8 +135,8 @@ void TForm1::model_branch(const ControllerModel& model) {
     scaler_->place(Image4, layout.lost_frame);
     scaler_->set_client_size(layout.client);
     scaler_->fit_screen();
-    for (QWidget* pic : pictures_)
-        pic->setVisible(pic->objectName() == QLatin1String(layout.picture));
+    for (const auto& [shown_with, picture] : pictures_)
+        picture->setVisible(shown_with == &layout);
     if (model.has_clock()) clock_->set_visible(true);
     display_->place(layout.display_pos);
     buttons_hide(static_cast<std::uint8_t>(model.keypad));

@@ -28,6 +28,8 @@ class QLabel;
 
 namespace zenir {
 
+struct PanelLayout;
+
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
@@ -128,7 +130,8 @@ private:
     std::uint8_t model_ = 0; // the model of the last layout switch
     bool centred_ = false;
 
-    std::vector<QLabel*> pictures_; // the panel pictures, one per row of the layouts table
+    // The panel pictures, one per row of the layouts table, with the layout that shows it.
+    std::vector<std::pair<const PanelLayout*, QLabel*>> pictures_;
     QLabel* Image1 = nullptr;
     QLabel* Image4 = nullptr;
     QLabel* lblSlaveInfo = nullptr;
