@@ -4,6 +4,7 @@
 #include "main_window.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
@@ -35,6 +36,7 @@ TEST(KeypadTable, KeysAreDistinctWithinTheirKeypadAndInTheMask) {
         EXPECT_LT(key.number, kKeyMaskBits);
         EXPECT_EQ(panel_key(key.id), &key);
         EXPECT_TRUE(is_keypad(static_cast<std::uint8_t>(key.keypad)));
+        EXPECT_FALSE(QImage(QString::fromLatin1(key.face)).isNull()) << "no face picture";
     }
     EXPECT_EQ(panel_key("SpeedButton0"), nullptr);
     EXPECT_FALSE(is_keypad(0));
