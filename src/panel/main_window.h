@@ -17,14 +17,13 @@
 #include "window_group.h"
 
 #include <QImage>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
-
-class QLabel;
 
 namespace zenir {
 
