@@ -15,6 +15,7 @@ set(ZENIR_PCH_HEADERS
 # CMake makes precompiled headers only for a target with a source of their language: an empty one.
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/zenir_pch.cpp CONTENT "// Holds the precompiled headers only.\n")
 add_library(zenir_pch STATIC ${CMAKE_BINARY_DIR}/zenir_pch.cpp)
+set_target_properties(zenir_pch PROPERTIES AUTOMOC OFF) # it declares no QObject class
 target_link_libraries(zenir_pch PRIVATE Qt6::Widgets)
 target_precompile_headers(zenir_pch PRIVATE ${ZENIR_PCH_HEADERS})
 

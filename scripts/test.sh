@@ -24,14 +24,19 @@ stage() { # stage <name> <command...>: runs the command and records its time
   timings+=("$(printf '%-32s %4d s' "$name" $((SECONDS - t0)))")
 }
 
-# 1. The program, its tests and benchmarks.
+# Both builds: Ninja, lld as the linker (dozens of test programs are linked), and unity builds (a target's
+# sources compiled a few at a time as one translation unit, so the Qt headers are read once per group).
+fast_build=(-G Ninja -DCMAKE_UNITY_BUILD=ON -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=lld)
+
+# 1. The program, its tests and benchmarks. Optimised as released; line tables only (-g1) instead of full
+#    debug information, which no test reads and which costs much of the compile time.
 normal_build() {
   rm -rf build
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENIR_BENCH=ON
+  cmake -S . -B build "${fast_build[@]}" -DZENIR_BENCH=ON \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
   cmake --build build -j"$jobs"
 }
 stage "build" normal_build
-stage "tests" ctest --test-dir build --output-on-failure -j"$jobs"
 
 # The programs that the non-e2e tests of a configured build tree run: the tests' names that are build targets
 # (a program that serves several tests, as the system-scale test at two factors, is built once).
@@ -47,16 +52,19 @@ test_programs() {
 #    libFuzzer's coverage instrumentation (-fsanitize=fuzzer-no-link), which the test programs link through the
 #    sanitizer runtime without libFuzzer's main(). Debug keeps Qt's own assertions on; -O2 keeps the fuzzers as
 #    fast as an optimised build, -g1 gives line numbers to the reports at a fraction of full debug information.
+#    It runs while the tests of stage 1 run, at the lowest priority: those tests mostly wait (on the simulator's
+#    line timings, on timers, on the X server) and leave most of the processors idle, and whenever they want a
+#    processor they get it before the compiler.
 fuzz_targets=(fuzz_reply_path fuzz_mbtcp_reply fuzz_config_reader fuzz_splash_line)
 sanitizer_build() {
   rm -rf build-san
-  CC=clang CXX=clang++ cmake -S . -B build-san -DZENIR_SANITIZE=ON -DZENIR_FUZZ=ON -DZENIR_BENCH=OFF \
-    -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O2 -g1"
+  CC=clang CXX=clang++ cmake -S . -B build-san "${fast_build[@]}" -DZENIR_SANITIZE=ON -DZENIR_FUZZ=ON \
+    -DZENIR_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O2 -g1"
   local targets=()
   [ "${ZENIR_SKIP_ASAN:-0}" = 1 ] ||
     mapfile -t targets < <(test_programs build-san)
   [ "${ZENIR_SKIP_FUZZ:-0}" = 1 ] || targets+=("${fuzz_targets[@]}")
-  cmake --build build-san -j"$jobs" --target "${targets[@]}"
+  nice -n 19 cmake --build build-san -j"$jobs" --target "${targets[@]}"
 }
 sanitizer_tests() {
   ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1" \
@@ -65,8 +73,31 @@ sanitizer_tests() {
     QT_QPA_PLATFORM=offscreen \
     ctest --test-dir build-san --output-on-failure -j"$jobs" -LE e2e --timeout 600
 }
+san_pid=""
+san_log="$root/build/sanitizer-build.log"
 if [ "${ZENIR_SKIP_ASAN:-0}" != 1 ] || [ "${ZENIR_SKIP_FUZZ:-0}" != 1 ]; then
-  stage "sanitizer build" sanitizer_build
+  echo "==== sanitizer build (beside the tests; its output goes to $san_log)"
+  san_t0=$SECONDS
+  set -m # a process group of its own, so that it can be ended as a whole
+  sanitizer_build >"$san_log" 2>&1 &
+  san_pid=$!
+  set +m
+  # A failing test ends the script: the build beside it ends too.
+  trap '[ -z "$san_pid" ] || kill -- "-$san_pid" 2>/dev/null || true' EXIT
+fi
+stage "tests" ctest --test-dir build --output-on-failure -j"$jobs"
+if [ -n "$san_pid" ]; then
+  echo "==== sanitizer build: waiting for it to end"
+  # The tests are over: the rest of the build at normal priority, where raising it again is allowed.
+  renice -n 0 -g "$san_pid" >/dev/null 2>&1 || true
+  t0=$SECONDS
+  san_status=0
+  wait "$san_pid" || san_status=$?
+  san_pid=""
+  cat "$san_log"
+  [ "$san_status" = 0 ] || { echo "!! sanitizer build failed (exit $san_status)"; exit "$san_status"; }
+  timings+=("$(printf '%-32s %4d s' "sanitizer build (beside tests)" $((SECONDS - san_t0)))")
+  timings+=("$(printf '%-32s %4d s' "  of which after the tests" $((SECONDS - t0)))")
 fi
 if [ "${ZENIR_SKIP_ASAN:-0}" != 1 ]; then
   stage "sanitizer tests" sanitizer_tests
@@ -84,3 +115,4 @@ fi
 
 echo "==== all green; time per stage:"
 printf '  %s\n' "${timings[@]}"
+printf '  %-32s %4d s\n' "total" "$SECONDS"

@@ -63,6 +63,8 @@ std::string usage() {
            "  --verbose                log requests and replies to standard error\n"
            "  --log FILE               append each request received to FILE, one line of hex\n"
            "  --fault-log FILE         append \"N fault...\" to FILE for every Nth reply a fault hit\n"
+           "  --gap-log FILE           append to FILE, per request that follows a reply, the\n"
+           "                           microseconds from the reply's last byte to the request\n"
            "Faults (N counts replies; 0 = off):\n"
            "  --drop-every N           give no answer to every Nth reply\n"
            "  --drop-share P           give no answer at random, probability P (0..1)\n"
@@ -140,6 +142,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         {"--mbtcp", tcp_to(true)},
         {"--log", text_to(o.log)},
         {"--fault-log", text_to(o.fault_log)},
+        {"--gap-log", text_to(o.gap_log)},
         {"--baud", uint_to(o.baud, 10000000)},
         {"--turnaround-us", uint_to(o.turnaround_us, 10000000)},
         {"--drop-every", uint_to(f.drop_every, 1000000000)},

@@ -34,6 +34,7 @@ struct Options {
     bool verbose = false;            // log frames to standard error
     std::string log;                 // append every request received to this file, one line of hex each
     std::string fault_log;           // append "<reply number> <faults>" for every reply a fault hit
+    std::string gap_log;             // append the master's turnaround before each request, microseconds
     LineSetting line_setting;        // the devices' own speed and parity, as on a real line (0: any)
 };
 

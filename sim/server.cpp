@@ -108,6 +108,7 @@ public:
         shutdown();
         if (log_) std::fclose(log_);
         if (fault_log_) std::fclose(fault_log_);
+        if (gap_log_) std::fclose(gap_log_);
     }
 
     int run();
@@ -149,6 +150,8 @@ private:
     bool user_faults_on_ = true;
     std::FILE* log_ = nullptr;
     std::FILE* fault_log_ = nullptr;
+    std::FILE* gap_log_ = nullptr;
+    Ns reply_end_ = 0; // when the last reply's last byte went out (0: no reply since the last request)
 };
 
 bool Server::understood_now() const {
@@ -169,7 +172,7 @@ bool Server::open_log() {
             std::fprintf(stderr, "zenir-sim: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
         return file != nullptr;
     };
-    return open(opt_.log, log_) && open(opt_.fault_log, fault_log_);
+    return open(opt_.log, log_) && open(opt_.fault_log, fault_log_) && open(opt_.gap_log, gap_log_);
 }
 
 // One line per request, flushed at once, so that a reader sees every request the moment it was answered.
@@ -351,7 +354,7 @@ void Server::send(const Emission& e, Ns arrival, std::size_t request_len) {
     if (e.bytes.empty()) return;
     if (c == 0) {
         if (start > now_ns() && !sleep_until(start)) return;
-        write_all(e.bytes.data(), e.bytes.size());
+        if (write_all(e.bytes.data(), e.bytes.size())) reply_end_ = now_ns();
         return;
     }
     // The bytes reach the master in chunks of about a millisecond, as a USB serial adapter hands over what it
@@ -370,6 +373,7 @@ void Server::send(const Emission& e, Ns arrival, std::size_t request_len) {
             }
         if (!write_all(e.bytes.data() + at, n)) return;
     }
+    reply_end_ = now_ns();
 }
 
 void Server::update_fault_switch() {
@@ -384,6 +388,9 @@ void Server::update_fault_switch() {
 }
 
 bool Server::serve_one(const Frame& request, Ns arrival, std::optional<std::uint16_t> transaction) {
+    if (gap_log_ && reply_end_ > 0 && arrival >= reply_end_)
+        std::fprintf(gap_log_, "%lld\n", static_cast<long long>((arrival - reply_end_) / 1000));
+    reply_end_ = 0;
     const auto answer = line_.answer(request);
     log_request(request);
     if (opt_.verbose) std::fprintf(stderr, "<- %s\n", hex(request.data(), request.size()).c_str());

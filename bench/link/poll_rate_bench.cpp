@@ -285,28 +285,60 @@ void part_a(double seconds, int rounds) {
     }
 }
 
+// The master's turnaround as the simulator saw it: microseconds from a reply's last byte to the next
+// request, median and 90th percentile of the figures in the gap log.
+struct Turnaround {
+    double median_us = 0, p90_us = 0;
+};
+Turnaround read_gap_log(const QString& path) {
+    std::vector<double> gaps;
+    if (std::FILE* f = std::fopen(path.toLocal8Bit().constData(), "r")) {
+        long long us = 0;
+        while (std::fscanf(f, "%lld", &us) == 1)
+            gaps.push_back(static_cast<double>(us));
+        std::fclose(f);
+    }
+    if (gaps.empty()) return {};
+    std::sort(gaps.begin(), gaps.end());
+    return {median(gaps), gaps[gaps.size() * 9 / 10]};
+}
+
 void part_b(double seconds) {
-    std::printf("\n(b) line emulation: share of the bytes-on-the-wire limit (11 bits a character)\n");
-    std::printf("  %-6s %8s %10s %10s %10s %8s %10s  goal >= 98 %%\n", "model", "baud", "tx/s", "bytes/s",
-                "limit", "share", "libmodbus");
+    std::printf("\n(b) line emulation: share of the bytes-on-the-wire limit (11 bits a character), and the "
+                "master's turnaround (reply's last byte to the next request, median / 90th percentile)\n");
+    std::printf("  %-6s %8s %10s %10s %10s %8s %10s %17s %17s  goal >= 98 %%\n", "model", "baud", "tx/s",
+                "bytes/s", "limit", "share", "libmodbus", "turnaround us", "libmodbus us");
+    const QTemporaryDir gaps_dir;
     for (int baud : {19200, 115200}) {
         for (int model : {1, 9, 10}) {
             Result r, ref;
+            const QString ours_gaps = gaps_dir.filePath(QStringLiteral("zenir-%1-%2").arg(baud).arg(model));
+            const QString ref_gaps =
+                gaps_dir.filePath(QStringLiteral("libmodbus-%1-%2").arg(baud).arg(model));
+            auto args_with_gaps = [&](const QString& gap_log) {
+                auto args = sim_args(model, baud);
+                args.insert(args.end(), {"--gap-log", gap_log.toStdString()});
+                return args;
+            };
             {
-                sim::SimProcess sim(sim_args(model, baud));
+                sim::SimProcess sim(args_with_gaps(ours_gaps));
                 r = run_master(sim.port(), seconds);
             }
             {
-                sim::SimProcess sim(sim_args(model, baud));
+                sim::SimProcess sim(args_with_gaps(ref_gaps));
                 ref = run_libmodbus(sim.port(), model, seconds);
             }
+            const Turnaround t = read_gap_log(ours_gaps), ref_t = read_gap_log(ref_gaps);
             const double limit = baud / 11.0;
             const double share = r.bytes_per_s / limit, ref_share = ref.bytes_per_s / limit;
-            std::printf("  %-6d %8d %10.1f %10.0f %10.0f %7.1f%% %9.1f%%\n", model, baud, r.tps,
-                        r.bytes_per_s, limit, 100.0 * share, 100.0 * ref_share);
+            std::printf("  %-6d %8d %10.1f %10.0f %10.0f %7.1f%% %9.1f%% %8.0f / %6.0f %8.0f / %6.0f\n",
+                        model, baud, r.tps, r.bytes_per_s, limit, 100.0 * share, 100.0 * ref_share,
+                        t.median_us, t.p90_us, ref_t.median_us, ref_t.p90_us);
             const std::string key = "link.line.b" + std::to_string(baud) + ".m" + std::to_string(model);
             record(key + ".share", share);
             record(key + ".libmodbus_share", ref_share);
+            record(key + ".turnaround_us", t.median_us);
+            record(key + ".libmodbus_turnaround_us", ref_t.median_us);
         }
     }
 }

@@ -130,7 +130,11 @@ void BComPort::open() {
         if (refusal.error == QSerialPort::PermissionError) probe_access(refusal, path);
         throw EComPort(open_error_message(refusal, Port.trimmed()));
     }
-    serial_.setReadBufferSize(0);
+    // The input queue holds InBufSize bytes, as the line's driver queue does; the 80 %-full event drains it
+    // before it is full. A bounded queue also lets the port take each arriving piece into the same buffer:
+    // unbounded, it sets aside a fresh 32 KB block for every piece, and a long reply at a low speed (one
+    // byte a piece) ends as hundreds of blocks to be gathered and freed between the reply and the request.
+    serial_.setReadBufferSize(InBufSize);
     try {
         apply_line_settings(pty);
     } catch (...) {

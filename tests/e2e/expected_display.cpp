@@ -27,7 +27,7 @@ QImage expected_display(const sim::DeviceConfig& device, const std::vector<std::
     sim::Device dev(device);
     for (const auto& r : replay)
         if (r.size() > 2 && (r[1] == 0x0F || r[1] == 0x10)) dev.handle(r.data(), r.size());
-    auto exchange = [&](Request r) {
+    auto exchange = [&](zenir::Request r) {
         const int n = build_request(s, keys, r, renderer.state().page_no);
         const sim::Frame reply = dev.handle(s.tx_frame.data(), static_cast<std::size_t>(n));
         std::fill(s.rx_frame.begin(), s.rx_frame.end(), 0);
@@ -36,18 +36,18 @@ QImage expected_display(const sim::DeviceConfig& device, const std::vector<std::
         s.rx_count = static_cast<std::int32_t>(reply.size());
     };
     if (model != 9) {
-        exchange(Request::DisplayRead);
+        exchange(zenir::Request::DisplayRead);
         renderer.draw_remote_disp(model, s.rx_frame);
         return shown;
     }
     // The master's cycle: display read, then the key mask with the next page wanted.
     for (int cycle = 0; cycle < 64; ++cycle) {
-        exchange(Request::DisplayRead);
+        exchange(zenir::Request::DisplayRead);
         const bool before_last = renderer.state().page_no == 9;
         renderer.accept_page(s.rx_frame);
         if (before_last && renderer.state().page_no != 9 && renderer.state().text_drawn)
             return shown; // page 10 drawn the whole screen
-        exchange(Request::KeyPageWrite);
+        exchange(zenir::Request::KeyPageWrite);
     }
     return {};
 }

@@ -18,14 +18,14 @@ struct BluePanel {
 };
 
 const QColor kOutline(0, 96, 170);
-const QColor kRed(206, 30, 38);
+const QColor kLogoRed(206, 30, 38);
 
 // Logo, name and subtitle between the plain lines band and the blue band.
 void draw_name_plate(QPainter& p, const BluePanel& g) {
     const int top = kLinesBandHeight;
     const int height = g.band_top - 2 - top;
     const QRectF logo_box(18, top, height, height);
-    draw_logo(p, logo_box, kBrandBlue, kRed);
+    draw_logo(p, logo_box, kBrandBlue, kLogoRed);
     const QFont title = sans(g.title_px, true);
     const QRectF title_box(logo_box.right() + 8, top, 120, height);
     p.setFont(title);
@@ -33,7 +33,7 @@ void draw_name_plate(QPainter& p, const BluePanel& g) {
     p.drawText(title_box, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("ЗЕНИР"));
     const qreal title_w = QFontMetricsF(title).horizontalAdvance(QStringLiteral("ЗЕНИР"));
     p.setFont(sans(qMax(9, g.title_px / 2), false));
-    p.setPen(kRed);
+    p.setPen(kLogoRed);
     p.drawText(QRectF(title_box.left() + title_w + 10, top, 200, height), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("промышленный контроллер"));
 }

@@ -9,7 +9,7 @@ namespace zenir::art {
 namespace {
 
 const QColor kGreen(36, 158, 64);
-const QColor kRed(204, 34, 34);
+const QColor kStopRed(204, 34, 34);
 const QColor kBlue(0, 108, 190);
 const QColor kGrey(104, 110, 118);
 const QColor kYellow(250, 204, 24);
@@ -166,7 +166,7 @@ KeyLook look_of(int button) {
     case 1:
         return {s1, Face::Text, kGreen, QStringLiteral("ПУСК"), none, none};
     case 2:
-        return {s1, Face::Text, kRed, QStringLiteral("СТОП"), none, none};
+        return {s1, Face::Text, kStopRed, QStringLiteral("СТОП"), none, none};
     case 3:
         return {s1, Face::ArrowKey, kBlue, none, none, none, Arrow::Up};
     case 4:
@@ -179,7 +179,7 @@ KeyLook look_of(int button) {
     case 7:
         return {QSize(61, 57), Face::Text, kGreen, QStringLiteral("ПУСК"), none, none};
     case 8:
-        return {QSize(61, 56), Face::Text, kRed, QStringLiteral("СТОП"), none, none};
+        return {QSize(61, 56), Face::Text, kStopRed, QStringLiteral("СТОП"), none, none};
     case 9:
         return {QSize(61, 56), Face::ArrowKey, kGrey, none, none, none, Arrow::Left};
     case 10:
@@ -191,7 +191,7 @@ KeyLook look_of(int button) {
     case 13:
         return {s3, Face::Text, kGreen, QStringLiteral("ПУСК"), none, none};
     case 14:
-        return {s3, Face::Text, kRed, QStringLiteral("СТОП"), none, none};
+        return {s3, Face::Text, kStopRed, QStringLiteral("СТОП"), none, none};
     case 15:
         return {s3, Face::Pad, kPale, QStringLiteral("1"), QStringLiteral("symb"), none};
     case 16:
