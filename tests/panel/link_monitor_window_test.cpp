@@ -64,8 +64,6 @@ protected:
     LinkMonitorWindow window{monitor};
 };
 
-} // namespace
-
 TEST_F(MonitorWindowTest, ShowsCountersReplyTimesAndFrames) {
     transaction(kReply, {Verdict::Ok}, 19);
     transaction({}, {Verdict::Timeout}, 100);
@@ -244,3 +242,5 @@ TEST_F(MonitorWindowTest, ALongFrameKeepsItsVerdictInViewAndAllItsBytesReachable
     EXPECT_GE(list.horizontalScrollBar()->maximum() + list.viewport()->width(), list.header()->length());
     EXPECT_TRUE(listed()[1].endsWith(hex + " crc"));
 }
+
+} // namespace
