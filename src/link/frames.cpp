@@ -198,4 +198,21 @@ ReplyVerdict check_reply(LinkState& s, const KeyQueue& keys, Request r) {
     return v;
 }
 
+std::optional<Request> request_kind(const std::uint8_t* bytes, int count) {
+    if (count < 6) return std::nullopt;
+    const std::uint8_t start = bytes[3], quantity = bytes[5];
+    switch (bytes[1]) {
+    case kReadInput:
+        return start == kIdentRegister && quantity == 1 ? Request::Ident : Request::DisplayRead;
+    case kReadHolding:
+        return Request::ClockRead;
+    case kWriteRegisters:
+        return Request::ClockWrite;
+    case kWriteCoils:
+        return start == 24 && quantity == 24 ? Request::KeyPageWrite : Request::KeyWrite;
+    default:
+        return std::nullopt;
+    }
+}
+
 } // namespace zenir

@@ -5,6 +5,8 @@
 #include "key_queue.h"
 #include "link_state.h"
 
+#include <optional>
+
 namespace zenir {
 
 enum class Request { Ident, DisplayRead, KeyWrite, KeyPageWrite, ClockRead, ClockWrite };
@@ -54,6 +56,11 @@ QString verdict_text(ReplyVerdict v);
 
 // Tests rx_frame/rx_count against the reply that request r expects; sets reply_ok and returns the verdict.
 ReplyVerdict check_reply(LinkState& s, const KeyQueue& keys, Request r);
+
+// Which of the six requests a frame is, read back from its bytes (a traffic log holds frames, not requests):
+// function, first register and quantity tell them apart. Nullopt for a frame that is no request of the master
+// (too short, another function). The CRC is not looked at.
+std::optional<Request> request_kind(const std::uint8_t* bytes, int count);
 
 // Year byte of the clock write: the year within the century with bit 7 set.
 inline std::uint8_t clock_year_byte(std::uint16_t pc_year) {

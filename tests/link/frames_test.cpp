@@ -152,3 +152,24 @@ TEST(Frames, ReceiveDrainsEverythingAndNeverOverflows) {
     EXPECT_TRUE(port.input.empty());
     EXPECT_EQ(s.rx_frame[255], 0xAB);
 }
+
+TEST(Frames, EveryRequestIsKnownAgainByItsBytes) {
+    const Request all[] = {Request::Ident,        Request::DisplayRead, Request::KeyWrite,
+                           Request::KeyPageWrite, Request::ClockRead,   Request::ClockWrite};
+    // A character model, the graphic model (its display block starts where the identification register is)
+    // and a device not yet identified.
+    for (const auto& [model, disp_bytes] : {std::pair{1, 32}, std::pair{9, 242}, std::pair{0, 0}}) {
+        LinkState s;
+        const KeyQueue k;
+        s.dev_id = 3, s.model = static_cast<std::uint8_t>(model),
+        s.disp_bytes = static_cast<std::uint8_t>(disp_bytes);
+        for (const Request r : all) {
+            const Bytes frame = sent(s, k, r);
+            EXPECT_EQ(request_kind(frame.data(), static_cast<int>(frame.size())), r)
+                << "model " << model << ", request " << static_cast<int>(r);
+        }
+    }
+    const Bytes reply_like{0x03, 0x83, 0x02, 0x00, 0x00, 0x00};
+    EXPECT_EQ(request_kind(reply_like.data(), 6), std::nullopt);
+    EXPECT_EQ(request_kind(reply_like.data(), 5), std::nullopt);
+}

@@ -1,0 +1,168 @@
+#include "traffic_log_reader.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+
+namespace zenir {
+namespace {
+
+// "yyyy-MM-dd HH:mm:ss.zzz" and the blank after it.
+constexpr qsizetype kStampLength = 23;
+constexpr qsizetype kShownLength = 60; // characters of a skipped line kept for the message
+
+bool digits(const char* p, int count, int& value) {
+    value = 0;
+    for (int i = 0; i < count; ++i) {
+        if (p[i] < '0' || p[i] > '9') return false;
+        value = value * 10 + (p[i] - '0');
+    }
+    return true;
+}
+
+// Milliseconds since the epoch of a local minute. The last minute asked for is kept: a log holds hundreds of
+// lines a minute and the zone conversion is the costly part.
+std::optional<std::int64_t> local_minute_ms(int year, int month, int day, int hour, int minute) {
+    static thread_local std::int64_t cached_key = -1;
+    static thread_local std::int64_t cached_ms = 0;
+    const std::int64_t key =
+        (((static_cast<std::int64_t>(year) * 100 + month) * 100 + day) * 100 + hour) * 100 + minute;
+    if (key == cached_key) return cached_ms;
+    const QDate date(year, month, day);
+    if (!date.isValid() || hour > 23 || minute > 59) return std::nullopt;
+    const QDateTime at(date, QTime(hour, minute), Qt::LocalTime);
+    if (!at.isValid()) return std::nullopt;
+    cached_key = key;
+    cached_ms = at.toMSecsSinceEpoch();
+    return cached_ms;
+}
+
+std::optional<std::int64_t> parse_stamp(const char* p) {
+    int year, month, day, hour, minute, second, ms;
+    if (!digits(p, 4, year) || p[4] != '-' || !digits(p + 5, 2, month) || p[7] != '-' ||
+        !digits(p + 8, 2, day) || p[10] != ' ' || !digits(p + 11, 2, hour) || p[13] != ':' ||
+        !digits(p + 14, 2, minute) || p[16] != ':' || !digits(p + 17, 2, second) || p[19] != '.' ||
+        !digits(p + 20, 3, ms) || second > 59)
+        return std::nullopt;
+    const auto minute_ms = local_minute_ms(year, month, day, hour, minute);
+    if (!minute_ms) return std::nullopt;
+    return *minute_ms + second * 1000 + ms;
+}
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::optional<ReplyVerdict> parse_verdict(QByteArrayView words) {
+    static constexpr std::pair<const char*, Verdict> kWords[] = {
+        {"ok", Verdict::Ok},           {"timeout", Verdict::Timeout},   {"crc", Verdict::Crc},
+        {"address", Verdict::Address}, {"function", Verdict::Function}, {"length", Verdict::Length}};
+    for (const auto& [word, kind] : kWords)
+        if (words == QByteArrayView(word)) return ReplyVerdict{kind};
+    if (!words.startsWith("exception ")) return std::nullopt;
+    const QByteArrayView code = words.sliced(10);
+    int value = 0;
+    if (code.isEmpty() || code.size() > 3 || !digits(code.data(), static_cast<int>(code.size()), value) ||
+        value > 255)
+        return std::nullopt;
+    return ReplyVerdict{Verdict::Exception, static_cast<std::uint8_t>(value)};
+}
+
+// The frame's bytes ("01 04 ...") at the start of `rest`, each behind a blank; `rest` is left at what follows
+// them. False when a byte is not two hex digits.
+bool parse_bytes(QByteArrayView& rest, QByteArray& bytes, bool words_follow) {
+    while (rest.size() >= 3 && rest[0] == ' ') {
+        const int high = hex_digit(rest[1]), low = hex_digit(rest[2]);
+        const bool whole = rest.size() == 3 || rest[3] == ' ';
+        if (high < 0 || low < 0 || !whole) return words_follow;
+        bytes.append(static_cast<char>(high << 4 | low));
+        rest = rest.sliced(3);
+    }
+    return true;
+}
+
+// Drops trailing blanks and a carriage return an editor may have left.
+qsizetype trimmed_length(const char* line, qsizetype length) {
+    while (length > 0 && (line[length - 1] == '\r' || line[length - 1] == ' ' || line[length - 1] == '\t'))
+        --length;
+    return length;
+}
+
+} // namespace
+
+std::optional<TrafficRecord> parse_traffic_line(const char* line, qsizetype length) {
+    length = trimmed_length(line, length);
+    if (length < kStampLength + 3 || line[kStampLength] != ' ') return std::nullopt;
+    const auto wall = parse_stamp(line);
+    if (!wall) return std::nullopt;
+    TrafficRecord r;
+    r.wall_ms = *wall;
+    const QByteArrayView arrow(line + kStampLength + 1, 2);
+    QByteArrayView rest(line + kStampLength + 3, length - kStampLength - 3);
+    if (arrow == "--") {
+        if (rest.size() < 2 || rest[0] != ' ') return std::nullopt;
+        r.kind = TrafficKind::Event;
+        r.text = QString::fromUtf8(rest.sliced(1));
+        return r;
+    }
+    if (arrow == "->") {
+        r.kind = TrafficKind::Request;
+        if (!parse_bytes(rest, r.bytes, false) || !rest.isEmpty() || r.bytes.isEmpty()) return std::nullopt;
+        return r;
+    }
+    if (arrow != "<-") return std::nullopt;
+    r.kind = TrafficKind::Reply;
+    if (!parse_bytes(rest, r.bytes, true) || rest.size() < 2 || rest[0] != ' ') return std::nullopt;
+    const auto verdict = parse_verdict(rest.sliced(1));
+    if (!verdict) return std::nullopt;
+    r.verdict = *verdict;
+    return r;
+}
+
+TrafficLogContents read_traffic_logs(const QStringList& paths) {
+    TrafficLogContents out;
+    std::int64_t last_wall = 0;
+    for (int file_index = 0; file_index < paths.size(); ++file_index) {
+        QFile file(paths[file_index]);
+        if (!file.open(QIODevice::ReadOnly)) {
+            out.unreadable.append(paths[file_index]);
+            continue;
+        }
+        // As far as the file reached when it was opened: a log still being written does not hold the reader.
+        const QByteArray data = file.read(file.size());
+        const char* p = data.constData();
+        const char* end = p + data.size();
+        std::int64_t line_number = 0;
+        while (p < end) {
+            const char* eol =
+                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+            if (!eol) eol = end;
+            ++line_number;
+            const qsizetype length = eol - p;
+            if (auto record = parse_traffic_line(p, length)) {
+                record->file = file_index;
+                record->line = line_number;
+                if (!out.records.empty())
+                    record->play_ms =
+                        out.records.back().play_ms + std::max<std::int64_t>(0, record->wall_ms - last_wall);
+                last_wall = record->wall_ms;
+                out.records.push_back(std::move(*record));
+            } else if (trimmed_length(p, length) > 0) {
+                if (out.skipped++ == 0) {
+                    out.first_skipped_file = file_index;
+                    out.first_skipped_line = line_number;
+                    out.first_skipped_text =
+                        QString::fromUtf8(p, std::min(trimmed_length(p, length), kShownLength));
+                }
+            }
+            p = eol + 1;
+        }
+    }
+    return out;
+}
+
+} // namespace zenir
