@@ -64,6 +64,8 @@ protected:
     LinkMonitorWindow window{monitor};
 };
 
+} // namespace
+
 TEST_F(MonitorWindowTest, ShowsCountersReplyTimesAndFrames) {
     transaction(kReply, {Verdict::Ok}, 19);
     transaction({}, {Verdict::Timeout}, 100);
@@ -242,5 +244,3 @@ TEST_F(MonitorWindowTest, ALongFrameKeepsItsVerdictInViewAndAllItsBytesReachable
     EXPECT_GE(list.horizontalScrollBar()->maximum() + list.viewport()->width(), list.header()->length());
     EXPECT_TRUE(listed()[1].endsWith(hex + " crc"));
 }
-
-} // namespace
