@@ -23,7 +23,7 @@ namespace {
 // The network link's input side as the poll cycle reads it, without the socket.
 class QueuePort : public ComPort {
 public:
-    QueuePort() : queue(LinkKind::ModbusTcp) {}
+    QueuePort() : queue(NetFraming::Mbap) {}
     void open() override {}
     void close() override {}
     bool connected() const override { return true; }

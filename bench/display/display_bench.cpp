@@ -1,6 +1,7 @@
 // Display repaint times, each including the publication of the drawing to the picture, which keeps its copy
 // until the next one arrives.
 #include "display_renderer.h"
+#include "link_state.h"
 
 #include <benchmark/benchmark.h>
 #include <random>

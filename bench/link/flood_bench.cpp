@@ -10,7 +10,6 @@
 #include "flooding_peer.h"
 #include "link_port.h"
 #include "link_probe.h"
-#include "net_port.h"
 #include "poll_cycle.h"
 
 #include <QCoreApplication>
@@ -55,10 +54,9 @@ Round poll(long long flood_bytes, int seconds, int quiet_ms) {
     QObject::connect(&timer1, &QTimer::timeout, [&] { cycle.Timer1Timer(); });
     link.OnRxChar = [&](int n) { cycle.BComPort1RxChar(n); };
     link.OnRx80Full = [&] { cycle.BComPort1Rx80Full(); };
-    link.Port = QStringLiteral("TCP:127.0.0.1:%1").arg(peer.port());
     cycle.state().dev_id = 1;
     keys.settle_address(1);
-    link.open();
+    link.open_with({.port = QStringLiteral("TCP:127.0.0.1:%1").arg(peer.port())});
     cycle.Processing();
 
     Round r;
@@ -84,7 +82,7 @@ Round poll(long long flood_bytes, int seconds, int quiet_ms) {
     while (drain.elapsed() < 500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     r.sent = peer.sent();
-    if (auto* net = dynamic_cast<NetPort*>(link.link())) r.dropped = net->dropped_bytes();
+    r.dropped = link.dropped_bytes();
     tick.stop();
     timer1.stop();
     link.close();

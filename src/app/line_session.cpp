@@ -23,34 +23,36 @@ void AfterStepBoxes::error(const QString& text) {
         &context_, [this, text] { boxes_.error(text); }, Qt::QueuedConnection);
 }
 
+namespace {
+
+// The program's port: the link it makes follows the entry it is opened with.
+std::unique_ptr<ComPort> program_port() {
+    auto port = std::make_unique<LinkPort>();
+    port->setObjectName(QStringLiteral("BComPort1"));
+    return port;
+}
+
+} // namespace
+
 LineSession::LineSession(KeyQueue& keys, SettingsStore& store, MessageBoxes& boxes, QObject* parent)
-    : LineSession(std::make_unique<LinkPort>(), keys, store, boxes, parent) {}
+    : LineSession(program_port(), keys, store, boxes, parent) {}
 
 LineSession::LineSession(std::unique_ptr<ComPort> port, KeyQueue& keys, SettingsStore& store,
                          MessageBoxes& boxes, QObject* parent)
-    : LineSession(std::move(port), nullptr, keys, store, boxes, parent) {}
-
-LineSession::LineSession(std::unique_ptr<LinkPort> port, KeyQueue& keys, SettingsStore& store,
-                         MessageBoxes& boxes, QObject* parent)
-    : LineSession(nullptr, port.release(), keys, store, boxes, parent) {}
-
-LineSession::LineSession(std::unique_ptr<ComPort> port, LinkPort* link, KeyQueue& keys, SettingsStore& store,
-                         MessageBoxes& boxes, QObject* parent)
-    : QObject(parent), port_holder_(link ? std::unique_ptr<ComPort>(link) : std::move(port)),
-      BComPort1(*port_holder_), link_(link), boxes_(boxes), cycle_(keys, BComPort1, *this),
-      replug_(BComPort1, [this] { return line_in_use(); }),
-      targets_{cycle_.state(),
-               keys,
-               BComPort1,
-               step_boxes_,
-               store,
-               [this](int ms) { Timer1.setInterval(ms); },
-               [this] { timer1_stop(); },
-               [this] { emit status_text(state().status_text); },
-               [this](const QString& caption) { emit caption_changed(caption); },
-               [] { return QStringList(); },
-               [](const QString&) {},
-               [](const Settings&) {}} {
+    : QObject(parent), port_holder_(std::move(port)), BComPort1(*port_holder_), boxes_(boxes),
+      cycle_(keys, BComPort1, *this),
+      replug_(BComPort1), targets_{cycle_.state(),
+                                   keys,
+                                   BComPort1,
+                                   step_boxes_,
+                                   store,
+                                   [this](int ms) { Timer1.setInterval(ms); },
+                                   [this] { timer1_stop(); },
+                                   [this] { emit status_text(state().status_text); },
+                                   [this](const QString& caption) { emit caption_changed(caption); },
+                                   [] { return QStringList(); },
+                                   [](const QString&) {},
+                                   [](const Settings&) {}} {
     targets_.in_use.config.port = LineSettings{}.port;
     connect_timers();
     connect_port();
@@ -106,22 +108,20 @@ void LineSession::connect_port() {
     };
     // The 80 %-full drain has no guard of its own: a port failure there is shown like any other.
     BComPort1.OnRx80Full = [this] { guarded([&] { cycle_.BComPort1Rx80Full(); }); };
-    if (!link_) return;
-    link_->setObjectName(QStringLiteral("BComPort1"));
     // A network link's connection: its events go to the status line and the traffic log, and a scan hears
     // whether the connection could be made. A request it held until the connection was up is logged when
     // it leaves; one that could not leave is not logged.
-    link_->on_link_note = [this](const QString& text) {
+    BComPort1.on_link_note = [this](const QString& text) {
         emit status_text(text);
         monitor_.link_event(text);
     };
-    link_->on_connection = [this](bool up, const QString& reason) {
+    BComPort1.on_connection = [this](bool up, const QString& reason) {
         if (borrower_ && borrower_->running()) borrower_->connection(up, reason);
     };
-    link_->on_held_request_sent = [this](const std::uint8_t* data, int count) {
+    BComPort1.on_held_request_sent = [this](const std::uint8_t* data, int count) {
         if (!borrower_ || !borrower_->running()) monitor_.held_request_sent(data, count);
     };
-    monitor_.request_leaves = [this] { return link_->sends_now(); };
+    monitor_.request_leaves = [this] { return BComPort1.sends_now(); };
 }
 
 bool LineSession::guarded(const std::function<void()>& body) {
@@ -152,7 +152,7 @@ void LineSession::start(const std::function<void()>& fill_port_list) {
     cycle_.start_values();
     renderer_.state().first_load = 1;
     // A USB adapter that is not plugged in yet is waited for; an apply or its coming starts polling.
-    const QString port = targets_.in_use.config.port;
+    const QString port = line_in_use().port;
     if (port_may_return(port) && !port_present(port)) {
         replug_.start();
         return;
@@ -175,7 +175,7 @@ void LineSession::resume(const Settings& wanted) {
         try {
             take_settings(wanted);
         } catch (const EComPort&) {
-            if (port_present(targets_.in_use.config.port)) throw;
+            if (port_present(line_in_use().port)) throw;
             replug_.start(); // gone again in the meantime: wait on
         }
     });
@@ -220,7 +220,7 @@ int LineSession::line_busy_ms() const {
 }
 
 bool LineSession::wait_for_port() {
-    const QString port = targets_.in_use.config.port;
+    const QString& port = line_in_use().port;
     if (!port_may_return(port) || port_present(port)) return false;
     replug_.start();
     return true;
@@ -271,7 +271,7 @@ void LineSession::set_lost_frame_visible(bool visible) {
     }
     emit link_lost();
     // A network connection that stays up without answers is made afresh.
-    if (link_) link_->reconnect();
+    BComPort1.reconnect();
 }
 
 void LineSession::apply_layout(std::uint8_t model) {
@@ -290,7 +290,7 @@ void LineSession::draw_RTC(const Frame& reply) {
 
 void LineSession::port_error_box() {
     // A port whose device went away is waited for; any other failure waits for the operator.
-    if (link_ && link_->gone()) replug_.start();
+    if (BComPort1.gone()) replug_.start();
     if (unreported_failures_++ == 0)
         QMetaObject::invokeMethod(this, &LineSession::report_port_failures, Qt::QueuedConnection);
 }

@@ -48,7 +48,7 @@ class LineSession : public QObject, private PollHooks {
 public:
     // A session on the program's port, whose kind follows the entry it is opened with.
     LineSession(KeyQueue& keys, SettingsStore& store, MessageBoxes& boxes, QObject* parent = nullptr);
-    // A session on a port of the caller's (tests).
+    // A session on a port of the caller's.
     LineSession(std::unique_ptr<ComPort> port, KeyQueue& keys, SettingsStore& store, MessageBoxes& boxes,
                 QObject* parent = nullptr);
     ~LineSession() override;
@@ -79,14 +79,12 @@ public:
     // The adapter of the port in use is unplugged: it is waited for (true), or it is no such port (false).
     bool wait_for_port();
     // The line settings in use.
-    LineSettings line_in_use() const { return line_settings_of(targets_.in_use.config); }
+    const LineSettings& line_in_use() const { return BComPort1.line(); }
 
     void Timer1Timer();
     void Timer5Timer();
 
     ComPort& port() { return BComPort1; }
-    // The program's port with the link it made; nullptr for a port of the caller's.
-    LinkPort* link_port() { return link_; }
     PollCycle& cycle() { return cycle_; }
     LinkState& state() { return cycle_.state(); }
     DisplayRenderer& renderer() { return renderer_; }
@@ -137,10 +135,6 @@ private:
     ClockTime pc_time() const override { return pc_time_; }
     void port_error_box() override;
 
-    LineSession(std::unique_ptr<LinkPort> port, KeyQueue& keys, SettingsStore& store, MessageBoxes& boxes,
-                QObject* parent);
-    LineSession(std::unique_ptr<ComPort> port, LinkPort* link, KeyQueue& keys, SettingsStore& store,
-                MessageBoxes& boxes, QObject* parent);
     void connect_port();
     // Adds a network entry to the recent ones; a file that may not be written through is reported.
     void remember_link(const QString& port);
@@ -154,7 +148,6 @@ private:
 
     std::unique_ptr<ComPort> port_holder_;
     ComPort& BComPort1;
-    LinkPort* link_; // the program's port; nullptr for a port of the caller's
     MessageBoxes& boxes_;
     AfterStepBoxes step_boxes_{boxes_, *this}; // what the settings-apply step has to say
     QTimer Timer1;

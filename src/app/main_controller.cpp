@@ -73,7 +73,6 @@ void MainController::connect_scan() {
             names << entry.name;
         return names;
     };
-    scan_.line_in_use = [this] { return session_.line_in_use(); };
     scan_.shown_settings = [this] { return settings_.shown(); };
     // "Подключить" shows the device's settings in the settings window and applies them as "Применить" does.
     scan_.apply_settings = [this](const Settings& wanted) {

@@ -51,7 +51,6 @@ public:
     PollCycle& cycle() { return session_.cycle(); }
     LinkState& state() { return session_.state(); }
     ComPort& port() { return session_.port(); }
-    LinkPort& link_port() { return *session_.link_port(); }
     DisplayRenderer& renderer() { return session_.renderer(); }
     QTimer& timer1() { return session_.timer1(); }
     ReplugWatch& replug_watch() { return session_.replug_watch(); }

@@ -42,8 +42,10 @@ void ScanSession::show_window() {
         } catch (const EComPort&) {
         }
     }
-    const LineSettings line = line_in_use ? line_in_use() : LineSettings{};
-    if (!scanning()) window_.offer(ports, line.port, line.baud, line.parity, line.stop_bits);
+    if (!scanning()) {
+        const LineSettings& line = port_.line();
+        window_.offer(ports, line.port, line.baud, line.parity, line.stop_bits);
+    }
     window_.show();
     window_.raise();
     window_.activateWindow();
@@ -51,7 +53,7 @@ void ScanSession::show_window() {
 
 void ScanSession::start(const ScanPlan& plan) {
     if (scanning()) return;
-    saved_line_ = line_in_use ? line_in_use() : LineSettings{};
+    saved_line_ = port_.line();
     scanned_port_ = plan.port;
     const int settle_ms = line_busy_ms ? line_busy_ms() : 0;
     cycle_.pause();

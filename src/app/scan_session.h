@@ -42,8 +42,6 @@ public:
     // The port list offered: the settings window's entries, or where it has none the system's ports.
     std::function<QStringList()> port_entries;
     std::function<QStringList()> list_ports;
-    // The line settings in use, which the port gets back when the scan ends.
-    std::function<LineSettings()> line_in_use;
     // The settings shown in the settings window, and where "Подключить" hands its settings.
     std::function<Settings()> shown_settings;
     std::function<void(const Settings&)> apply_settings;

@@ -7,7 +7,6 @@
 // A new setting is a field here (or in ConfigValues when it belongs in "config", whose seven lines stay as
 // they are), read and written in SettingsStore, shown and taken back in TForm4::edit and TForm4::shown.
 
-#include "line_settings.h"
 #include "settings_values.h"
 
 #include <QStringList>
@@ -20,15 +19,5 @@ struct Settings {
     int scale = 0;            // the panel's scale in percent as the user chose it; 0: none chosen yet
     QStringList recent_links; // the network entries used last, newest first
 };
-
-// The port and character frame that "config" names, as a port is opened with them.
-inline LineSettings line_settings_of(const ConfigValues& v) {
-    LineSettings line;
-    line.port = v.port;
-    line.baud = v.speed;
-    line.parity = v.parity;
-    line.stop_bits = v.stop_bits;
-    return line;
-}
 
 } // namespace zenir

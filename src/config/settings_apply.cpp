@@ -9,13 +9,14 @@ namespace zenir {
 
 namespace {
 
-// Puts the line settings of `values` into use: the port is opened with them from now on.
+// Puts the line settings of `values` into use: the port holds them and opens with them from now on.
 void use_line(SettingsTargets& t, const ConfigValues& values) {
     ConfigValues& in_use = t.in_use.config;
     in_use.port = values.port;
     in_use.speed = values.speed;
     in_use.parity = values.parity;
     in_use.stop_bits = values.stop_bits;
+    t.port.set_line(line_settings_of(in_use));
 }
 
 void load_defaults(SettingsTargets& t) {
@@ -72,6 +73,7 @@ void Load_settings(SettingsTargets& t) {
     t.state.dev_id = read.address_byte;
     t.keys.settle_address(t.state.dev_id);
     t.in_use.config = values;
+    use_line(t, values);
     // A USB adapter's port that is not plugged in stays named, unselected in the list, and is waited for.
     t.edit(t.in_use);
     t.set_poll_interval(read.timeout_ms);

@@ -27,7 +27,7 @@ inline const QString kAwaitedPortText = QStringLiteral(
 struct SettingsTargets {
     LinkState& state; // dev_id, status_text, flags, caption_base
     KeyQueue& keys;   // the address to poll next, the queued key
-    ComPort& port;    // BComPort1: opened with the line settings in use, closed
+    ComPort& port;    // BComPort1: its line settings; open and close
     MessageBoxes& boxes;
     SettingsStore& store;
     std::function<void(int)> set_poll_interval; // Timer1's interval in ms

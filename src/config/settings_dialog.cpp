@@ -160,9 +160,9 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent) {
 void TForm4::follow_port() {
     const int i = port_list->currentIndex();
     const QString name = i < 0 ? QString() : port_list->itemText(i);
-    const bool network = parse_network_entry(name).has_value();
+    const bool own_line = has_line_settings(name);
     for (QWidget* w : line_settings_)
-        w->setEnabled(!network);
+        w->setEnabled(own_line);
     // The edit field keeps a small margin on either side of its text.
     QStyleOptionComboBox box;
     box.initFrom(port_list);

@@ -11,6 +11,24 @@ QString port_name_of(const QString& entry) {
     return trim_controls(entry.toUpper());
 }
 
+LineSettings line_settings_of(const ConfigValues& values) {
+    LineSettings line;
+    line.port = values.port;
+    line.baud = values.speed;
+    line.parity = values.parity;
+    line.stop_bits = values.stop_bits;
+    return line;
+}
+
+ConfigValues config_values_of(const LineSettings& line) {
+    ConfigValues v;
+    v.port = line.port;
+    v.speed = line.baud;
+    v.parity = line.parity;
+    v.stop_bits = line.stop_bits;
+    return v;
+}
+
 ReadSettings settings_from_lines(const ConfigLines& lines, const QStringList& ports,
                                  const ConfigValues& in_use) {
     ReadSettings r;

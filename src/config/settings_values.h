@@ -72,4 +72,9 @@ ReadSettings settings_from_lines(const ConfigLines& lines, const QStringList& po
 // A port entry as the serial component takes it: upper case, codes 0 to 32 removed at both ends.
 QString port_name_of(const QString& entry);
 
+// The port and line settings of a value, as a port opens with them.
+LineSettings line_settings_of(const ConfigValues& values);
+// A value holding the port and line settings of a line; the other settings keep their initial values.
+ConfigValues config_values_of(const LineSettings& line);
+
 } // namespace zenir

@@ -16,9 +16,7 @@ QString compose_status_text(std::uint8_t dev_id, const QString& port, std::optio
                             std::optional<Parity> parity, std::optional<StopBits> stop_bits) {
     // A network link has no line settings: the kind of link, host and port stand in their place.
     if (const auto net = parse_network_entry(port)) {
-        const QString kind =
-            net->kind == LinkKind::ModbusTcp ? QStringLiteral("Modbus TCP") : QStringLiteral("RTU/TCP");
-        return QStringLiteral("ID=") + QString::number(dev_id) + QStringLiteral(", ") + kind +
+        return QStringLiteral("ID=") + QString::number(dev_id) + QStringLiteral(", ") + net->protocol() +
                QLatin1Char(' ') + net->endpoint();
     }
     return compose_status_text(dev_id, port, speed ? speed_text(*speed) : QString(),

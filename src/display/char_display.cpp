@@ -11,8 +11,8 @@ void DisplayRenderer::draw_characters(std::uint8_t model) {
     const CharGrid g = char_grid(model);
     // Character 2m is the low byte of register m, which travels second.
     for (int m = 0; m < g.registers; ++m) {
-        s_.char_buf[static_cast<std::size_t>(2 * m)] = (*reply_)[static_cast<std::size_t>(4 + 2 * m)];
-        s_.char_buf[static_cast<std::size_t>(2 * m + 1)] = (*reply_)[static_cast<std::size_t>(3 + 2 * m)];
+        s_.char_buf[static_cast<std::size_t>(2 * m)] = reply_[static_cast<std::size_t>(4 + 2 * m)];
+        s_.char_buf[static_cast<std::size_t>(2 * m + 1)] = reply_[static_cast<std::size_t>(3 + 2 * m)];
     }
     if (!canvas_.exists()) return;
     // The controller sends its display in every cycle: the same codes on the same canvas are already there.

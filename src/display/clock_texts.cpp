@@ -35,8 +35,7 @@ ClockTexts Draw_date_time(const ClockTime& pc) {
     return clock_texts(pc.year, pc.month, pc.day, pc.hour, pc.min, pc.sec);
 }
 
-ClockTexts draw_RTC(const Frame& reply) {
-    const auto& r = reply;
+ClockTexts draw_RTC(ReplyView r) {
     return clock_texts(r[3] + 2000u, r[4], r[5], r[6], r[7], r[8]);
 }
 

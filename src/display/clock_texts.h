@@ -2,7 +2,8 @@
 // Texts of the clock panel (model 10): the PC clock, sampled every 500 ms, and the controller's clock from a
 // clock-read reply.
 
-#include "frames.h"
+#include "clock_time.h"
+#include "reply_view.h"
 
 #include <QDateTime>
 #include <QString>
@@ -25,6 +26,6 @@ ClockTexts Draw_date_time(const ClockTime& pc);
 
 // Texts of lblZEV_Date and lblZEV_Time from bytes 3 to 8 of a clock-read reply: year - 2000, month, day,
 // hour, minute, second. No value is range-checked.
-ClockTexts draw_RTC(const Frame& reply);
+ClockTexts draw_RTC(ReplyView reply);
 
 } // namespace zenir

@@ -40,8 +40,8 @@ void DisplayRenderer::load_symbols() {
     s_.first_load = 0;
 }
 
-void DisplayRenderer::draw_remote_disp(std::uint8_t model, const Frame& reply) {
-    reply_ = &reply;
+void DisplayRenderer::draw_remote_disp(std::uint8_t model, ReplyView reply) {
+    reply_ = reply;
     if (has_character_display(model))
         draw_characters(model);
     else

@@ -11,7 +11,7 @@
 #include "display_canvas.h"
 #include "display_geometry.h"
 #include "glyph_sheet.h"
-#include "link_state.h"
+#include "reply_view.h"
 
 #include <QImage>
 #include <QString>
@@ -57,17 +57,17 @@ public:
     void load_symbols();
 
     // Draws a display reply: the character path for a character display, the graphic path otherwise.
-    void draw_remote_disp(std::uint8_t model, const Frame& reply);
+    void draw_remote_disp(std::uint8_t model, ReplyView reply);
 
     // Graphic display: takes a good reply through the page transfer (restart, wanted page, or dropped).
-    void accept_page(const Frame& reply);
+    void accept_page(ReplyView reply);
 
     // Paints one character cell (40 dots) of sheet column/row at display column/row.
     void disp_symbol(std::uint8_t model, std::uint8_t sheet_col, std::uint8_t sheet_row,
                      std::uint8_t disp_col, std::uint8_t disp_row);
 
     // Graphic display: graphic page L + 1 of the reply in hand into screen_buf and onto the canvas.
-    void draw_zbx4_line(std::uint8_t L, const Frame& reply);
+    void draw_zbx4_line(std::uint8_t L, ReplyView reply);
     // One text cell into the text layer of screen_buf (nothing is painted).
     void disp_symbol_zbx4(std::uint8_t sheet_col, std::uint8_t sheet_row, std::uint8_t text_col,
                           std::uint8_t text_row);
@@ -96,7 +96,7 @@ private:
     void reset_graphic_transfer();
     void paint_char_cell(QImage& img, const CharGrid& g, const std::uint8_t* rows, int dc, int dr);
     void paint_graphic_row(QImage& img, int y, const QRgb* line);
-    std::uint8_t payload(int b) const { return (*reply_)[static_cast<std::size_t>(5 + (b ^ 1))]; }
+    std::uint8_t payload(int b) const { return reply_[static_cast<std::size_t>(5 + (b ^ 1))]; }
     QString sheet_path(const char* name) const;
 
     // What the canvas shows, so that a reply that would draw the same dots again is not drawn. A record holds
@@ -114,7 +114,7 @@ private:
     };
 
     DisplayState s_;
-    const Frame* reply_ = nullptr; // the reply being drawn
+    ReplyView reply_; // the reply being drawn
     QString sheet_dir_;
     GlyphSheet sheet_{kCharCellW, kCharSheetCols};
     GlyphSheet zbx_{kZbxCellW, kZbxSheetCols};

@@ -13,7 +13,7 @@ constexpr int kTextCols = 40;
 constexpr int kTextCodes = 160;
 } // namespace
 
-void DisplayRenderer::accept_page(const Frame& reply) {
+void DisplayRenderer::accept_page(ReplyView reply) {
     const std::uint8_t field = reply[3];
     const int h = field >> 4, p = field & 0x0F;
     // A restart marker counts once a text page has arrived; during the first transfer only marker 1, and only
@@ -46,7 +46,7 @@ void DisplayRenderer::restart_transfer() {
 void DisplayRenderer::draw_graphic_page() {
     if (s_.page_no < 9) {
         // page_no 0 means no page was accepted: there is nothing to draw.
-        if (s_.page_no > 0) draw_zbx4_line(static_cast<std::uint8_t>(s_.page_no - 1), *reply_);
+        if (s_.page_no > 0) draw_zbx4_line(static_cast<std::uint8_t>(s_.page_no - 1), reply_);
         return;
     }
     s_.text_drawn = 1;
@@ -69,8 +69,8 @@ void DisplayRenderer::ByteToBin(std::uint8_t value) {
         s_.bit_cells[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>((value >> k) & 1);
 }
 
-void DisplayRenderer::draw_zbx4_line(std::uint8_t L, const Frame& reply) {
-    reply_ = &reply;
+void DisplayRenderer::draw_zbx4_line(std::uint8_t L, ReplyView reply) {
+    reply_ = reply;
     std::array<QRgb, kLineW> line;
     const QRgb lit = display_rgb(kLitColor), unlit = display_rgb(kUnlitColor);
     QImage* img = nullptr;

@@ -91,10 +91,12 @@ void BComPort::apply_line_settings(bool pty) {
     auto require = [&](bool ok, const QString& message) {
         if (!ok && !pty) throw EComPort(message);
     };
-    require(serial_.setBaudRate(baud_value(baud)), msg::kSetCommState);
-    require(serial_.setDataBits(qt_data_bits(byte_size)), msg::kSetCommState);
-    require(serial_.setParity(qt_parity(parity)), msg::kSetCommState);
-    require(serial_.setStopBits(stop_bits == StopBits::sb2 ? QSerialPort::TwoStop : QSerialPort::OneStop),
+    const LineSettings& settings = line();
+    require(serial_.setBaudRate(baud_value(settings.baud)), msg::kSetCommState);
+    require(serial_.setDataBits(qt_data_bits(settings.byte_size)), msg::kSetCommState);
+    require(serial_.setParity(qt_parity(settings.parity)), msg::kSetCommState);
+    require(serial_.setStopBits(settings.stop_bits == StopBits::sb2 ? QSerialPort::TwoStop
+                                                                    : QSerialPort::OneStop),
             msg::kSetCommState);
     require(serial_.setFlowControl(QSerialPort::NoFlowControl), msg::kSetCommState);
     serial_.clearError();
@@ -106,7 +108,7 @@ void BComPort::apply_line_settings(bool pty) {
 void BComPort::open() {
     if (serial_.isOpen() && !broken_) return;
     serial_.close(); // a handle whose device has gone is given up before the port opens afresh
-    const QString path = resolve_port_name(Port.trimmed());
+    const QString path = resolve_port_name(line().port.trimmed());
     if (path.isEmpty()) throw EComPort(msg::kNoSuchPort);
     const bool pty = is_pseudo_terminal(path);
     serial_.setPortName(path);
@@ -128,7 +130,7 @@ void BComPort::open() {
         refusal.error = serial_.error();
         serial_.clearError();
         if (refusal.error == QSerialPort::PermissionError) probe_access(refusal, path);
-        throw EComPort(open_error_message(refusal, Port.trimmed()));
+        throw EComPort(open_error_message(refusal, line().port.trimmed()));
     }
     // The input queue holds InBufSize bytes, as the line's driver queue does; the 80 %-full event drains it
     // before it is full. A bounded queue also lets the port take each arriving piece into the same buffer:

@@ -26,10 +26,11 @@ public:
     void discard_input() override;
 
     // The device went away while the port was open (every call fails until the port is reopened).
-    bool gone() const { return broken_; }
+    bool gone() const override { return broken_; }
 
     // The device path actually opened (after case-insensitive resolution).
-    QString opened_path() const { return serial_.portName(); }
+    QString opened_path() const override { return serial_.portName(); }
+    void delete_later() override { deleteLater(); }
 
 private:
     void on_ready_read();

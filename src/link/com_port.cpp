@@ -1,7 +1,5 @@
 #include "com_port.h"
 
-#include "line_settings.h"
-
 #include <algorithm>
 #include <array>
 
@@ -19,11 +17,7 @@ int baud_value(BaudRate rate) {
 }
 
 void ComPort::open_with(const LineSettings& line) {
-    Port = line.port;
-    baud = line.baud;
-    byte_size = line.byte_size;
-    parity = line.parity;
-    stop_bits = line.stop_bits;
+    set_line(line);
     open();
 }
 

@@ -3,6 +3,8 @@
 // count, and two events delivered on the UI thread. Failures are EComPort exceptions carrying Russian
 // messages.
 
+#include "line_settings.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -28,27 +30,6 @@ public:
     using MessageError::MessageError;
 };
 
-enum class BaudRate {
-    br1200,
-    br2400,
-    br4800,
-    br9600,
-    br14400,
-    br19200,
-    br38400,
-    br57600,
-    br115200,
-    br128000,
-    br256000
-};
-inline constexpr int kBaudRateCount = 11;
-enum class ByteSize { bs5, bs6, bs7, bs8 };
-enum class Parity { paNone, paEven, paOdd };
-enum class StopBits { sb1, sb2 };
-
-// Bits per second of a rate; its "config" token is "br" followed by them.
-int baud_value(BaudRate rate);
-
 namespace msg {
 inline const QString kNoSuchPort = QStringLiteral("Попытка открыть несуществующий COM-порт");
 inline const QString kPortBusy = QStringLiteral("Порт занят другой программой");
@@ -61,26 +42,26 @@ inline const QString kPortClosed = QStringLiteral("Порт не открыт");
 inline const QString kRegistry = QStringLiteral("Ошибка обращения к системному реестру");
 } // namespace msg
 
-struct LineSettings;
-
-// Abstract serial port. The poll cycle works against this; the program uses BComPort (QSerialPort), tests a
-// scripted fake.
+// The line as the poll cycle sees it, whatever carries it: a serial port (BComPort), a TCP connection to a
+// serial device server or a Modbus TCP gateway (NetPort), a scripted fake in tests. Each kind of link is one
+// implementation; what differs between the kinds are the virtual members below, whose defaults are those of a
+// plain serial line. LinkPort (BComPort1) picks the implementation from the port entry.
 class ComPort {
 public:
     virtual ~ComPort() = default;
 
-    QString Port = QStringLiteral("COM1");
-    BaudRate baud = BaudRate::br19200;
-    ByteSize byte_size = ByteSize::bs8;
-    Parity parity = Parity::paEven;
-    StopBits stop_bits = StopBits::sb1;
     int InBufSize = 2048;
     int OutBufSize = 2048;
 
-    // Does nothing when already open. Throws EComPort.
-    virtual void open() = 0;
+    // The port entry and the character frame the port opens with.
+    const LineSettings& line() const { return line_; }
+    // Takes the line's settings for the next open(); an open port keeps running with the ones it has.
+    void set_line(const LineSettings& line) { line_ = line; }
     // Takes the line's settings, then opens as open() does. Throws EComPort.
     void open_with(const LineSettings& line);
+
+    // Does nothing when already open. Throws EComPort.
+    virtual void open() = 0;
     // Does nothing when closed.
     virtual void close() = 0;
     virtual bool connected() const = 0;
@@ -94,10 +75,42 @@ public:
     // has more buffers than its input queue drops theirs too.
     virtual void discard_input();
 
+    // The device went away while the port was open; it may come back under the same name. A link that
+    // connects again by itself never says so.
+    virtual bool gone() const { return false; }
+    // What the port opened: the device path of a serial port (after case-insensitive resolution), the entry
+    // otherwise.
+    virtual QString opened_path() const { return line_.port; }
+    // The speed at which a reply's bytes come in, for the time its missing bytes still take: the line's
+    // speed. Behind a gateway it is the speed of the serial line there, which the line settings name as well.
+    virtual BaudRate reply_speed() const { return line_.baud; }
+    // A request written now leaves at once (a network link while its connection is up).
+    virtual bool sends_now() const { return connected(); }
+    // The link supervision has found the device silent: a link with a connection of its own makes it again;
+    // a serial line has nothing to do.
+    virtual void reconnect() {}
+    // Requests that never left, and received bytes dropped because the input queue was full.
+    virtual long dropped_requests() const { return 0; }
+    virtual long long dropped_bytes() const { return 0; }
+    // Deletes the port once control is back in the event loop: the port's own receive event may be running
+    // the code that gives it up. A port without events of its own goes at once.
+    virtual void delete_later() { delete this; }
+
     // Raised after bytes arrive, with the number waiting (at least 1).
     std::function<void(int)> OnRxChar;
     // Raised when the input queue is 80 % full.
     std::function<void()> OnRx80Full;
+    // What a link with a connection of its own says about it, in the operator's words: each failed attempt,
+    // a lost connection, and the connection made again after either.
+    std::function<void(const QString&)> on_link_note;
+    // Every change of such a connection: up (`reason` empty), or an attempt failed or the connection ended
+    // (`reason` says why, without the retry that follows).
+    std::function<void(bool up, const QString& reason)> on_connection;
+    // A request held while the connection was being made has gone out now that it is up.
+    std::function<void(const std::uint8_t* data, int count)> on_held_request_sent;
+
+private:
+    LineSettings line_;
 };
 
 } // namespace zenir

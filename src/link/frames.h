@@ -1,6 +1,7 @@
 #pragma once
 // The six requests of the master and the checks of their replies, built in tx_frame and checked in rx_frame.
 
+#include "clock_time.h"
 #include "com_port.h"
 #include "key_queue.h"
 #include "link_state.h"
@@ -10,11 +11,6 @@
 namespace zenir {
 
 enum class Request { Ident, DisplayRead, KeyWrite, KeyPageWrite, ClockRead, ClockWrite };
-
-// The PC's date and time as the clock write carries them (whole seconds).
-struct ClockTime {
-    std::uint16_t year = 0, month = 0, day = 0, hour = 0, min = 0, sec = 0;
-};
 
 // Builds the request in tx_frame, sets expect_len and appends the CRC. Returns the number of bytes to write.
 // The key writes carry the queued keys, the key mask write also asks for the page after page_no, the clock

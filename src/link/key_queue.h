@@ -4,6 +4,8 @@
 // of the cycle, another device address and setting the controller's clock. The panel pushes, the cycle takes
 // and retires; nothing else writes it.
 
+#include "keypad_table.h"
+
 #include <array>
 #include <cstdint>
 
@@ -25,9 +27,9 @@ public:
         return true;
     }
     // Bit `number` of the graphic display's key mask; false (dropped) while a key is in the mask already or
-    // the number lies outside the mask's 24 bits.
+    // the number lies outside the mask.
     bool push_mask_key(std::uint8_t number) {
-        if (key_bits_[0] + key_bits_[1] + key_bits_[2] != 0 || number >= 24) return false;
+        if (key_bits_[0] + key_bits_[1] + key_bits_[2] != 0 || number >= kKeyMaskBits) return false;
         key_bits_[number / 8] = static_cast<std::uint8_t>(1u << (number % 8));
         return true;
     }
@@ -73,8 +75,8 @@ public:
     // The key mask write of the graphic display leaves (in every cycle, with or without a key in it).
     void take_mask_write() {
         key_pending_ = true;
-        key_coil_ = 24;
-        key_count_ = 24;
+        key_coil_ = kFirstKeyCoil;
+        key_count_ = kKeyMaskBits;
         if (key_bits_[0] || key_bits_[1] || key_bits_[2]) key_mask_sent_ = true;
         key_sent_ = true;
     }

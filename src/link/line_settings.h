@@ -1,12 +1,31 @@
 #pragma once
-// The serial line's settings as one value: the port entry (a serial port name, or a TCP:/MBTCP: entry) and the
-// character frame. A port is opened with such a value.
-
-#include "com_port.h"
+// The serial line's settings as one value: the port entry (a serial port name, or a TCP:/MBTCP: entry) and
+// the character frame. A port is opened with such a value.
 
 #include <QString>
 
 namespace zenir {
+
+enum class BaudRate {
+    br1200,
+    br2400,
+    br4800,
+    br9600,
+    br14400,
+    br19200,
+    br38400,
+    br57600,
+    br115200,
+    br128000,
+    br256000
+};
+inline constexpr int kBaudRateCount = 11;
+enum class ByteSize { bs5, bs6, bs7, bs8 };
+enum class Parity { paNone, paEven, paOdd };
+enum class StopBits { sb1, sb2 };
+
+// Bits per second of a rate; its "config" token is "br" followed by them.
+int baud_value(BaudRate rate);
 
 struct LineSettings {
     QString port = QStringLiteral("COM1");

@@ -1,16 +1,8 @@
 #include "link_port.h"
 
-#include "bcomport.h"
-#include "net_port.h"
-
-#include <QObject>
+#include "link_kinds.h"
 
 namespace zenir {
-
-std::unique_ptr<ComPort> make_port(const QString& entry) {
-    if (link_kind(entry) == LinkKind::Serial) return std::make_unique<BComPort>();
-    return std::make_unique<NetPort>();
-}
 
 LinkPort::LinkPort(QObject* parent) : QObject(parent) {}
 LinkPort::~LinkPort() {
@@ -18,38 +10,36 @@ LinkPort::~LinkPort() {
 }
 
 void LinkPort::open() {
-    const LinkKind wanted = link_kind(Port);
+    const LinkKindRow& wanted = link_kind_row(line().port);
     if (link_ && link_->connected()) return;
-    if (!link_ || wanted != kind_) {
+    if (!link_ || &wanted != kind_) {
         retire();
-        link_ = make_port(Port);
-        kind_ = wanted;
-        link_->OnRxChar = [this](int count) {
-            if (OnRxChar) OnRxChar(count);
-        };
-        link_->OnRx80Full = [this] {
-            if (OnRx80Full) OnRx80Full();
-        };
-        if (auto* net = dynamic_cast<NetPort*>(link_.get())) {
-            net->on_link_note = [this](const QString& text) {
-                if (on_link_note) on_link_note(text);
-            };
-            net->on_connection = [this](bool up, const QString& reason) {
-                if (on_connection) on_connection(up, reason);
-            };
-            net->on_held_request_sent = [this](const std::uint8_t* data, int count) {
-                if (on_held_request_sent) on_held_request_sent(data, count);
-            };
-        }
+        link_ = wanted.make();
+        kind_ = &wanted;
+        make_link();
     }
-    link_->Port = Port;
-    link_->baud = baud;
-    link_->byte_size = byte_size;
-    link_->parity = parity;
-    link_->stop_bits = stop_bits;
     link_->InBufSize = InBufSize;
     link_->OutBufSize = OutBufSize;
-    link_->open();
+    link_->open_with(line());
+}
+
+// The events of the link are this port's events.
+void LinkPort::make_link() {
+    link_->OnRxChar = [this](int count) {
+        if (OnRxChar) OnRxChar(count);
+    };
+    link_->OnRx80Full = [this] {
+        if (OnRx80Full) OnRx80Full();
+    };
+    link_->on_link_note = [this](const QString& text) {
+        if (on_link_note) on_link_note(text);
+    };
+    link_->on_connection = [this](bool up, const QString& reason) {
+        if (on_connection) on_connection(up, reason);
+    };
+    link_->on_held_request_sent = [this](const std::uint8_t* data, int count) {
+        if (on_held_request_sent) on_held_request_sent(data, count);
+    };
 }
 
 // The link of the other kind may be the one whose receive event runs the settings-apply step that is
@@ -59,11 +49,11 @@ void LinkPort::retire() {
     link_->close();
     link_->OnRxChar = nullptr;
     link_->OnRx80Full = nullptr;
-    if (auto* object = dynamic_cast<QObject*>(link_.get())) {
-        link_.release();
-        object->deleteLater();
-    }
-    link_.reset();
+    link_->on_link_note = nullptr;
+    link_->on_connection = nullptr;
+    link_->on_held_request_sent = nullptr;
+    link_.release()->delete_later();
+    kind_ = nullptr;
 }
 
 void LinkPort::close() {
@@ -75,26 +65,31 @@ bool LinkPort::connected() const {
 }
 
 bool LinkPort::gone() const {
-    const auto* serial = dynamic_cast<const BComPort*>(link_.get());
-    return serial && serial->gone();
-}
-
-NetPort* LinkPort::net() const {
-    return dynamic_cast<NetPort*>(link_.get());
-}
-
-bool LinkPort::sends_now() const {
-    const NetPort* network = net();
-    return network ? network->sends_now() : connected();
-}
-
-void LinkPort::reconnect() {
-    if (NetPort* network = net()) network->reconnect();
+    return link_ && link_->gone();
 }
 
 QString LinkPort::opened_path() const {
-    const auto* serial = dynamic_cast<const BComPort*>(link_.get());
-    return serial ? serial->opened_path() : Port;
+    return link_ ? link_->opened_path() : line().port;
+}
+
+BaudRate LinkPort::reply_speed() const {
+    return link_ ? link_->reply_speed() : line().baud;
+}
+
+bool LinkPort::sends_now() const {
+    return link_ && link_->sends_now();
+}
+
+void LinkPort::reconnect() {
+    if (link_) link_->reconnect();
+}
+
+long LinkPort::dropped_requests() const {
+    return link_ ? link_->dropped_requests() : 0;
+}
+
+long long LinkPort::dropped_bytes() const {
+    return link_ ? link_->dropped_bytes() : 0;
 }
 
 ComPort& LinkPort::current(const QString& failure) {

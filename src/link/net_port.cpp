@@ -3,7 +3,7 @@
 #include <algorithm>
 
 namespace zenir {
-NetPort::NetPort(QObject* parent) : QObject(parent) {
+NetPort::NetPort(NetFraming framing, QObject* parent) : QObject(parent), framing_(framing), queue_(framing) {
     retry_.setSingleShot(true);
     connect_timeout_.setSingleShot(true);
     connect_timeout_.setInterval(kConnectMs);
@@ -27,11 +27,11 @@ NetPort::~NetPort() {
 
 void NetPort::open() {
     if (open_) return;
-    const auto parsed = parse_network_entry(Port);
+    const auto parsed = parse_network_entry(line().port);
     if (!parsed) throw EComPort(msg::kNoSuchPort);
     entry_ = *parsed;
     open_ = true;
-    queue_ = NetQueue(entry_.kind, InBufSize);
+    queue_ = NetQueue(framing_, InBufSize);
     since_attempt_.invalidate();
     troubled_ = false;
     attempt();

@@ -28,11 +28,13 @@ namespace zenir {
 class NetPort : public QObject, public ComPort {
     Q_OBJECT
 public:
-    explicit NetPort(QObject* parent = nullptr);
+    // A link that carries its frames as `framing` says: RTU frames for a TCP: entry, Modbus TCP frames for an
+    // MBTCP: entry.
+    explicit NetPort(NetFraming framing, QObject* parent = nullptr);
     ~NetPort() override;
 
-    // Parses Port (a network entry) and starts connecting. Throws EComPort "Попытка открыть несуществующий
-    // COM-порт" when Port is no valid network entry.
+    // Parses the entry of line() (a network entry) and starts connecting. Throws EComPort "Попытка открыть
+    // несуществующий COM-порт" when Port is no valid network entry.
     void open() override;
     void close() override;
     // The link is open (connected or trying to connect).
@@ -46,26 +48,21 @@ public:
     // The connection is up.
     bool online() const { return socket_.state() == QAbstractSocket::ConnectedState; }
     const NetworkEntry& entry() const { return entry_; }
+    NetFraming framing() const { return framing_; }
     // Requests that never left because there was no connection.
-    long dropped_requests() const { return dropped_; }
+    long dropped_requests() const override { return dropped_; }
     // Received bytes dropped because the input queue was full.
-    long long dropped_bytes() const { return queue_.dropped_bytes(); }
+    long long dropped_bytes() const override { return queue_.dropped_bytes(); }
     // A request written now leaves at once: the connection is up.
-    bool sends_now() const { return open_ && online(); }
+    bool sends_now() const override { return open_ && online(); }
+    void delete_later() override { deleteLater(); }
 
     // The link supervision has found the device silent. A connection that has been up for kRetryMs or more
     // is dropped and made again: it may be half-open (a NAT or firewall on the way forgot it) and would
     // otherwise be kept for ever. Does nothing while no connection is up.
-    void reconnect();
+    void reconnect() override;
 
-    // What is happening to the connection, in the operator's words: each failed attempt, a lost connection,
-    // and the connection made again after either.
-    std::function<void(const QString&)> on_link_note;
-    // Every change of the connection: up (`reason` empty), or an attempt failed or the connection ended
-    // (`reason` says why, without the retry that follows).
-    std::function<void(bool up, const QString& reason)> on_connection;
-    // A request held while the connection was being made has gone out now that it is up.
-    std::function<void(const std::uint8_t* data, int count)> on_held_request_sent;
+    // The connection tells what happens to it by on_link_note, on_connection and on_held_request_sent.
 
     // Shortest time between two connection attempts, and the longest an attempt may take.
     static constexpr int kRetryMs = 1000;
@@ -90,6 +87,7 @@ private:
     QTimer connect_timeout_;      // aborts an attempt that hangs
     QElapsedTimer since_attempt_; // invalid until the first attempt after open()
     NetworkEntry entry_;
+    NetFraming framing_;
     NetQueue queue_;
     std::optional<ByteVector> pending_; // a request written while the connection was being made
     std::array<char, 4096> in_{};       // bytes read from the connection, before the queue takes them

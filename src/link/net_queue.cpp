@@ -5,13 +5,14 @@
 
 namespace zenir {
 
-NetQueue::NetQueue(LinkKind kind, int capacity) : kind_(kind), capacity_(std::max(capacity, kMinCapacity)) {
+NetQueue::NetQueue(NetFraming framing, int capacity)
+    : framing_(framing), capacity_(std::max(capacity, kMinCapacity)) {
     in_.reserve(static_cast<std::size_t>(capacity_));
 }
 
 ByteVector NetQueue::outgoing(const std::uint8_t* rtu, int count) {
     if (count <= 0) return {};
-    if (kind_ != LinkKind::ModbusTcp) return ByteVector(rtu, rtu + count);
+    if (framing_ == NetFraming::Rtu) return ByteVector(rtu, rtu + count);
     // A reply still queued belongs to an earlier request: it must not be taken for this one.
     in_.clear();
     head_ = 0;
@@ -20,7 +21,7 @@ ByteVector NetQueue::outgoing(const std::uint8_t* rtu, int count) {
 
 int NetQueue::incoming(const std::uint8_t* data, int count) {
     if (count <= 0) return 0;
-    if (kind_ != LinkKind::ModbusTcp) return append(data, count);
+    if (framing_ == NetFraming::Rtu) return append(data, count);
     reply_.clear();
     codec_.feed(data, count, reply_);
     return append(reply_.data(), static_cast<int>(reply_.size()));

@@ -11,18 +11,21 @@
 
 #include "link_state.h"
 #include "mbap.h"
-#include "network_entry.h"
 
 #include <span>
 
 namespace zenir {
+
+// How requests and replies travel on a connection: as the RTU frames of the serial line, or in Modbus TCP
+// frames (MBAP header, no CRC).
+enum class NetFraming { Rtu, Mbap };
 
 class NetQueue {
 public:
     // At least one whole reply of the largest size fits, whatever capacity is asked for.
     static constexpr int kMinCapacity = kFrameSize;
 
-    explicit NetQueue(LinkKind kind = LinkKind::RtuOverTcp, int capacity = 2048);
+    explicit NetQueue(NetFraming framing = NetFraming::Rtu, int capacity = 2048);
 
     // The bytes to send for an RTU request frame (empty: nothing can be sent).
     ByteVector outgoing(const std::uint8_t* rtu, int count);
@@ -39,13 +42,13 @@ public:
     // Drops what is queued and any half-received frame: the connection was made, lost or closed.
     void reset();
 
-    LinkKind kind() const { return kind_; }
+    NetFraming framing() const { return framing_; }
     const MbapCodec& codec() const { return codec_; }
 
 private:
     int append(const std::uint8_t* data, int count);
 
-    LinkKind kind_;
+    NetFraming framing_;
     int capacity_;
     MbapCodec codec_;
     ByteVector in_;        // taken bytes before head_, waiting bytes from it

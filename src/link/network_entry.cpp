@@ -1,6 +1,9 @@
 #include "network_entry.h"
 
+#include "link_kinds.h"
+
 #include <cctype>
+#include <iterator>
 
 namespace zenir {
 namespace {
@@ -91,12 +94,6 @@ std::optional<std::uint16_t> parse_port(const QString& text) {
     return static_cast<std::uint16_t>(value);
 }
 
-struct Prefix {
-    const char* text;
-    LinkKind kind;
-};
-constexpr Prefix kPrefixes[] = {{"MBTCP:", LinkKind::ModbusTcp}, {"TCP:", LinkKind::RtuOverTcp}};
-
 bool is_ipv6(const QString& host) {
     return host.contains(QLatin1Char(':'));
 }
@@ -104,8 +101,11 @@ bool is_ipv6(const QString& host) {
 } // namespace
 
 QString NetworkEntry::entry() const {
-    const QString prefix = kind == LinkKind::ModbusTcp ? QStringLiteral("MBTCP:") : QStringLiteral("TCP:");
-    return prefix + endpoint().toUpper();
+    return QLatin1String(link_kind_row(kind).prefix) + endpoint().toUpper();
+}
+
+QString NetworkEntry::protocol() const {
+    return QLatin1String(link_kind_row(kind).protocol);
 }
 
 QString NetworkEntry::endpoint() const {
@@ -115,8 +115,8 @@ QString NetworkEntry::endpoint() const {
 
 bool looks_like_network_entry(const QString& text) {
     const QString t = trimmed_controls(text);
-    for (const auto& p : kPrefixes)
-        if (t.startsWith(QLatin1String(p.text), Qt::CaseInsensitive)) return true;
+    for (const LinkKindRow& row : link_kinds())
+        if (row.prefix && t.startsWith(QLatin1String(row.prefix), Qt::CaseInsensitive)) return true;
     return false;
 }
 
@@ -124,10 +124,10 @@ std::optional<NetworkEntry> parse_network_entry(const QString& text) {
     const QString t = trimmed_controls(text);
     NetworkEntry e;
     QString rest;
-    for (const auto& p : kPrefixes) {
-        if (t.startsWith(QLatin1String(p.text), Qt::CaseInsensitive)) {
-            e.kind = p.kind;
-            rest = t.mid(static_cast<int>(std::char_traits<char>::length(p.text)));
+    for (const LinkKindRow& row : link_kinds()) {
+        if (row.prefix && t.startsWith(QLatin1String(row.prefix), Qt::CaseInsensitive)) {
+            e.kind = row.kind;
+            rest = t.mid(static_cast<int>(std::char_traits<char>::length(row.prefix)));
             break;
         }
     }
@@ -163,6 +163,10 @@ QString normalized_port_entry(const QString& text) {
 LinkKind link_kind(const QString& entry) {
     const auto e = parse_network_entry(entry);
     return e ? e->kind : LinkKind::Serial;
+}
+
+bool has_line_settings(const QString& entry) {
+    return !parse_network_entry(entry).has_value();
 }
 
 QStringList remember_network_entry(const QStringList& recent, const QString& entry, int limit) {

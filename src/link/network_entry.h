@@ -2,8 +2,9 @@
 // Port entries that name a controller behind the network instead of a serial port:
 //   TCP:HOST:PORT    Modbus RTU frames carried unchanged over a TCP connection (a serial device server)
 //   MBTCP:HOST:PORT  Modbus TCP to a gateway (MBAP header, no CRC)
-// HOST is a host name, an IPv4 address or an IPv6 address in brackets; PORT is 1..65535. Entries are kept in
-// upper case like every port entry; host names are not case-sensitive.
+// The prefixes are rows of the table of link kinds (link_kinds.h). HOST is a host name, an IPv4 address or an
+// IPv6 address in brackets; PORT is 1..65535. Entries are kept in upper case like every port entry; host
+// names are not case-sensitive.
 
 #include <QString>
 #include <QStringList>
@@ -23,6 +24,8 @@ struct NetworkEntry {
     QString entry() const;
     // Host and port as the operator reads them in the status line: "PLC-7:4001", "[FE80::1]:502".
     QString endpoint() const;
+    // The kind of link as the status line names it: "RTU/TCP", "Modbus TCP".
+    QString protocol() const;
     // The host name to connect to (lower case; a name is not case-sensitive).
     QString connect_host() const { return host.toLower(); }
 };
@@ -30,6 +33,10 @@ struct NetworkEntry {
 // The kind of link an entry names; an entry that starts like a network entry but is not a valid one is
 // reported as Serial (it names no network link).
 LinkKind link_kind(const QString& entry);
+
+// The entry names a port with line settings of its own (speed, parity, stop bits): a serial port. A network
+// entry does not: the line behind a gateway is set up at the gateway.
+bool has_line_settings(const QString& entry);
 
 // Parses an entry, ignoring letter case and codes 0 to 32 at both ends. nullopt when the text is not a valid
 // network entry.

@@ -4,6 +4,10 @@
 
 namespace zenir {
 
+int last_poll_step(const ControllerModel* model) {
+    return model != nullptr && model->has_clock() ? 10 : 4;
+}
+
 QString slave_line_text(std::uint8_t slave_total, std::uint8_t slave_cur) {
     const DecimalText total(slave_total);
     if (slave_cur == 0) return QLatin1String("Slaves: ") % total.text() % QLatin1String(", Cur: Master");
@@ -81,7 +85,7 @@ void PollCycle::Timer1Timer() {
         } catch (...) {
             // The check's own receive meets the failure and reports it.
         }
-        if (const int more = wait_.extension_ms(waiting, port_.baud); more > 0) {
+        if (const int more = wait_.extension_ms(waiting, port_.reply_speed()); more > 0) {
             hooks_.timer1_start_once(more);
             return;
         }

@@ -17,6 +17,10 @@ namespace zenir {
 // "Slaves: 3, Cur: Master" / "Slaves: 3, Cur: SlaveID=2".
 QString slave_line_text(std::uint8_t slave_total, std::uint8_t slave_cur);
 
+// Last step of a cycle: 10 for a model with a clock (its steps follow the key write), 4 otherwise (also
+// before identification).
+int last_poll_step(const ControllerModel* model);
+
 // The poll cycle owns the link state; keys come in through the key queue, which it retires.
 class PollCycle {
 public:

@@ -4,8 +4,8 @@
 
 namespace zenir {
 
-ReplugWatch::ReplugWatch(ComPort& port, std::function<LineSettings()> line, QObject* parent)
-    : QObject(parent), present(&port_present), port_(port), line_(std::move(line)) {
+ReplugWatch::ReplugWatch(ComPort& port, QObject* parent)
+    : QObject(parent), present(&port_present), port_(port) {
     timer_.setObjectName(QStringLiteral("ReplugWatch"));
     timer_.setInterval(kIntervalMs);
     timer_.setTimerType(Qt::CoarseTimer);
@@ -15,7 +15,7 @@ ReplugWatch::ReplugWatch(ComPort& port, std::function<LineSettings()> line, QObj
 void ReplugWatch::start() {
     if (waiting()) return;
     timer_.start();
-    if (on_waiting) on_waiting(line_().port);
+    if (on_waiting) on_waiting(port_.line().port);
 }
 
 void ReplugWatch::stop() {
@@ -23,14 +23,13 @@ void ReplugWatch::stop() {
 }
 
 bool ReplugWatch::look() {
-    const LineSettings line = line_();
-    const QString& name = line.port;
+    const QString name = port_.line().port;
     bool back = present(name);
     if (back) {
         // Present is not yet usable: right after a plug the device may still be getting its permissions, or
         // another program may hold it. Such a port is looked at again a second later.
         try {
-            port_.open_with(line);
+            port_.open();
         } catch (const EComPort&) {
             back = false;
         }

@@ -5,7 +5,6 @@
 // port list.
 
 #include "com_port.h"
-#include "line_settings.h"
 
 #include <QObject>
 #include <QTimer>
@@ -16,11 +15,10 @@ namespace zenir {
 class ReplugWatch : public QObject {
     Q_OBJECT
 public:
-    // `line` gives the line settings in use at each look (a later apply may rename the port): the port
-    // awaited is the one they name, and it is opened with them.
-    ReplugWatch(ComPort& port, std::function<LineSettings()> line, QObject* parent = nullptr);
+    explicit ReplugWatch(ComPort& port, QObject* parent = nullptr);
 
-    // Starts waiting for the port that the line settings in use name. Does nothing when already waiting.
+    // Starts waiting for the port named by the port's name at each look (a later apply may rename it). Does
+    // nothing when already waiting.
     void start();
     void stop();
     bool waiting() const { return timer_.isActive(); }
@@ -39,7 +37,6 @@ public:
 
 private:
     ComPort& port_;
-    std::function<LineSettings()> line_;
     QTimer timer_;
 };
 

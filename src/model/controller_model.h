@@ -53,9 +53,4 @@ std::span<const ControllerModel> controller_models();
 // The caption of a row of the table, decoded from UTF-8 once (every identification takes it again).
 const QString& caption_text(const ControllerModel& row);
 
-// Last step of a poll cycle: 10 with the clock steps, 4 otherwise (also before identification).
-inline int last_poll_step(const ControllerModel* model) {
-    return model != nullptr && model->has_clock() ? 10 : 4;
-}
-
 } // namespace zenir

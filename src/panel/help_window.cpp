@@ -1,5 +1,8 @@
 #include "help_window.h"
 
+#include "keypad_table.h"
+#include "panel_scaler.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -9,55 +12,25 @@
 
 namespace zenir {
 
-QFont panel_font(int pixel_height, bool bold) {
-    QFont f;
-    // Narrow faces first: the stand-ins must fit the boxes laid out for the original face.
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                   QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial"),
-                   QStringLiteral("DejaVu Sans Condensed")});
-    f.setStyleHint(QFont::SansSerif);
-    f.setPixelSize(pixel_height);
-    f.setBold(bold);
-    return f;
-}
-
 namespace {
 
-enum class Ink { WindowText, Blue, Black };
+constexpr int kRowHeight = 16;
+constexpr int kGroupGap = 16;
+// Left edge of the help texts of each group of hot keys, right of the widest key name of the group.
+constexpr std::array<int, 6> kTextColumn = {0, 40, 96, 96, 40, 112};
 
-struct HelpLabel {
-    const char* name;
-    QRect box;
-    const char* text;
-    int height;
-    Ink ink;
-};
-
-const std::array<HelpLabel, 23> kLabels = {{
-    {"Label2", {80, 8, 150, 20}, "Горячие клавиши", 16, Ink::WindowText},
-    {"Label1", {8, 40, 27, 16}, "F2 -", 13, Ink::Blue},
-    {"Label3", {40, 40, 182, 16}, "показать окно настроек", 13, Ink::Black},
-    {"Label4", {8, 56, 27, 16}, "F3 -", 13, Ink::Blue},
-    {"Label5", {40, 56, 214, 16}, "показать/скрыть рамку окна", 13, Ink::Black},
-    {"Label6", {8, 72, 27, 16}, "F4 -", 13, Ink::Blue},
-    {"Label7", {40, 72, 225, 16}, "свернуть программу на полку", 13, Ink::Black},
-    {"Label8", {8, 88, 27, 16}, "F5 -", 13, Ink::Blue},
-    {"Label9", {40, 88, 147, 16}, "закрыть программу", 13, Ink::Black},
-    {"Label12", {8, 120, 67, 16}, "PageUp -", 13, Ink::Blue},
-    {"Label13", {96, 120, 149, 16}, "след. ID устройства", 13, Ink::Black},
-    {"Label14", {8, 136, 85, 16}, "PageDown -", 13, Ink::Blue},
-    {"Label15", {96, 136, 150, 16}, "пред. ID устройства", 13, Ink::Black},
-    {"Label16", {8, 152, 51, 16}, "Home -", 13, Ink::Blue},
-    {"Label17", {96, 152, 207, 16}, "след. Slave (если доступно)", 13, Ink::Black},
-    {"Label18", {8, 168, 37, 16}, "End -", 13, Ink::Blue},
-    {"Label19", {96, 168, 208, 16}, "пред. Slave (если доступно)", 13, Ink::Black},
-    {"Label10", {8, 200, 72, 16}, "P (англ.) -", 13, Ink::Blue},
-    {"Label11", {96, 200, 192, 16}, "сделать скриншот экрана", 13, Ink::Black},
-    {"Label20", {8, 224, 27, 16}, "F6 -", 13, Ink::Blue},
-    {"Label21", {40, 224, 182, 16}, "монитор связи и журнал обмена", 13, Ink::Black},
-    {"Label22", {8, 240, 27, 16}, "F7 -", 13, Ink::Blue},
-    {"Label23", {40, 240, 182, 16}, "поиск устройств на линии", 13, Ink::Black},
-}};
+QLabel* add_label(QWidget* parent, int number, const QString& text, int height, const QColor& ink) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("Label%1").arg(number));
+    label->setFont(panel_font(height));
+    if (ink.isValid()) {
+        QPalette lp = label->palette();
+        lp.setColor(QPalette::WindowText, ink);
+        label->setPalette(lp);
+    }
+    label->adjustSize();
+    return label;
+}
 
 } // namespace
 
@@ -66,31 +39,37 @@ TForm3::TForm3(QWidget* parent)
                           Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint |
                           Qt::CustomizeWindowHint) {
     setObjectName(QStringLiteral("Form3"));
-    setWindowTitle(QStringLiteral("Помощь (F1)"));
-    setFixedSize(327, 304);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, pal.color(QPalette::Button));
     setPalette(pal);
     setAutoFillBackground(true);
 
-    for (const auto& l : kLabels) {
-        auto* label = new QLabel(QString::fromUtf8(l.text), this);
-        label->setObjectName(QLatin1String(l.name));
-        label->setFont(panel_font(l.height));
-        QPalette lp = label->palette();
-        if (l.ink == Ink::Blue) lp.setColor(QPalette::WindowText, QColor(0, 0, 255));
-        if (l.ink == Ink::Black) lp.setColor(QPalette::WindowText, QColor(0, 0, 0));
-        label->setPalette(lp);
-        // A label grows to the right when the stand-in font is wider than the original face.
-        const int width = std::max(l.box.width(), label->sizeHint().width());
-        label->setGeometry(l.box.left(), l.box.top(), width, l.box.height());
+    add_label(this, 2, QStringLiteral("Горячие клавиши"), 16, {})->setGeometry(80, 8, 150, 20);
+    // One line per hot key, a group's lines together: the key's name in blue, what it does in black. The key
+    // that shows this window names it in the caption.
+    int top = 40 - kRowHeight;
+    int group = 0;
+    for (const HotKey& key : hot_keys()) {
+        if (key.group == 0) {
+            setWindowTitle(
+                QStringLiteral("%1 (%2)").arg(QString::fromUtf8(key.help), QString::fromUtf8(key.name)));
+            continue;
+        }
+        top += kRowHeight + (group != 0 && key.group != group ? kGroupGap : 0);
+        group = key.group;
+        QLabel* name = add_label(this, key.labels[0], QString::fromUtf8(key.name) + QStringLiteral(" -"), 13,
+                                 QColor(0, 0, 255));
+        name->setGeometry(8, top, name->width(), kRowHeight);
+        QLabel* text = add_label(this, key.labels[1], QString::fromUtf8(key.help), 13, QColor(0, 0, 0));
+        text->setGeometry(kTextColumn[static_cast<std::size_t>(group)], top, text->width(), kRowHeight);
     }
 
     auto* button = new QPushButton(QStringLiteral("Закрыть"), this);
     button->setObjectName(QStringLiteral("Button1"));
-    button->setGeometry(240, 264, 75, 25);
+    button->setGeometry(240, top + kRowHeight + kGroupGap, 75, 25);
     button->setDefault(true);
     connect(button, &QPushButton::clicked, this, &TForm3::Button1Click);
+    setFixedSize(327, button->geometry().bottom() + 1 + 15);
 }
 
 void TForm3::show_help() {

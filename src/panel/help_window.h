@@ -1,6 +1,6 @@
 #pragma once
-// The help window: the hot keys of the main window. One instance, hidden until F1, stays on top and does not
-// block the main window.
+// The help window: every hot key of the main window, made from the keypad table's hot keys. One instance,
+// hidden until F1, stays on top and does not block the main window.
 
 #include <QWidget>
 
@@ -24,9 +24,5 @@ protected:
 private:
     bool centred_ = false;
 };
-
-// Font of the program's labels: bold "MS Sans Serif" with the given character height in pixels; where that
-// face is missing the system's sans-serif stands in.
-QFont panel_font(int pixel_height, bool bold = true);
 
 } // namespace zenir

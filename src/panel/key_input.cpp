@@ -7,18 +7,6 @@
 
 namespace zenir {
 
-std::uint8_t six_key_coil(int button) {
-    // SpeedButton1..6 (set 1) and SpeedButton7..12 (set 2): ПУСК, СТОП and the four arrows.
-    static constexpr std::array<std::uint8_t, 12> coils = {24, 25, 28, 27, 26, 29, 24, 25, 27, 28, 29, 26};
-    return button >= 1 && button <= 12 ? coils[button - 1] : 0;
-}
-
-std::uint8_t ev_key_coil(int button) {
-    // sbtEV_1 bottom (down), sbtEV_2 left, sbtEV_3 right, sbtEV_4 top (up).
-    static constexpr std::array<std::uint8_t, 4> coils = {29, 27, 26, 28};
-    return button >= 1 && button <= 4 ? coils[button - 1] : 0;
-}
-
 namespace {
 const LinkState kNotIdentified;
 } // namespace
@@ -34,37 +22,16 @@ void KeyInput::latch_key(std::uint8_t number) {
     q_.push_mask_key(number);
 }
 
-void KeyInput::SpeedButtonClick(int number) {
-    if (number >= 1 && number <= 12) {
-        queue_key(six_key_coil(number));
-    } else if (number >= 13 && number <= 32) {
-        pad_key(static_cast<std::uint8_t>(number - 13));
-    }
-}
-
-void KeyInput::sbtEV_Click(int number) {
-    if (const auto coil = ev_key_coil(number)) queue_key(coil);
-}
-
-void KeyInput::pad_key(std::uint8_t number) {
-    if (link_->graphic_mode)
-        latch_key(number);
+void KeyInput::press(const PanelKey& key) {
+    if (link_->graphic_mode && keys_as_mask(key.keypad))
+        latch_key(key.number);
     else
-        queue_key(static_cast<std::uint8_t>(24 + number));
+        queue_key(key.coil());
 }
 
 bool KeyInput::twenty_key_coils() const {
     const ControllerModel* model = controller_model(link_->model);
     return model != nullptr && model->twenty_key_coils();
-}
-
-void KeyInput::arrow(std::uint8_t mask_key, std::uint8_t pad_coil, std::uint8_t six_key) {
-    if (link_->graphic_mode)
-        latch_key(mask_key);
-    else if (twenty_key_coils())
-        queue_key(pad_coil);
-    else
-        queue_key(six_key);
 }
 
 void KeyInput::select_unit(bool next) {
@@ -76,77 +43,83 @@ void KeyInput::select_unit(bool next) {
     else
         unit = cur == 0 ? link_->slave_total : static_cast<std::uint8_t>(cur - 1);
     // The twenty-key pad's coil write keeps the start coil of the last key write.
-    q_.push_unit(unit, twenty_key_coils() ? q_.key_coil() : 32);
+    q_.push_unit(unit, twenty_key_coils() ? q_.key_coil() : kUnitSelectCoil);
     if (actions_.slave_text) actions_.slave_text(slave_line_text(link_->slave_total, unit));
 }
 
 void KeyInput::FormKeyDown(int key, bool alt) {
-    // Numeric pad 1..9 in code order: the pad's digit keys sit on the controller's keys 2, 5, 8 (column
-    // 1, 2, 3 of the bottom row) and so on up.
-    static constexpr std::array<std::uint8_t, 9> numpad_keys = {2, 5, 8, 3, 6, 9, 4, 7, 10};
-    const ControllerModel* model = controller_model(link_->model);
-    const bool pad_model = model != nullptr && model->twenty_keys();
+    if (const HotKey* hot = hot_key_of(key)) {
+        run(*hot, alt);
+        return;
+    }
+    const PanelKey* pressed = key_of_pc_key(keypad_of(controller_model(link_->model)), key);
+    if (pressed == nullptr) return;
+    if (!pressed->held) {
+        press(*pressed);
+    } else if (!timer3_.isActive()) { // auto-repeat leaves the running count alone
+        held_ = pressed;
+        timer3_.start();
+    }
+}
 
-    if (key == vk::P) {
-        call(actions_.copy_display);
-    } else if (key == vk::F5) {
-        call(actions_.close_window);
-    } else if (key == vk::F6) {
-        call(actions_.toggle_monitor);
-    } else if (key == vk::F8) {
-        call(actions_.toggle_view);
-    } else if (key == vk::F9) {
+bool KeyInput::FormCtrlKeyDown(int qt_key) {
+    const HotKey* hot = ctrl_hot_key_of(qt_key);
+    if (hot != nullptr) run(*hot, false);
+    return hot != nullptr;
+}
+
+void KeyInput::run(const HotKey& key, bool alt) {
+    switch (key.action) {
+    case HotAction::Help:
+        return call(actions_.show_help);
+    case HotAction::Settings:
+        return call(actions_.show_settings);
+    case HotAction::Border:
+        return call(actions_.cycle_border);
+    case HotAction::Minimise:
+        if (!(alt && key.not_with_alt)) call(actions_.minimise);
+        return;
+    case HotAction::Close:
+        return call(actions_.close_window);
+    case HotAction::Copy:
+        return call(actions_.copy_display);
+    case HotAction::NextAddress:
+        q_.push_address(q_.next_dev_id() >= 247 ? 1 : static_cast<std::uint8_t>(q_.next_dev_id() + 1));
+        return;
+    case HotAction::PreviousAddress:
+        q_.push_address(q_.next_dev_id() <= 1 ? 247 : static_cast<std::uint8_t>(q_.next_dev_id() - 1));
+        return;
+    case HotAction::NextUnit:
+        return select_unit(true);
+    case HotAction::PreviousUnit:
+        return select_unit(false);
+    case HotAction::Monitor:
+        return call(actions_.toggle_monitor);
+    case HotAction::Scan:
+        return call(actions_.show_scan);
+    case HotAction::View:
+        return call(actions_.toggle_view);
+    case HotAction::ClockSync:
         q_.push_clock_sync();
-    } else if (key == vk::F4) {
-        if (!alt) call(actions_.minimise);
-    } else if (key == vk::F3) {
-        call(actions_.cycle_border);
-    } else if (key == vk::Next) {
-        const std::uint8_t id = q_.next_dev_id();
-        q_.push_address(id <= 1 ? 247 : static_cast<std::uint8_t>(id - 1));
-    } else if (key == vk::Prior) {
-        const std::uint8_t id = q_.next_dev_id();
-        q_.push_address(id >= 247 ? 1 : static_cast<std::uint8_t>(id + 1));
-    } else if (key == vk::Home) {
-        select_unit(true);
-    } else if (key == vk::End) {
-        select_unit(false);
-    } else if (key == vk::Left) {
-        arrow(12, 36, 27);
-    } else if (key == vk::Right) {
-        arrow(18, 42, 26);
-    } else if (key == vk::Up) {
-        arrow(14, 38, 28);
-    } else if (key == vk::Down) {
-        arrow(16, 40, 29);
-    } else if (pad_model && key == vk::Return) {
-        pad_key(19);
-    } else if (pad_model && (key == vk::Back || key == vk::Escape)) {
-        pad_key(17);
-    } else if (pad_model && (key == vk::Decimal || key == vk::Add || key == vk::Subtract)) {
-        pad_key(11);
-    } else if (pad_model && key == vk::Numpad0) {
-        pad_key(13);
-    } else if (pad_model && key > vk::Numpad0 && key <= vk::Numpad9) {
-        pad_key(numpad_keys[key - vk::Numpad0 - 1]);
-    } else if (pad_model && key == vk::S) {
-        if (!timer3_.isActive()) timer3_.start(); // auto-repeat leaves the running count alone
-    } else if (key == vk::F2) {
-        call(actions_.show_settings);
-    } else if (key == vk::F7) {
-        call(actions_.show_scan);
-    } else if (key == vk::F1) {
-        call(actions_.show_help);
+        return;
+    case HotAction::ScaleUp:
+    case HotAction::ScaleDown:
+    case HotAction::ScaleReset:
+        if (actions_.scale_step)
+            actions_.scale_step(key.action == HotAction::ScaleUp     ? +1
+                                : key.action == HotAction::ScaleDown ? -1
+                                                                     : 0);
+        return;
     }
 }
 
 void KeyInput::FormKeyUp(int key) {
-    if (key == vk::S) timer3_.stop();
+    if (is_long_press_key(key)) timer3_.stop();
 }
 
 void KeyInput::Timer3Timer() {
     timer3_.stop();
-    pad_key(15);
+    if (held_ != nullptr) press(*held_);
 }
 
 } // namespace zenir

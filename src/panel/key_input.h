@@ -1,10 +1,11 @@
 #pragma once
-// The controller's keys from the PC: key-button clicks and the keyboard map. A key press enters the key
-// queue only through queue_key (character displays) or latch_key (the graphic display's key mask); the
-// keyboard also carries the window functions, the device address, the slave unit, the graphic view and the
-// clock set.
+// The controller's keys from the PC: key-button clicks and the keyboard map, both taken from the keypad
+// table. A key press enters the key queue only through queue_key (character displays) or latch_key (the
+// graphic display's key mask); the hot keys carry the window functions, the device address, the slave unit,
+// the graphic view, the clock set and the panel's scale.
 
 #include "key_queue.h"
+#include "keypad_table.h"
 #include "link_state.h"
 
 #include <QString>
@@ -14,14 +15,6 @@
 class QTimer;
 
 namespace zenir {
-
-// Windows virtual-key codes the keyboard map uses.
-namespace vk {
-inline constexpr int Back = 8, Return = 13, Escape = 27, Prior = 33, Next = 34, End = 35, Home = 36,
-                     Left = 37, Up = 38, Right = 39, Down = 40, P = 80, S = 83, Numpad0 = 96, Numpad9 = 105,
-                     Add = 107, Subtract = 109, Decimal = 110, F1 = 112, F2 = 113, F3 = 114, F4 = 115,
-                     F5 = 116, F6 = 117, F7 = 118, F8 = 119, F9 = 120;
-} // namespace vk
 
 // Window functions the keyboard calls out to. Unset ones do nothing.
 struct KeyActions {
@@ -38,11 +31,9 @@ struct KeyActions {
     std::function<void()> toggle_view;
     // New text of the slave line; its visibility stays as it is.
     std::function<void(const QString&)> slave_text;
+    // Ctrl+Plus (+1), Ctrl+Minus (-1), Ctrl+0 (0): the panel's scale.
+    std::function<void(int)> scale_step;
 };
-
-// Coil of a six-key pad button: SpeedButton1..12 (kind 0) or sbtEV_1..4 (kind 1); 0 for no such button.
-std::uint8_t six_key_coil(int button);
-std::uint8_t ev_key_coil(int button);
 
 class KeyInput {
 public:
@@ -60,23 +51,21 @@ public:
     // Sets bit `number` of the key mask unless a key is in the mask already (then the press is dropped).
     void latch_key(std::uint8_t number);
 
-    // Click on SpeedButton<number> (1..32).
-    void SpeedButtonClick(int number);
-    // Click on sbtEV_<number> (1..4).
-    void sbtEV_Click(int number);
+    // A click on a key button, or its PC key: the key's coil is queued, or on the graphic display its bit of
+    // the key mask latched when its keypad travels as the mask.
+    void press(const PanelKey& key);
 
     // Key down with its Windows virtual-key code; only Alt of the shift state matters.
     void FormKeyDown(int key, bool alt);
-    // Key up: only the S key matters, it ends the long press.
+    // A key pressed with Ctrl held: true when it is one of the scale keys, which never reach the controller.
+    bool FormCtrlKeyDown(int qt_key);
+    // Key up: only the long-press key (S) matters, it ends the long press.
     void FormKeyUp(int key);
-    // The S key has been held for 1500 ms.
+    // The long-press key has been held for 1500 ms: its key is pressed.
     void Timer3Timer();
 
 private:
-    // Key n of the twenty-key pad.
-    void pad_key(std::uint8_t number);
-    // An arrow key: bit of the key mask, coil of the twenty-key pad, coil of the six-key pads.
-    void arrow(std::uint8_t mask_key, std::uint8_t pad_coil, std::uint8_t six_key);
+    void run(const HotKey& key, bool alt);
     // The identified model writes its twenty-key pad as single coils.
     bool twenty_key_coils() const;
     void select_unit(bool next);
@@ -87,6 +76,7 @@ private:
     KeyQueue& q_;
     const LinkState* link_;
     QTimer& timer3_;
+    const PanelKey* held_ = nullptr; // the key of the running long press
     KeyActions actions_;
 };
 

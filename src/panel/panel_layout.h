@@ -1,8 +1,8 @@
 #pragma once
 // The panels' geometry: each panel picture with the layout that goes with it (client area, the lost-link
-// frame's box, the display's place, the places of the six keys); the key buttons' boxes; the clock panel's
-// controls; the control strip's place and hot zones. Which panel a model has is its row's picture
-// (controller_model.h).
+// frame's box, the display's place, the places of the six keys); the clock panel's controls; the control
+// strip's place and hot zones. The key buttons' boxes are in the keypad table (keypad_table.h). Which panel a
+// model has is its row's picture (controller_model.h).
 
 #include "controller_model.h"
 
@@ -23,8 +23,9 @@ struct PanelLayout {
     QSize client;         // client area, the picture's size
     QRect lost_frame;     // Image4
     QPoint display_pos;   // Image1's top-left corner
-    // Places of SpeedButton1..6 on a panel that shows them; nullptr on the others, where they stay put.
-    const std::array<QPoint, 6>* six_keys;
+    // Places of the keys of the panel's keypad, in the keypad table's order, on a panel that moves them
+    // (SpeedButton1..6 of the blue panels); empty on the others, where the keys stay put.
+    std::span<const QPoint> key_places;
 };
 
 // The six panel pictures with their layouts, bottom to top.
@@ -36,17 +37,7 @@ inline const PanelLayout& panel_layout(std::uint8_t code) {
     return panel_layout(controller_model(code));
 }
 
-// Every key button with its box at start and its keypad set.
-struct KeyButtonInfo {
-    const char* name; // "SpeedButton1" .. "SpeedButton32", "sbtEV_1" .. "sbtEV_4"
-    QRect box;
-    std::uint8_t set;
-};
-std::span<const KeyButtonInfo> key_buttons();
-// Keypad set of a button name; 0 for a name that is no key button.
-std::uint8_t keypad_set_of(const QString& name);
-
-// Controls of the clock panel of model 10.
+// Controls of the clock panel of model 10, in the window's stacking order.
 enum class ClockColour { WindowText, Navy, Blue };
 struct ClockControl {
     const char* name;

@@ -1,5 +1,7 @@
 #include "windows_vk.h"
 
+#include "keypad_table.h"
+
 #include <QKeyEvent>
 #include <array>
 
@@ -16,6 +18,72 @@ int letter_vk(char c) {
     return c >= 'A' && c <= 'Z' ? c : 0;
 }
 
+struct KeyCode {
+    int key, code;
+};
+
+// Keys outside the letter and digit rows by evdev code.
+constexpr std::array<KeyCode, 23> kEvdevKeys = {{
+    {1, vk::Escape},  {11, '0'},          {14, vk::Back},     {15, vk::Tab},   {28, vk::Return},
+    {57, vk::Space},  {55, vk::Multiply}, {74, vk::Subtract}, {78, vk::Add},   {87, vk::F11},
+    {88, vk::F12},    {96, vk::Return},   {98, vk::Divide},   {102, vk::Home}, {103, vk::Up},
+    {104, vk::Prior}, {105, vk::Left},    {106, vk::Right},   {107, vk::End},  {108, vk::Down},
+    {109, vk::Next},  {110, vk::Insert},  {111, vk::Delete},
+}};
+
+// Numeric pad by evdev code: digits and decimal point with Num Lock on, the navigation keys with it off.
+struct PadKey {
+    int evdev, digit, nav;
+};
+constexpr std::array<PadKey, 11> kPadKeys = {{
+    {71, vk::Numpad7, vk::Home},
+    {72, vk::Numpad8, vk::Up},
+    {73, vk::Numpad9, vk::Prior},
+    {75, vk::Numpad4, vk::Left},
+    {76, vk::Numpad5, vk::Clear},
+    {77, vk::Numpad6, vk::Right},
+    {79, vk::Numpad1, vk::End},
+    {80, vk::Numpad2, vk::Down},
+    {81, vk::Numpad3, vk::Next},
+    {82, vk::Numpad0, vk::Insert},
+    {83, vk::Decimal, vk::Delete},
+}};
+
+// Qt keys on the numeric pad, and elsewhere (letters, digits and F keys aside).
+constexpr std::array<KeyCode, 6> kQtPadKeys = {{
+    {Qt::Key_Plus, vk::Add},
+    {Qt::Key_Minus, vk::Subtract},
+    {Qt::Key_Asterisk, vk::Multiply},
+    {Qt::Key_Slash, vk::Divide},
+    {Qt::Key_Period, vk::Decimal},
+    {Qt::Key_Comma, vk::Decimal},
+}};
+constexpr std::array<KeyCode, 17> kQtKeys = {{
+    {Qt::Key_Escape, vk::Escape},
+    {Qt::Key_Backspace, vk::Back},
+    {Qt::Key_Tab, vk::Tab},
+    {Qt::Key_Return, vk::Return},
+    {Qt::Key_Enter, vk::Return},
+    {Qt::Key_Space, vk::Space},
+    {Qt::Key_PageUp, vk::Prior},
+    {Qt::Key_PageDown, vk::Next},
+    {Qt::Key_End, vk::End},
+    {Qt::Key_Home, vk::Home},
+    {Qt::Key_Left, vk::Left},
+    {Qt::Key_Up, vk::Up},
+    {Qt::Key_Right, vk::Right},
+    {Qt::Key_Down, vk::Down},
+    {Qt::Key_Insert, vk::Insert},
+    {Qt::Key_Delete, vk::Delete},
+    {Qt::Key_Clear, vk::Clear},
+}};
+
+template <std::size_t N> int code_of(const std::array<KeyCode, N>& keys, int key) {
+    for (const KeyCode& k : keys)
+        if (k.key == key) return k.code;
+    return 0;
+}
+
 } // namespace
 
 int vk_from_evdev(int evdev, bool numpad_digits) {
@@ -27,137 +95,23 @@ int vk_from_evdev(int evdev, bool numpad_digits) {
     if (evdev >= 30 && evdev <= 38) return row2[evdev - 30];
     if (evdev >= 44 && evdev <= 50) return row3[evdev - 44];
     if (evdev >= 2 && evdev <= 10) return '1' + (evdev - 2);
-    if (evdev >= 59 && evdev <= 68) return 112 + (evdev - 59); // F1..F10
-    // Numeric pad: digits and decimal point with Num Lock on, the navigation keys with it off.
-    struct PadKey {
-        int evdev, digit, nav;
-    };
-    static constexpr std::array<PadKey, 11> pad = {{{71, 103, 36},
-                                                    {72, 104, 38},
-                                                    {73, 105, 33},
-                                                    {75, 100, 37},
-                                                    {76, 101, 12},
-                                                    {77, 102, 39},
-                                                    {79, 97, 35},
-                                                    {80, 98, 40},
-                                                    {81, 99, 34},
-                                                    {82, 96, 45},
-                                                    {83, 110, 46}}};
-    for (const auto& k : pad)
+    if (evdev >= 59 && evdev <= 68) return vk::F1 + (evdev - 59); // F1..F10
+    for (const PadKey& k : kPadKeys)
         if (k.evdev == evdev) return numpad_digits ? k.digit : k.nav;
-    switch (evdev) {
-    case 1:
-        return 27; // Esc
-    case 11:
-        return '0';
-    case 14:
-        return 8; // Backspace
-    case 15:
-        return 9; // Tab
-    case 28:
-        return 13; // Enter
-    case 57:
-        return 32; // Space
-    case 55:
-        return 106; // numeric pad *
-    case 74:
-        return 109; // numeric pad -
-    case 78:
-        return 107; // numeric pad +
-    case 87:
-        return 122; // F11
-    case 88:
-        return 123; // F12
-    case 96:
-        return 13; // numeric pad Enter
-    case 98:
-        return 111; // numeric pad /
-    case 102:
-        return 36; // Home
-    case 103:
-        return 38; // Up
-    case 104:
-        return 33; // PageUp
-    case 105:
-        return 37; // Left
-    case 106:
-        return 39; // Right
-    case 107:
-        return 35; // End
-    case 108:
-        return 40; // Down
-    case 109:
-        return 34; // PageDown
-    case 110:
-        return 45; // Insert
-    case 111:
-        return 46; // Delete
-    default:
-        return 0;
-    }
+    return code_of(kEvdevKeys, evdev);
 }
 
 int vk_from_qt_key(int key, bool keypad) {
     if (keypad) {
-        if (key >= Qt::Key_0 && key <= Qt::Key_9) return 96 + (key - Qt::Key_0);
-        switch (key) {
-        case Qt::Key_Plus:
-            return 107;
-        case Qt::Key_Minus:
-            return 109;
-        case Qt::Key_Asterisk:
-            return 106;
-        case Qt::Key_Slash:
-            return 111;
-        case Qt::Key_Period:
-        case Qt::Key_Comma:
-            return 110;
-        default:
-            break;
-        }
+        if (key >= Qt::Key_0 && key <= Qt::Key_9) return vk::Numpad0 + (key - Qt::Key_0);
+        if (const int code = code_of(kQtPadKeys, key)) return code;
     }
     if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;
     if (key >= Qt::Key_0 && key <= Qt::Key_9) return key;
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return 112 + (key - Qt::Key_F1);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return vk::F1 + (key - Qt::Key_F1);
     if (key >= 0x0410 && key <= 0x042F) return letter_vk(kRussianKeys[key - 0x0410]); // А..Я
     if (key >= 0x0430 && key <= 0x044F) return letter_vk(kRussianKeys[key - 0x0430]); // а..я
-    switch (key) {
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-        return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_PageUp:
-        return 33;
-    case Qt::Key_PageDown:
-        return 34;
-    case Qt::Key_End:
-        return 35;
-    case Qt::Key_Home:
-        return 36;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Insert:
-        return 45;
-    case Qt::Key_Delete:
-        return 46;
-    case Qt::Key_Clear:
-        return 12;
-    default:
-        return 0;
-    }
+    return code_of(kQtKeys, key);
 }
 
 int windows_vk(const QKeyEvent& event) {

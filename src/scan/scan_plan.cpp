@@ -39,7 +39,7 @@ int scan_wait_ms(BaudRate baud, int margin_ms) {
 }
 
 bool line_settings_apply_to(const QString& port) {
-    return link_kind(port) == LinkKind::Serial;
+    return has_line_settings(port);
 }
 
 int scan_wait_ms(const ScanPlan& plan, const LineSetting& line) {

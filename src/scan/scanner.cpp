@@ -49,13 +49,14 @@ bool Scanner::open_line() {
     progress_.line = line;
     try {
         port_.close();
-        port_.Port = plan_.port;
+        LineSettings settings = port_.line();
+        settings.port = plan_.port;
         if (plan_.line_settings_apply) {
-            port_.baud = line.baud;
-            port_.parity = line.parity;
-            port_.stop_bits = plan_.stop_bits;
+            settings.baud = line.baud;
+            settings.parity = line.parity;
+            settings.stop_bits = plan_.stop_bits;
         }
-        port_.open();
+        port_.open_with(settings);
         return true;
     } catch (const MessageError& e) {
         finish(ScanEnd::PortFailed, e.text());
@@ -151,7 +152,7 @@ void Scanner::timeout() {
     } catch (const MessageError&) {
         // As above.
     }
-    if (const int more = wait_.extension_ms(waiting, port_.baud); more > 0) {
+    if (const int more = wait_.extension_ms(waiting, port_.reply_speed()); more > 0) {
         timer_.start(more);
         return;
     }

@@ -89,7 +89,7 @@ TEST(NetworkApp, TypedEntryIsAppliedAndRememberedAndAMalformedOneIsRefused) {
     EXPECT_EQ(p.boxes.notices, QStringList{kTypedPortCaption + QStringLiteral(": ") +
                                            kBadNetworkEntryText.arg(QStringLiteral("TCP:127.0.0.1:0"))});
     EXPECT_EQ(config_line(dir, 2), second.toUtf8());
-    EXPECT_EQ(p.controller->port().Port, second);
+    EXPECT_EQ(p.controller->port().line().port, second);
     p.settings.hide();
     p.controller->FormCloseQuery();
 }
@@ -105,7 +105,7 @@ TEST(NetworkApp, EntryOfConfigFollowedByBlanksOrNulIsTheSameEntry) {
         p.controller->FormCreate();
         EXPECT_TRUE(p.boxes.notices.isEmpty()) << p.boxes.notices.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(p.settings.selected_port(), entry);
-        EXPECT_EQ(p.controller->port().Port, entry);
+        EXPECT_EQ(p.controller->port().line().port, entry);
         EXPECT_TRUE(run_until([&] { return p.s().model == 1 && !p.lost_frame_visible(); }));
         p.controller->FormCloseQuery();
     }

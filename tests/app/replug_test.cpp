@@ -48,7 +48,7 @@ TEST(Replug, PulledAdapterHaltsOnceWaitsQuietlyAndResumesWhenPluggedAgain) {
     ASSERT_TRUE(p.boxes.errors.isEmpty()) << p.boxes.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(p.boxes.notices.isEmpty()); // the link is listed: no "port not found" notice
     EXPECT_EQ(p.settings.selected_port(), link.toUpper());
-    EXPECT_EQ(p.controller->link_port().opened_path(), link);
+    EXPECT_EQ(p.controller->port().opened_path(), link);
     ASSERT_TRUE(run_until([&] { return p.s().model == 1 && !p.lost_frame_visible(); }));
 
     sim.reset(); // pulled: the line closes and its link goes
@@ -108,7 +108,7 @@ TEST(Replug, AdapterMissingAtStartIsAwaitedInsteadOfPollingAnotherPort) {
 
     sim::SimProcess sim({"--model", "7", "--static", "--persist"}, 5000ms, link.toStdString());
     ASSERT_TRUE(run_until([&] { return p.s().model == 7 && !p.lost_frame_visible(); }, 8000));
-    EXPECT_EQ(p.controller->link_port().opened_path(), link);
+    EXPECT_EQ(p.controller->port().opened_path(), link);
     EXPECT_TRUE(p.boxes.errors.isEmpty());
     std::uint8_t got[16];
     EXPECT_LE(::read(stranger.master, got, sizeof got), 0) << "a request went to another port";

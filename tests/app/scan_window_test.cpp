@@ -107,7 +107,7 @@ TEST(ScanWindow, F7ScansTheLinePausingPollingAndConnectAppliesAFoundDevice) {
 
     // Polling resumes with the settings in use: the same device is identified anew.
     EXPECT_FALSE(p.controller->cycle().paused());
-    EXPECT_EQ(p.controller->port().baud, BaudRate::br19200);
+    EXPECT_EQ(p.controller->port().line().baud, BaudRate::br19200);
     ASSERT_TRUE(p.polls(17, 5));
 
     // Double-click on the model-10 device: its settings are applied and written to "config".
@@ -181,7 +181,7 @@ TEST(ScanWindow, AWaitForAMissingAdapterRestsDuringAScanAndGoesOnAfterIt) {
     ASSERT_EQ(window.device_list->topLevelItemCount(), 1);
     EXPECT_EQ(window.device_list->topLevelItem(0)->text(0), QStringLiteral("4"));
     // The adapter in use is still missing: it is waited for again, without an error box.
-    EXPECT_EQ(p.controller->port().Port, awaited);
+    EXPECT_EQ(p.controller->port().line().port, awaited);
     EXPECT_TRUE(p.controller->replug_watch().waiting());
     EXPECT_EQ(p.label("lblInfo")->text(), kWaitingForPortText.arg(awaited));
     EXPECT_TRUE(p.boxes.errors.isEmpty()) << p.boxes.errors.join(QLatin1Char('\n')).toStdString();

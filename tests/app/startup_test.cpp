@@ -73,8 +73,7 @@ TEST(Startup, FirstRequestLeavesBeforeTheEventLoopRuns) {
 TEST(Startup, BusyPortIsReportedAndNothingIsSent) {
     PtyPair pty;
     BComPort other;
-    other.Port = pty.slave;
-    other.open();
+    other.open_with({.port = pty.slave});
     ProgramDir dir(pty.slave);
     Program p(dir.dir.path(), {pty.slave.toUpper()});
     p.controller->FormCreate();

@@ -102,7 +102,7 @@ TEST_P(ReaderTable, LoadSettingsReadsAsTheRuntime) {
         }
         // Nothing read is applied, the status line is not shown and the file stays as it was.
         EXPECT_EQ(state.dev_id, 0);
-        EXPECT_EQ(targets.in_use.config.port, QStringLiteral("COM1"));
+        EXPECT_EQ(port.line().port, QStringLiteral("COM1"));
         EXPECT_EQ(interval, 75);
         EXPECT_TRUE(events.empty());
         EXPECT_EQ(file_bytes(), c.file);
@@ -120,11 +120,12 @@ TEST_P(ReaderTable, LoadSettingsReadsAsTheRuntime) {
     EXPECT_EQ(state.dev_id, c.dev_id);
     EXPECT_EQ(keys.next_dev_id(), c.dev_id);
     EXPECT_EQ(dialog.address_field->value(), c.address_field);
-    EXPECT_EQ(targets.in_use.config.port, QString::fromUtf8(c.port));
+    EXPECT_EQ(port.line().port, QString::fromUtf8(c.port));
     EXPECT_EQ(dialog.port_list->currentIndex(), c.port_index);
-    EXPECT_EQ(targets.in_use.config.speed, c.baud);
-    EXPECT_EQ(targets.in_use.config.parity, c.parity);
-    EXPECT_EQ(targets.in_use.config.stop_bits, c.stop);
+    EXPECT_EQ(port.line().baud, c.baud);
+    EXPECT_EQ(port.line().parity, c.parity);
+    EXPECT_EQ(port.line().stop_bits, c.stop);
+    EXPECT_EQ(line_settings_of(targets.in_use.config), port.line());
     EXPECT_EQ(dialog.speed_list->currentIndex(), static_cast<int>(c.baud));
     EXPECT_EQ(dialog.parity_list->currentIndex(), static_cast<int>(c.parity));
     EXPECT_EQ(dialog.stop_bits_list->currentIndex(), static_cast<int>(c.stop));
@@ -216,7 +217,7 @@ TEST_F(LoadSettings, MissingFileWritesDefaultsAndSaysSo) {
     EXPECT_EQ(file_bytes(), QByteArray("5\r\n1\r\nCOM1\r\nbr19200\r\npaEven\r\nsb1\r\n100"));
     EXPECT_EQ(state.dev_id, 1);
     EXPECT_EQ(keys.next_dev_id(), 1);
-    EXPECT_EQ(targets.in_use.config.port, QStringLiteral("COM1"));
+    EXPECT_EQ(port.line().port, QStringLiteral("COM1"));
     EXPECT_EQ(interval, 100);
     EXPECT_EQ(state.status_text, QStringLiteral("ID=1, COM1, BR=19200, PA=Четный, SB=1"));
     ASSERT_EQ(boxes.notices.size(), 1U);
@@ -228,7 +229,7 @@ TEST_F(LoadSettings, MissingFileWritesDefaultsAndSaysSo) {
 TEST_F(LoadSettings, UnknownPortTakesFirstEntryAndWarnsBeforeTheStatusLine) {
     write_file("5\r\n3\r\nCOM7\r\nbr9600\r\npaEven\r\nsb1\r\n100");
     Load_settings(targets);
-    EXPECT_EQ(targets.in_use.config.port, QStringLiteral("COM1"));
+    EXPECT_EQ(port.line().port, QStringLiteral("COM1"));
     EXPECT_EQ(dialog.port_list->currentIndex(), 0);
     EXPECT_EQ(state.status_text, QStringLiteral("ID=3, COM1, BR=9600, PA=Четный, SB=1"));
     ASSERT_EQ(boxes.notices.size(), 1U);
@@ -243,7 +244,7 @@ TEST_F(LoadSettings, UnpluggedAdapterPortStaysNamedAndIsAwaited) {
         boxes.notices.clear();
         write_file(QStringLiteral("5\r\n3\r\n%1\r\nbr9600\r\npaEven\r\nsb1\r\n100").arg(named).toLatin1());
         Load_settings(targets);
-        EXPECT_EQ(targets.in_use.config.port, upper);
+        EXPECT_EQ(port.line().port, upper);
         EXPECT_EQ(dialog.port_list->currentIndex(), -1) << named;
         EXPECT_EQ(dialog.port_list->currentText(), upper);
         EXPECT_EQ(state.status_text, QStringLiteral("ID=3, %1, BR=9600, PA=Четный, SB=1").arg(upper));

@@ -26,7 +26,7 @@ class FakePort : public ComPort {
 public:
     explicit FakePort(Events& events) : events_(events) {}
     void open() override {
-        events_.push_back("open " + Port.toStdString());
+        events_.push_back("open " + line().port.toStdString());
         if (fail_open) throw EComPort(msg::kNoSuchPort);
         open_ = true;
     }

@@ -76,7 +76,7 @@ TEST_F(NetworkPorts, AppliedNetworkEntryIsWrittenAndReadBackWithItsStatusText) {
     ASSERT_TRUE(apply_clicked());
     targets.wanted = *handed;
     settings_apply_step(targets);
-    EXPECT_EQ(port.Port, QStringLiteral("MBTCP:PLC-7.PLANT:502"));
+    EXPECT_EQ(port.line().port, QStringLiteral("MBTCP:PLC-7.PLANT:502"));
     EXPECT_EQ(file_bytes().split('\n').value(2), QByteArray("MBTCP:PLC-7.PLANT:502\r"));
     EXPECT_EQ(state.status_text, QStringLiteral("ID=1, Modbus TCP PLC-7.PLANT:502"));
 
@@ -85,10 +85,11 @@ TEST_F(NetworkPorts, AppliedNetworkEntryIsWrittenAndReadBackWithItsStatusText) {
     TForm4 next;
     next.fill_ports({QStringLiteral("COM1")});
     SettingsTargets again = targets_for(state, next);
+    port.set_line(LineSettings{.port = QString()});
     boxes.notices.clear();
     Load_settings(again);
     EXPECT_EQ(next.selected_port(), QStringLiteral("MBTCP:PLC-7.PLANT:502"));
-    EXPECT_EQ(again.in_use.config.port, QStringLiteral("MBTCP:PLC-7.PLANT:502"));
+    EXPECT_EQ(port.line().port, QStringLiteral("MBTCP:PLC-7.PLANT:502"));
     EXPECT_TRUE(boxes.notices.empty());
     EXPECT_EQ(state.status_text, QStringLiteral("ID=1, Modbus TCP PLC-7.PLANT:502"));
 }

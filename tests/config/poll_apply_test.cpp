@@ -60,7 +60,7 @@ TEST_F(PollApply, WhilePollingTheApplyWaitsForTheCycleStart) {
     cycle.Timer1Timer(); // the reply times out, the cycle ends, the next one starts with the apply
     EXPECT_EQ(link.apply_settings, 0);
     EXPECT_EQ(link.dev_id, 12);
-    EXPECT_EQ(port.Port, QStringLiteral("COM3"));
+    EXPECT_EQ(port.line().port, QStringLiteral("COM3"));
     const Events tail(events.end() - 4, events.end());
     EXPECT_EQ(tail,
               (Events{"open COM3", "caption", "status line ID=12, COM3, BR=19200, PA=Четный, SB=1", "write"}))

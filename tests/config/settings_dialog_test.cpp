@@ -190,7 +190,7 @@ TEST_F(Dialog, ApplyThenBackKeepsTheNewSpeedInUseAndInTheFile) {
     EXPECT_TRUE(dialog.isVisible());
     dialog.back_button->click();
     EXPECT_EQ(dialog.speed_list->currentIndex(), 5);
-    EXPECT_EQ(port.baud, BaudRate::br115200);
+    EXPECT_EQ(port.line().baud, BaudRate::br115200);
     EXPECT_TRUE(port.connected());
     EXPECT_TRUE(file_bytes().contains("\r\nbr115200\r\n"));
 }
@@ -238,10 +238,10 @@ TEST_F(ApplyStep, RunsItsStepsInOrderAndTakesTheFieldsAsTheyAreNow) {
     EXPECT_EQ(file_bytes(), QByteArray("9\r\n17\r\nCOM3\r\nbr57600\r\npaNone\r\nsb2\r\n250"));
     EXPECT_EQ(state.dev_id, 17);
     EXPECT_EQ(keys.next_dev_id(), 17); // the PageUp address is replaced
-    EXPECT_EQ(port.Port, QStringLiteral("COM3"));
-    EXPECT_EQ(port.baud, BaudRate::br57600);
-    EXPECT_EQ(port.parity, Parity::paNone);
-    EXPECT_EQ(port.stop_bits, StopBits::sb2);
+    EXPECT_EQ(port.line().port, QStringLiteral("COM3"));
+    EXPECT_EQ(port.line().baud, BaudRate::br57600);
+    EXPECT_EQ(port.line().parity, Parity::paNone);
+    EXPECT_EQ(port.line().stop_bits, StopBits::sb2);
     EXPECT_EQ(state.status_text, QStringLiteral("ID=17, COM3, BR=57600, PA=Нет, SB=2"));
     EXPECT_EQ(state.apply_settings, 0);
     EXPECT_EQ(keys.id_change(), 0);
@@ -258,16 +258,14 @@ TEST_F(ApplyStep, AppliedFileReadsBackForEveryToken) {
         dialog.parity_list->setCurrentIndex(i % 3);
         dialog.stop_bits_list->setCurrentIndex(i % 2);
         apply_shown();
+        const LineSettings applied = port.line();
 
         TForm4 fresh;
         fresh.fill_ports({QStringLiteral("COM1"), QStringLiteral("COM3")});
         SettingsTargets reread = targets_for(state, fresh);
         Load_settings(reread);
-        const ConfigValues& read = reread.in_use.config;
-        EXPECT_EQ(read.speed, port.baud);
-        EXPECT_EQ(read.parity, port.parity);
-        EXPECT_EQ(read.stop_bits, port.stop_bits);
-        EXPECT_EQ(read.port, QStringLiteral("COM3"));
+        EXPECT_EQ(line_settings_of(reread.in_use.config), applied);
+        EXPECT_EQ(applied.port, QStringLiteral("COM3"));
         EXPECT_EQ(fresh.speed_list->currentIndex(), i);
         EXPECT_EQ(fresh.timeout_ms_field->value(), 250);
         EXPECT_EQ(fresh.splash_s_field->value(), 9);
@@ -277,23 +275,18 @@ TEST_F(ApplyStep, AppliedFileReadsBackForEveryToken) {
 }
 
 TEST_F(ApplyStep, ListsWithoutSelectionKeepTheSettingInUse) {
-    ConfigValues& in_use = targets.in_use.config;
-    in_use.port = QStringLiteral("COM10");
-    in_use.speed = BaudRate::br4800;
-    in_use.parity = Parity::paOdd;
-    in_use.stop_bits = StopBits::sb1;
-    Settings shown = dialog.shown();
-    shown.config.port = in_use.port;
-    shown.config.speed = in_use.speed;
-    shown.config.parity = in_use.parity;
-    shown.config.stop_bits = in_use.stop_bits;
-    dialog.edit(shown); // the window edits a copy of the settings in use
+    Settings in_use = dialog.shown();
+    in_use.config.port = QStringLiteral("COM10");
+    in_use.config.speed = BaudRate::br4800;
+    in_use.config.parity = Parity::paOdd;
+    in_use.config.stop_bits = StopBits::sb1;
+    dialog.edit(in_use); // the window edits a copy of the settings in use
     for (QComboBox* box : {dialog.port_list, dialog.speed_list, dialog.parity_list, dialog.stop_bits_list})
         box->setCurrentIndex(-1);
     apply_shown();
     EXPECT_EQ(file_bytes(), QByteArray("9\r\n17\r\nCOM10\r\nbr4800\r\npaOdd\r\nsb1\r\n250"));
-    EXPECT_EQ(port.Port, QStringLiteral("COM10"));
-    EXPECT_EQ(port.baud, BaudRate::br4800);
+    EXPECT_EQ(port.line().port, QStringLiteral("COM10"));
+    EXPECT_EQ(port.line().baud, BaudRate::br4800);
     EXPECT_EQ(state.status_text, QStringLiteral("ID=17, COM10, BR=4800, PA=Не четный, SB=1"));
 }
 

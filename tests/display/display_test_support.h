@@ -3,6 +3,7 @@
 // records its publications, and reply builders.
 
 #include "display_renderer.h"
+#include "link_state.h"
 
 #include <QDir>
 #include <QImage>

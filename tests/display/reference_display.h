@@ -4,6 +4,7 @@
 // renderer must produce exactly the same pixels.
 
 #include "display_renderer.h"
+#include "link_state.h"
 
 #include <QImage>
 #include <cstdint>

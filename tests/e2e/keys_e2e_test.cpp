@@ -2,7 +2,7 @@
 // writes on the wire, and its display follows; F8 on the graphic model, F9 on the clock model.
 #include "e2e_fixture.h"
 
-#include "panel_layout.h"
+#include "keypad_table.h"
 
 #include <QDateTime>
 #include <cstring>
@@ -11,8 +11,7 @@ namespace zenir::e2e {
 namespace {
 
 QPoint button_centre(const char* name) {
-    for (const auto& b : key_buttons())
-        if (std::strcmp(b.name, name) == 0) return b.box.center();
+    if (const PanelKey* key = panel_key(name)) return key->box.center();
     ADD_FAILURE() << "no key button " << name;
     return {};
 }

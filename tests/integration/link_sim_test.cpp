@@ -35,7 +35,7 @@ template <class Hooks = ProbeHooks> struct LinkWith {
         timer1.setInterval(timeout_ms);
         QObject::connect(&timer1, &QTimer::timeout, [this] { cycle.Timer1Timer(); });
         port.OnRxChar = [this](int n) { cycle.BComPort1RxChar(n); };
-        serial.Port = QString::fromStdString(path);
+        serial.set_line({.port = QString::fromStdString(path)});
         port.keep_kinds = true;
         s.dev_id = 1;
         keys.settle_address(1);

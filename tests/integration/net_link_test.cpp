@@ -6,7 +6,7 @@
 #include "link_monitor.h"
 #include "link_port.h"
 #include "link_probe.h"
-#include "net_port.h"
+#include "network_entry.h"
 #include "poll_cycle.h"
 #include "sim_process.h"
 
@@ -49,7 +49,7 @@ struct NetLink {
         QObject::connect(&timer1, &QTimer::timeout, [this] { cycle.Timer1Timer(); });
         port.OnRxChar = [this](int n) { cycle.BComPort1RxChar(n); };
         link.on_link_note = [this](const QString& text) { notes << text; };
-        link.Port = QString::fromStdString(entry);
+        link.set_line({.port = QString::fromStdString(entry)});
         port.keep_kinds = true;
         s.dev_id = 1;
         keys.settle_address(1);
@@ -60,7 +60,6 @@ struct NetLink {
         timer1.stop();
         port.close();
     }
-    NetPort& net() { return *dynamic_cast<NetPort*>(link.link()); }
     bool noted(const char* word) const {
         return std::any_of(notes.begin(), notes.end(),
                            [&](const QString& n) { return n.contains(QString::fromUtf8(word)); });
@@ -142,7 +141,7 @@ TEST(NetLink, RefusedAtStartThenTheServerAppears) {
         // Nobody listens: requests go nowhere, their replies count as missing, nothing halts.
         ASSERT_TRUE(run_until([&] { return n.hooks.lost_calls > 0; }, 5000)) << kind;
         EXPECT_TRUE(n.noted("Нет соединения")) << kind;
-        EXPECT_GT(n.net().dropped_requests(), 0);
+        EXPECT_GT(n.link.dropped_requests(), 0);
         EXPECT_EQ(n.s.link_halted, 0);
         EXPECT_EQ(n.hooks.error_boxes, 0);
         EXPECT_EQ(n.hooks.draws, 0);
@@ -180,7 +179,7 @@ TEST(NetLink, SilentHostCountsMissingRepliesOncePerTimeout) {
         EXPECT_EQ(n.s.link_halted, 0);
         EXPECT_EQ(n.hooks.error_boxes, 0);
         // Connected all along: every request went out and only identification was asked for.
-        EXPECT_EQ(n.net().dropped_requests(), 0);
+        EXPECT_EQ(n.link.dropped_requests(), 0);
         EXPECT_TRUE(std::all_of(n.port.kinds.begin(), n.port.kinds.end(),
                                 [](const std::string& k) { return k == "I"; }));
     }
@@ -197,7 +196,7 @@ TEST(NetLink, FloodingPeerIsDroppedBeyondTheQueueWhileTheEventLoopTurns) {
     tick.setInterval(1);
     QObject::connect(&tick, &QTimer::timeout, [&] {
         ++ticks;
-        most_waiting = std::max(most_waiting, n.net().input_count());
+        most_waiting = std::max(most_waiting, n.link.input_count());
     });
     tick.start();
     ASSERT_TRUE(run_until([&] { return peer.done(); }, 40000));
@@ -205,7 +204,7 @@ TEST(NetLink, FloodingPeerIsDroppedBeyondTheQueueWhileTheEventLoopTurns) {
     run_for(200);
     EXPECT_EQ(peer.sent(), kFlood);
     EXPECT_LE(most_waiting, n.link.InBufSize);
-    EXPECT_GT(n.net().dropped_bytes(), kFlood / 2);
+    EXPECT_GT(n.link.dropped_bytes(), kFlood / 2);
     EXPECT_GT(ticks_while_flooded, 10);
     EXPECT_GT(n.port.kinds.size(), 4u); // requests go on leaving
     EXPECT_EQ(n.s.link_halted, 0);

@@ -161,9 +161,9 @@ TEST(Mbap, ReplyOfTheNextRequestIsTakenAfterAStrayOne) {
 // The input queue of a network link holds at most its capacity: what arrives beyond it is dropped and
 // counted, and bytes are taken from the front in the order they came, however the pieces fall.
 TEST(NetQueue, InputIsBoundedAndTakenInOrder) {
-    NetQueue queue(LinkKind::RtuOverTcp, 300);
+    NetQueue queue(NetFraming::Rtu, 300);
     EXPECT_EQ(queue.capacity(), 300);
-    EXPECT_EQ(NetQueue(LinkKind::RtuOverTcp, 10).capacity(), NetQueue::kMinCapacity);
+    EXPECT_EQ(NetQueue(NetFraming::Rtu, 10).capacity(), NetQueue::kMinCapacity);
     Bytes flood(1000);
     for (std::size_t i = 0; i < flood.size(); ++i)
         flood[i] = static_cast<std::uint8_t>(i);

@@ -1,7 +1,6 @@
 // Waiting for a pulled port: it is reported back only once it is there and opens, and only once.
 #include "event_wait.h"
 #include "fake_port.h"
-#include "line_settings.h"
 #include "replug_watch.h"
 
 #include <gtest/gtest.h>
@@ -22,10 +21,9 @@ TEST(ReplugWatch, ReportsThePortBackOnlyWhenPresentAndOpen) {
     };
     for (const auto& c : cases) {
         FakePort port;
-        LineSettings line;
-        line.port = QStringLiteral("/DEV/SERIAL/BY-ID/USB-X");
+        port.set_line({.port = QStringLiteral("/DEV/SERIAL/BY-ID/USB-X")});
         port.fail_open = c.fail_open;
-        ReplugWatch watch(port, [&] { return line; });
+        ReplugWatch watch(port);
         QStringList asked, waited;
         int backs = 0;
         watch.present = [&](const QString& name) {
@@ -36,10 +34,10 @@ TEST(ReplugWatch, ReportsThePortBackOnlyWhenPresentAndOpen) {
         watch.on_waiting = [&](const QString& name) { waited << name; };
         watch.start();
         EXPECT_TRUE(watch.waiting()) << c.what;
-        EXPECT_EQ(waited, QStringList{line.port}) << c.what; // the status line says so at once
+        EXPECT_EQ(waited, QStringList{port.line().port}) << c.what; // the status line says so at once
 
         EXPECT_EQ(watch.look(), c.back) << c.what;
-        EXPECT_EQ(asked, QStringList{line.port}) << c.what;
+        EXPECT_EQ(asked, QStringList{port.line().port}) << c.what;
         EXPECT_EQ(backs, c.back ? 1 : 0) << c.what;
         EXPECT_EQ(port.is_open, c.back) << c.what;
         EXPECT_EQ(watch.waiting(), !c.back) << c.what;
@@ -49,9 +47,8 @@ TEST(ReplugWatch, ReportsThePortBackOnlyWhenPresentAndOpen) {
 
 TEST(ReplugWatch, LooksOnceASecondFromTheEventLoopAndFollowsARenamedPort) {
     FakePort port;
-    LineSettings line;
-    line.port = QStringLiteral("TTYUSB0");
-    ReplugWatch watch(port, [&] { return line; });
+    port.set_line({.port = QStringLiteral("TTYUSB0")});
+    ReplugWatch watch(port);
     QStringList asked;
     bool plugged = false;
     int backs = 0;
@@ -63,7 +60,7 @@ TEST(ReplugWatch, LooksOnceASecondFromTheEventLoopAndFollowsARenamedPort) {
     watch.start();
     watch.start(); // a second start while waiting changes nothing
     ASSERT_TRUE(run_until([&] { return asked.size() >= 1; }, 3000));
-    line.port = QStringLiteral("TTYUSB1"); // an apply chose another port meanwhile
+    port.set_line({.port = QStringLiteral("TTYUSB1")}); // an apply chose another port meanwhile
     plugged = true;
     ASSERT_TRUE(run_until([&] { return backs == 1; }, 3000));
     EXPECT_EQ(asked.last(), QStringLiteral("TTYUSB1"));

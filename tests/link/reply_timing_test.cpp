@@ -11,7 +11,7 @@ namespace {
 // Model 1 identified: a display read (37 bytes awaited) is in flight.
 struct DisplayRig : Rig {
     explicit DisplayRig(BaudRate baud = BaudRate::br19200) {
-        port.baud = baud;
+        port.set_line({.baud = baud});
         identify(1);
     }
     void feed_only(const Bytes& b) { port.feed(b); }

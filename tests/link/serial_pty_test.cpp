@@ -20,10 +20,9 @@ using namespace zenir::test;
 TEST(SerialPty, OpenWriteReceiveReadClose) {
     PtyPair pty;
     BComPort port;
-    port.Port = pty.slave.toUpper(); // names are kept upper-cased; they must still open
-    port.baud = BaudRate::br19200;
-    port.parity = Parity::paEven;
-    ASSERT_NO_THROW(port.open());
+    // Names are kept upper-cased; they must still open.
+    ASSERT_NO_THROW(
+        port.open_with({.port = pty.slave.toUpper(), .baud = BaudRate::br19200, .parity = Parity::paEven}));
     ASSERT_TRUE(port.connected());
     EXPECT_NO_THROW(port.open()); // opening an open port does nothing
 
@@ -57,19 +56,15 @@ TEST(SerialPty, OpensWhateverStateTheOtherSideLeft) {
     PtyPair pty;
     for (auto parity : {Parity::paEven, Parity::paOdd, Parity::paNone}) {
         BComPort port;
-        port.Port = pty.slave;
-        port.parity = parity;
-        port.stop_bits = StopBits::sb2;
-        EXPECT_NO_THROW(port.open());
+        EXPECT_NO_THROW(port.open_with({.port = pty.slave, .parity = parity, .stop_bits = StopBits::sb2}));
         EXPECT_TRUE(port.connected());
     }
 }
 
 TEST(SerialPty, MissingAndBusyPortsRaiseTheirMessages) {
     BComPort missing;
-    missing.Port = QStringLiteral("/dev/zenir-no-such-port");
     try {
-        missing.open();
+        missing.open_with({.port = QStringLiteral("/dev/zenir-no-such-port")});
         FAIL() << "opened a missing port";
     } catch (const EComPort& e) {
         EXPECT_EQ(e.text(), msg::kNoSuchPort);
@@ -77,10 +72,9 @@ TEST(SerialPty, MissingAndBusyPortsRaiseTheirMessages) {
 
     PtyPair pty;
     BComPort first, second;
-    first.Port = second.Port = pty.slave;
-    first.open();
+    first.open_with({.port = pty.slave});
     try {
-        second.open();
+        second.open_with({.port = pty.slave});
         FAIL() << "opened a busy port";
     } catch (const EComPort& e) {
         EXPECT_EQ(e.text(), msg::kPortBusy);
@@ -90,8 +84,7 @@ TEST(SerialPty, MissingAndBusyPortsRaiseTheirMessages) {
 TEST(SerialPty, VanishedPeerFailsTheNextWriteInsteadOfSpinning) {
     auto pty = std::make_unique<PtyPair>();
     BComPort port;
-    port.Port = pty->slave;
-    port.open();
+    port.open_with({.port = pty->slave});
     pty.reset(); // the controller's side goes away
     int events = 0;
     port.OnRxChar = [&](int) { ++events; };
@@ -136,8 +129,7 @@ TEST(PortList, ByIdLinkIsListedWithItsTargetAndOpens) {
     EXPECT_TRUE(port_may_return(it->name));
 
     BComPort port;
-    port.Port = it->name;
-    ASSERT_NO_THROW(port.open());
+    ASSERT_NO_THROW(port.open_with({.port = it->name}));
     EXPECT_EQ(port.opened_path(), link);
     port.close();
 

@@ -30,11 +30,17 @@ protected:
             .toggle_monitor = [this] { calls.push_back("monitor"); },
             .toggle_view = [this] { ++views; },
             .slave_text = [this](const QString& t) { slave_line = t; },
+            .scale_step = [this](int step) { calls.push_back("scale " + std::to_string(step)); },
         });
     }
     void set_model(std::uint8_t m) {
         link.model = m;
         link.graphic_mode = m == 9 ? 1 : 0;
+    }
+    void click(const char* id) {
+        const PanelKey* key = panel_key(id);
+        ASSERT_NE(key, nullptr) << id;
+        keys.press(*key);
     }
     void reset() {
         s = KeyQueue{};
@@ -165,6 +171,20 @@ TEST_F(KeyInputTest, PadKeysDoNothingOnSixKeyModels) {
     }
 }
 
+TEST_F(KeyInputTest, CtrlScaleKeysStepTheScaleOnly) {
+    const std::pair<int, const char*> ctrl[] = {{Qt::Key_Plus, "scale 1"},   {Qt::Key_Equal, "scale 1"},
+                                                {Qt::Key_Minus, "scale -1"}, {Qt::Key_Underscore, "scale -1"},
+                                                {Qt::Key_0, "scale 0"},      {Qt::Key_ParenRight, "scale 0"}};
+    for (auto [key, call] : ctrl) {
+        calls.clear();
+        EXPECT_TRUE(keys.FormCtrlKeyDown(key));
+        EXPECT_EQ(calls, std::vector<std::string>{call});
+    }
+    calls.clear();
+    EXPECT_FALSE(keys.FormCtrlKeyDown(Qt::Key_A));
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(KeyInputTest, AltF4DoesNothingHere) {
     keys.FormKeyDown(115, true);
     EXPECT_TRUE(calls.empty());
@@ -174,13 +194,13 @@ TEST_F(KeyInputTest, AltF4DoesNothingHere) {
 
 TEST_F(KeyInputTest, QueueDropsPressesWhileAWriteIsPending) {
     set_model(1);
-    keys.SpeedButtonClick(2);
-    keys.SpeedButtonClick(5);
+    click("SpeedButton2");
+    click("SpeedButton5");
     keys.FormKeyDown(37, false);
     EXPECT_EQ(s.key_pending(), 1);
     EXPECT_EQ(s.key_coil(), 25);
     s.retire_key_write(); // acknowledged
-    keys.SpeedButtonClick(5);
+    click("SpeedButton5");
     EXPECT_EQ(s.key_coil(), 26);
 }
 
@@ -189,23 +209,24 @@ TEST_F(KeyInputTest, ButtonsSendTheirCoils) {
                                        {7, 24}, {8, 25}, {9, 27}, {10, 28}, {11, 29}, {12, 26}};
     for (auto [button, coil] : six) {
         reset();
-        keys.SpeedButtonClick(button);
+        click(qPrintable(QStringLiteral("SpeedButton%1").arg(button)));
         EXPECT_EQ(s.key_coil(), coil) << button;
     }
     const std::pair<int, int> ev[] = {{1, 29}, {2, 27}, {3, 26}, {4, 28}};
     for (auto [button, coil] : ev) {
         reset();
-        keys.sbtEV_Click(button);
+        click(qPrintable(QStringLiteral("sbtEV_%1").arg(button)));
         EXPECT_EQ(s.key_coil(), coil) << button;
     }
     for (int button = 13; button <= 32; ++button) {
+        const QByteArray id = QStringLiteral("SpeedButton%1").arg(button).toLatin1();
         reset();
         set_model(8);
-        keys.SpeedButtonClick(button);
+        click(id.constData());
         EXPECT_EQ(s.key_coil(), 24 + button - 13) << button;
         reset();
         set_model(9);
-        keys.SpeedButtonClick(button);
+        click(id.constData());
         EXPECT_EQ(s.key_pending(), 0);
         EXPECT_EQ(mask_bit(s), button - 13) << button;
     }
@@ -266,7 +287,7 @@ TEST_F(KeyInputTest, HomeAndEndCycleThroughThreeUnits) {
     EXPECT_EQ(slave_line, "Slaves: 3, Cur: SlaveID=2");
     // A click after the acknowledged selection writes one coil with the value 1.
     s.retire_key_write();
-    keys.SpeedButtonClick(1);
+    click("SpeedButton1");
     EXPECT_EQ(s.key_count(), 1);
     EXPECT_EQ(s.key_bits()[0], 1);
 }

@@ -1,5 +1,6 @@
 // Layout switch per model: client area, picture, keypad set, lost-link frame, display place, strip, clocks.
 
+#include "keypad_table.h"
 #include "main_window.h"
 #include "panel_layout.h"
 
@@ -48,10 +49,11 @@ QWidget* child(TForm1& f, const QString& name) {
 // The key buttons shown, as keypad set numbers; fails when buttons of two sets show.
 int visible_set(TForm1& f) {
     int set = 0;
-    for (const auto& b : key_buttons()) {
-        if (!child(f, QLatin1String(b.name))->isVisibleTo(&f)) continue;
-        if (set != 0 && set != b.set) return -1;
-        set = b.set;
+    for (const PanelKey& k : panel_keys()) {
+        if (!child(f, QLatin1String(k.id))->isVisibleTo(&f)) continue;
+        const int keypad = static_cast<int>(k.keypad);
+        if (set != 0 && set != keypad) return -1;
+        set = keypad;
     }
     return set;
 }

@@ -214,7 +214,7 @@ TEST_F(WindowTest, SlaveLineAndClocks) {
     EXPECT_EQ(slave->pos(), QPoint(171, 5));
     link.has_slaves = 1;
     link.slave_total = 3;
-    form.key_queue().push_unit(1, 32);
+    form.key_queue().push_unit(1, kUnitSelectCoil);
     form.key_queue().retire_key_write();
     key(Qt::Key_Home);
     EXPECT_EQ(slave->text(), "Slaves: 3, Cur: SlaveID=2");
@@ -230,7 +230,7 @@ TEST_F(WindowTest, HelpWindowShowsWithoutBlockingAndHidesOnClose) {
     EXPECT_TRUE(help.isVisible());
     EXPECT_FALSE(help.isModal());
     EXPECT_EQ(help.windowTitle(), "Помощь (F1)");
-    EXPECT_EQ(help.size(), QSize(327, 304));
+    EXPECT_EQ(help.size(), QSize(327, 416));
     EXPECT_TRUE(help.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     auto* label = help.findChild<QLabel*>("Label10");
     ASSERT_NE(label, nullptr);
@@ -240,15 +240,15 @@ TEST_F(WindowTest, HelpWindowShowsWithoutBlockingAndHidesOnClose) {
     auto* f6 = help.findChild<QLabel*>("Label20");
     ASSERT_NE(f6, nullptr);
     EXPECT_EQ(f6->text(), "F6 -");
-    EXPECT_EQ(f6->pos(), QPoint(8, 224));
+    EXPECT_EQ(f6->pos(), QPoint(8, 232));
     auto* f7 = help.findChild<QLabel*>("Label22");
     ASSERT_NE(f7, nullptr);
     EXPECT_EQ(f7->text(), "F7 -");
-    EXPECT_EQ(f7->pos(), QPoint(8, 240));
+    EXPECT_EQ(f7->pos(), QPoint(8, 248));
     auto* scan = help.findChild<QLabel*>("Label23");
     ASSERT_NE(scan, nullptr);
     EXPECT_EQ(scan->text(), "поиск устройств на линии");
-    EXPECT_EQ(scan->pos(), QPoint(40, 240));
+    EXPECT_EQ(scan->pos(), QPoint(40, 248));
     auto* close = help.findChild<QPushButton*>("Button1");
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->text(), "Закрыть");

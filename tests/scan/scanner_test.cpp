@@ -63,7 +63,7 @@ ScanPlan plan(int first, int last, std::vector<LineSetting> lines = {{BaudRate::
 
 // Devices at 19200 8E1: address 3 (model 5, two slave units) and address 7 (model 10).
 Bytes two_devices(const Bytes& request, const FakePort& line) {
-    if (line.baud != BaudRate::br19200 || line.parity != Parity::paEven) return {};
+    if (line.line().baud != BaudRate::br19200 || line.line().parity != Parity::paEven) return {};
     if (request[0] == 3) return ident_reply(3, 2, 5);
     if (request[0] == 7) return ident_reply(7, 0, 10);
     return {};
@@ -87,7 +87,7 @@ TEST(Scanner, AsksEveryAddressWithTheIdentificationAndFindsTheDevicesThatAnswer)
     EXPECT_EQ(rig.found[0].line, (LineSetting{BaudRate::br19200, Parity::paEven}));
     EXPECT_EQ(rig.found[1].address, 7);
     EXPECT_EQ(rig.found[1].model, 10);
-    EXPECT_EQ(rig.port.Port, QStringLiteral("COM3"));
+    EXPECT_EQ(rig.port.line().port, QStringLiteral("COM3"));
     EXPECT_EQ(rig.progress.back().found, 2);
     EXPECT_EQ(rig.progress.back().asked, 8);
 }
@@ -133,12 +133,12 @@ TEST(Scanner, TriesEachLineSettingAndFindsADeviceOnlyAtItsOwn) {
     EXPECT_EQ(rig.asked.size(), 8u * 3 + 6u);
     EXPECT_EQ(rig.progress.back().total, 8 * 4 - 2);
     EXPECT_EQ(rig.port.opens, 4);
-    EXPECT_EQ(rig.port.baud, BaudRate::br38400);
+    EXPECT_EQ(rig.port.line().baud, BaudRate::br38400);
 }
 
 TEST(Scanner, ALinkWithoutLineSettingsIsAskedOverTheAddressesOnly) {
     ScanRig rig;
-    rig.port.baud = BaudRate::br57600;
+    rig.port.set_line({.baud = BaudRate::br57600});
     ScanPlan network = plan(1, 4,
                             {{BaudRate::br9600, Parity::paEven},
                              {BaudRate::br19200, Parity::paEven},
@@ -151,7 +151,7 @@ TEST(Scanner, ALinkWithoutLineSettingsIsAskedOverTheAddressesOnly) {
     EXPECT_EQ(rig.asked, (std::vector<int>{1, 2, 3, 4}));
     ASSERT_EQ(rig.found.size(), 1u);
     EXPECT_EQ(rig.found[0].address, 3);
-    EXPECT_EQ(rig.port.baud, BaudRate::br57600);
+    EXPECT_EQ(rig.port.line().baud, BaudRate::br57600);
     EXPECT_EQ(rig.port.opens, 1);
     EXPECT_EQ(rig.progress.front().ms_left, 4 * (kUnpacedReplyMs + kScanMarginMs));
 }

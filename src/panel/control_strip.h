@@ -1,0 +1,51 @@
+#pragma once
+// The control strip Image6 in the panel's top-right corner, with the scale choice imgScale to its left: shown
+// while the pointer is strictly inside its box, its icons' hot zones ask for the settings, the frame,
+// minimising, closing, the link monitor and the bus scan; the magnifier offers the scale steps that fit.
+
+#include <QImage>
+#include <QObject>
+#include <QPoint>
+
+class QLabel;
+class QWidget;
+
+namespace zenir {
+
+class PanelScaler;
+
+class ControlStrip : public QObject {
+    Q_OBJECT
+public:
+    ControlStrip(QWidget& window, PanelScaler& scaler);
+
+    // Places the strip for a client area of that width (unscaled), 5 pixels from its top and right edges.
+    void place(int client_width);
+    // The pointer rule at a client point reported by the panel: shown strictly inside its box, hidden
+    // outside.
+    void follow_pointer(QPoint p);
+    // A click at X, Y in the strip's unscaled pixels.
+    void click(int x, int y);
+
+signals:
+    void settings_clicked();
+    void border_clicked();
+    void minimise_clicked();
+    void close_clicked();
+    void monitor_clicked();
+    void scan_clicked();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void redraw(int percent);
+    void show_scale_menu();
+
+    PanelScaler& scaler_;
+    QImage picture_; // the strip's picture, enlarged dot by dot
+    QLabel* Image6 = nullptr;
+    QLabel* imgScale = nullptr;
+};
+
+} // namespace zenir

@@ -1,0 +1,34 @@
+#pragma once
+// The status line lblInfo in the panel's top-left corner: shown for 2 seconds (Timer4) when the connection's
+// summary changes, and afterwards only while the pointer is strictly inside its box.
+
+#include <QObject>
+#include <QPoint>
+#include <QTimer>
+
+class QLabel;
+class QWidget;
+
+namespace zenir {
+
+class PanelScaler;
+
+class StatusLine : public QObject {
+    Q_OBJECT
+public:
+    StatusLine(QWidget& window, PanelScaler& scaler);
+
+    // Restarts Timer4 and shows the text.
+    void show_text(const QString& text);
+    // Timer4 has run out: the line is hidden.
+    void Timer4Timer();
+    // The pointer rule at a client point reported by the panel; nothing changes while Timer4 runs.
+    void follow_pointer(QPoint p);
+
+    QTimer Timer4;
+
+private:
+    QLabel* lblInfo = nullptr;
+};
+
+} // namespace zenir
