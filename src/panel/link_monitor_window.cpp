@@ -45,6 +45,31 @@ LinkMonitorWindow::LinkMonitorWindow(LinkMonitor& monitor, QWidget* parent)
     setWindowTitle(QStringLiteral("Монитор связи (F6)"));
     setAttribute(Qt::WA_QuitOnClose, false);
 
+    QGroupBox* counters_box = make_counters();
+    plot_ = new HealthPlot(this);
+    make_frame_list();
+    QHBoxLayout* buttons = make_buttons();
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(counters_box);
+    top->addWidget(plot_, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(frames_, 1);
+    layout->addLayout(buttons);
+    resize(1000, 620);
+
+    choose_log_file = [this] {
+        return QFileDialog::getSaveFileName(this, QStringLiteral("Журнал обмена"),
+                                            QDir::home().filePath(QStringLiteral("zenir-traffic.log")),
+                                            QStringLiteral("Журнал (*.log);;Все файлы (*)"));
+    };
+
+    timer_.setInterval(kRefreshMs);
+    connect(&timer_, &QTimer::timeout, this, &LinkMonitorWindow::refresh);
+}
+
+QGroupBox* LinkMonitorWindow::make_counters() {
     auto* counters_box = new QGroupBox(QStringLiteral("Счётчики с начала связи"), this);
     counters_ = new QGridLayout(counters_box);
     add_counter(QStringLiteral("requests"), QStringLiteral("Запросы"));
@@ -64,9 +89,10 @@ LinkMonitorWindow::LinkMonitorWindow(LinkMonitor& monitor, QWidget* parent)
     reset->setObjectName(QStringLiteral("reset"));
     counters_->addWidget(reset, counters_->rowCount(), 1, Qt::AlignRight);
     connect(reset, &QPushButton::clicked, this, &LinkMonitorWindow::reset_counters);
+    return counters_box;
+}
 
-    plot_ = new HealthPlot(this);
-
+void LinkMonitorWindow::make_frame_list() {
     rows_ = new FrameListModel(kListLimit, this);
     frames_ = new QTreeView(this);
     frames_->setObjectName(QStringLiteral("frames"));
@@ -91,7 +117,9 @@ LinkMonitorWindow::LinkMonitorWindow(LinkMonitor& monitor, QWidget* parent)
         frames_->setColumnWidth(FrameListModel::kDirection, width("<-"));
         frames_->setColumnWidth(FrameListModel::kVerdict, width("exception 255"));
     }
+}
 
+QHBoxLayout* LinkMonitorWindow::make_buttons() {
     pause_ = new QPushButton(QStringLiteral("Пауза"), this);
     pause_->setObjectName(QStringLiteral("pause"));
     pause_->setCheckable(true);
@@ -113,24 +141,7 @@ LinkMonitorWindow::LinkMonitorWindow(LinkMonitor& monitor, QWidget* parent)
                        static_cast<QWidget*>(copy), static_cast<QWidget*>(record_)})
         buttons->addWidget(w);
     buttons->addWidget(log_path_, 1);
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(counters_box);
-    top->addWidget(plot_, 1);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(frames_, 1);
-    layout->addLayout(buttons);
-    resize(1000, 620);
-
-    choose_log_file = [this] {
-        return QFileDialog::getSaveFileName(this, QStringLiteral("Журнал обмена"),
-                                            QDir::home().filePath(QStringLiteral("zenir-traffic.log")),
-                                            QStringLiteral("Журнал (*.log);;Все файлы (*)"));
-    };
-
-    timer_.setInterval(kRefreshMs);
-    connect(&timer_, &QTimer::timeout, this, &LinkMonitorWindow::refresh);
+    return buttons;
 }
 
 LinkMonitorWindow::~LinkMonitorWindow() = default;

@@ -10,6 +10,8 @@
 #include <functional>
 
 class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QTreeView;
 class QPushButton;
@@ -48,6 +50,10 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // The parts of the window: the counters with their reset button, the frame list, the row of buttons.
+    QGroupBox* make_counters();
+    void make_frame_list();
+    QHBoxLayout* make_buttons();
     void add_counter(const QString& name, const QString& caption);
     void set_value(const QString& name, const QString& text);
     void reset_counters();
