@@ -92,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LinkState& s = cycle.state();
     hooks.state = &s;
     hooks.keys = &keys;
-    s.dev_id = keys.next_dev_id = 1;
+    s.dev_id = 1;
+    keys.settle_address(1);
     s.status_text = QStringLiteral("ID=1, MBTCP:127.0.0.1:502");
     const std::uint8_t model = static_cast<std::uint8_t>(in.byte() % 12);
     cycle.Processing();
@@ -137,18 +138,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (hooks.timer_running) cycle.Timer1Timer();
             break;
         case 4: // a key press
-            if (!keys.key_pending) {
-                keys.key_pending = 1;
-                keys.key_coil = static_cast<std::uint8_t>(24 + arg % 24);
-                keys.key_count = 1;
-                keys.key_bits[0] = 1;
-            }
+            keys.push_key(static_cast<std::uint8_t>(24 + arg % 24));
             break;
         case 5: // the connection is lost and made again
             port.queue.reset();
             break;
         case 6: // F9
-            keys.rtc_sync = 1;
+            keys.push_clock_sync();
             hooks.pc.year = 2025, hooks.pc.month = arg % 12 + 1u, hooks.pc.day = 1;
             break;
         case 7: // a reply of an earlier request alone is never taken

@@ -228,7 +228,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     hooks.state = &s;
     hooks.keys = &keys;
     hooks.port = &port;
-    s.dev_id = keys.next_dev_id = 1;
+    s.dev_id = 1;
+    keys.settle_address(1);
     s.status_text = QStringLiteral("ID=1, COM1, BR=19200, PA=Четный, SB=1");
     const std::uint8_t setup = in.byte();
     std::uint8_t model = static_cast<std::uint8_t>(setup % 13);
@@ -291,22 +292,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             }
             case 4: // a key press (or model 9's keypad mask)
-                if (!keys.key_pending) {
-                    keys.key_pending = 1;
-                    keys.key_coil = static_cast<std::uint8_t>(24 + arg % 24);
-                    keys.key_count = 1;
-                    keys.key_bits[0] = 1;
-                }
-                keys.key_bits[arg % 3] |= static_cast<std::uint8_t>(1u << (arg >> 5));
+                keys.push_key(static_cast<std::uint8_t>(24 + arg % 24));
+                keys.push_mask_key(static_cast<std::uint8_t>(arg % 3 * 8 + (arg >> 5) % 8));
                 break;
             case 5: // F9
-                keys.rtc_sync = 1;
+                keys.push_clock_sync();
                 hooks.pc.year = static_cast<std::uint16_t>(2000 + arg % 100);
                 hooks.pc.month = arg % 12 + 1u;
                 break;
             case 6: // PageUp / PageDown
-                keys.next_dev_id = static_cast<std::uint8_t>(1 + arg % 3);
-                keys.id_change = 1;
+                keys.push_address(static_cast<std::uint8_t>(1 + arg % 3));
                 break;
             case 7: // "OK" in the settings dialog
                 hooks.apply_address = static_cast<std::uint8_t>(1 + arg % 3);

@@ -54,7 +54,8 @@ Round poll(long long flood_bytes, int seconds, int quiet_ms) {
     QObject::connect(&timer1, &QTimer::timeout, [&] { cycle.Timer1Timer(); });
     link.OnRxChar = [&](int n) { cycle.BComPort1RxChar(n); };
     link.OnRx80Full = [&] { cycle.BComPort1Rx80Full(); };
-    cycle.state().dev_id = keys.next_dev_id = 1;
+    cycle.state().dev_id = 1;
+    keys.settle_address(1);
     link.open_with({.port = QStringLiteral("TCP:127.0.0.1:%1").arg(peer.port())});
     cycle.Processing();
 

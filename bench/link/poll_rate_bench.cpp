@@ -122,7 +122,8 @@ Result run_master(const std::string& port_path, double seconds, Watch watch = Wa
     QObject::connect(&timer1, &QTimer::timeout, [&] { cycle.Timer1Timer(); });
     port.OnRxChar = [&](int n) { cycle.BComPort1RxChar(n); };
     serial.set_line({.port = QString::fromStdString(port_path)});
-    s.dev_id = keys.next_dev_id = 1;
+    s.dev_id = 1;
+    keys.settle_address(1);
     port.open();
     cycle.Processing();
     // Warm up: identification and the first cycles.

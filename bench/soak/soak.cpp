@@ -114,7 +114,8 @@ public:
         port.OnRxChar = [this](int n) { event([&] { cycle.BComPort1RxChar(n); }); };
         port.OnRx80Full = [this] { event([&] { cycle.BComPort1Rx80Full(); }); };
         serial.set_line({.port = QString::fromStdString(port_path), .baud = BaudRate::br115200});
-        s.dev_id = keys.next_dev_id = 1;
+        s.dev_id = 1;
+        keys.settle_address(1);
         port.open();
         cycle.Processing();
     }

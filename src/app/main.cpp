@@ -88,9 +88,11 @@ int main(int argc, char** argv) {
 
         settings = std::make_unique<zenir::TForm4>();
         form = std::make_unique<zenir::TForm1>();
-        form->set_scale(zenir::initial_scale());
-        form->on_scale_chosen = &zenir::remember_scale;
         auto* controller = new zenir::MainController(*form, *settings, boxes); // owned by the main window
+        zenir::SettingsStore& store = controller->store();
+        store.set_config_file(config.file);
+        form->set_scale(zenir::initial_scale(store.scale()));
+        form->on_scale_chosen = [&store](int percent) { store.remember_scale(percent); };
         controller->program_dir = program_dir;
         controller->config_file = config.file;
         controller->config_notice = config.notice;

@@ -1,12 +1,20 @@
 #include "scan_session.h"
 
-#include "settings_dialog.h"
-
 namespace zenir {
 
-ScanSession::ScanSession(ComPort& port, PollCycle& cycle, TForm4& settings, MessageBoxes& boxes,
-                         QObject* parent)
-    : QObject(parent), port_(port), cycle_(cycle), settings_(settings), boxes_(boxes), scanner_(port) {
+Settings with_found_device(Settings base, const FoundDevice& d, const QString& port) {
+    base.config.port = port;
+    if (d.network_entry.isEmpty()) {
+        base.config.speed = d.line.baud;
+        base.config.parity = d.line.parity;
+        base.config.stop_bits = d.stop_bits;
+    }
+    base.config.address = d.address;
+    return base;
+}
+
+ScanSession::ScanSession(ComPort& port, PollCycle& cycle, MessageBoxes& boxes, QObject* parent)
+    : QObject(parent), port_(port), cycle_(cycle), boxes_(boxes), scanner_(port) {
     scanner_.on_found = [this](const FoundDevice& d) { window_.add_device(d); };
     scanner_.on_progress = [this](const ScanProgress& p) { window_.show_progress(p); };
     scanner_.on_finished = [this](ScanEnd end, const QString& message) { finished(end, message); };
@@ -27,7 +35,7 @@ void ScanSession::close() {
 }
 
 void ScanSession::show_window() {
-    QStringList ports = settings_.port_entries();
+    QStringList ports = port_entries ? port_entries() : QStringList();
     if (ports.isEmpty() && list_ports) {
         try {
             ports = list_ports();
@@ -73,16 +81,8 @@ void ScanSession::finished(ScanEnd end, const QString& message) {
 }
 
 void ScanSession::connect_device(const FoundDevice& d) {
-    ConfigValues values = settings_.values(config_values_of(port_.line()));
-    values.port = scanned_port_;
-    if (d.network_entry.isEmpty()) {
-        values.speed = d.line.baud;
-        values.parity = d.line.parity;
-        values.stop_bits = d.stop_bits;
-    }
-    values.address = d.address;
-    settings_.show_values(values);
-    settings_.apply_clicked(); // "Применить"
+    if (shown_settings && apply_settings)
+        apply_settings(with_found_device(shown_settings(), d, scanned_port_));
     // A scan still running ends now; the cycle start that follows applies the settings.
     cancel();
 }

@@ -1,47 +1,50 @@
 #pragma once
 // A bus scan from the running program: F7 opens "Поиск устройств"; Start pauses polling and lends the port to
-// the scanner; when the scan ends the port gets back the settings in use and polling starts again with the
-// identification. "Подключить" puts a found device's port, line settings and address into the settings
-// dialog and applies them exactly as its "Применить" does, which also rewrites "config".
+// the scanner; when the scan ends the port is opened again with the line settings in use and polling starts
+// again with the identification. "Подключить" hands the settings shown in the settings window, with the
+// found device's port, line settings and address, to be applied exactly as "Применить" applies them, which
+// also rewrites "config".
 
 #include "message_box.h"
 #include "poll_cycle.h"
 #include "scan_window.h"
 #include "scanner.h"
+#include "settings.h"
 
 #include <QObject>
 #include <functional>
 
 namespace zenir {
 
-class TForm4;
+// `base` with the found device's port, line settings (a serial line only) and address.
+Settings with_found_device(Settings base, const FoundDevice& device, const QString& port);
 
 class ScanSession : public QObject {
     Q_OBJECT
 public:
-    ScanSession(ComPort& port, PollCycle& cycle, TForm4& settings, MessageBoxes& boxes,
-                QObject* parent = nullptr);
+    ScanSession(ComPort& port, PollCycle& cycle, MessageBoxes& boxes, QObject* parent = nullptr);
     ~ScanSession() override;
 
     // F7: the window with the settings in use offered.
     void show_window();
     void start(const ScanPlan& plan);
     void cancel();
-    // The device's settings into the settings dialog, then "Применить".
+    // "Подключить": the device's settings are handed on to be applied.
     void connect_device(const FoundDevice& device);
 
     bool scanning() const { return scanner_.running(); }
     // The program closes: a running scan stops, and nothing is resumed.
     void close();
 
-    // The port's receive event while a scan runs.
-    void received(int count) { scanner_.received(count); }
-
     ScanWindow& window() { return window_; }
     Scanner& scanner() { return scanner_; }
 
-    // The port list offered (the settings dialog's, refreshed where it is empty).
+    // The port list offered: the settings window's entries, or where it has none the system's ports.
+    std::function<QStringList()> port_entries;
     std::function<QStringList()> list_ports;
+    // The settings shown in the settings window, and where "Подключить" hands its settings.
+    std::function<Settings()> shown_settings;
+    std::function<void(const Settings&)> apply_settings;
     // The scan has taken the port.
     std::function<void()> on_started;
     // How long the line may still carry the reply of the poll's request in flight (0: none in flight); the
@@ -56,12 +59,10 @@ private:
 
     ComPort& port_;
     PollCycle& cycle_;
-    TForm4& settings_;
     MessageBoxes& boxes_;
     Scanner scanner_;
     ScanWindow window_;
-    // The port's settings in use when the scan started.
-    LineSettings saved_line_;
+    LineSettings saved_line_; // the line settings in use when the scan started
     QString scanned_port_;
 };
 

@@ -3,12 +3,10 @@
 #include "config_file.h"
 #include "file_guard.h"
 #include "network_entry.h"
-#include "settings_dialog.h"
 
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QSaveFile>
 
 namespace zenir {
@@ -34,22 +32,6 @@ int add_network_entry(QComboBox* ports, const QString& text) {
     if (found >= 0) return found;
     ports->addItem(entry->entry());
     return ports->count() - 1;
-}
-
-bool take_typed_port(TForm4& dialog, MessageBoxes& boxes) {
-    QComboBox* ports = dialog.port_list;
-    if (ports->currentIndex() >= 0) return true;
-    const QString typed = ports->currentText().trimmed();
-    if (typed.isEmpty()) return true;
-    const int index = add_network_entry(ports, typed);
-    if (index >= 0) {
-        ports->setCurrentIndex(index);
-        return true;
-    }
-    // Any other text names no port of the list: the apply's own check says so.
-    if (!looks_like_network_entry(typed)) return true;
-    boxes.notice(kBadNetworkEntryText.arg(typed), kTypedPortCaption);
-    return false;
 }
 
 QStringList network_entry_of_config(const QString& path) {

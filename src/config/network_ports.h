@@ -12,8 +12,6 @@ class QComboBox;
 
 namespace zenir {
 
-class TForm4;
-
 inline const QString kBadNetworkEntryText = QStringLiteral(
     "Неверный сетевой адрес \"%1\". Укажите TCP:УЗЕЛ:ПОРТ или MBTCP:УЗЕЛ:ПОРТ, порт от 1 до 65535");
 inline const QString kTypedPortCaption = QStringLiteral("Внимание");
@@ -25,12 +23,6 @@ QStringList with_network_entries(const QStringList& serial_ports, const QStringL
 // Puts a valid network entry into the list (at its end) unless it is there already (letter case ignored);
 // returns its index, or -1 when the text is no valid network entry.
 int add_network_entry(QComboBox* ports, const QString& text);
-
-// Before "Применить" or "OK" call Settings: a text typed into the port box that selects no entry is taken
-// when it is a valid network entry (it joins the list and is selected); a text that is meant as a network
-// entry (TCP: or MBTCP:) but is not a valid one gets its notice, and false means the settings are not to be
-// applied. Any other text passes as it is: it names no port of the list, which the apply's own check reports.
-bool take_typed_port(TForm4& dialog, MessageBoxes& boxes);
 
 // The network entry that line 3 of the "config" file at `path` names, as a list of one; an empty list when
 // it names none or the file cannot be read.

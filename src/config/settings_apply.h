@@ -6,13 +6,12 @@
 #include "key_queue.h"
 #include "link_state.h"
 #include "message_box.h"
+#include "settings_store.h"
 
 #include <QString>
 #include <functional>
 
 namespace zenir {
-
-class TForm4;
 
 inline const QString kNoConfigText =
     QStringLiteral("Не найден файл конфигурации! Установлены настройки по умолчанию.");
@@ -26,43 +25,44 @@ inline const QString kAwaitedPortText = QStringLiteral(
 
 // What the configuration methods read and set.
 struct SettingsTargets {
-    LinkState& state; // dev_id, exe_dir, status_text, flags, caption_base
-    KeyQueue& keys;   // next_dev_id, id_change, the queued key
+    LinkState& state; // dev_id, status_text, flags, caption_base
+    KeyQueue& keys;   // the address to poll next, the queued key
     ComPort& port;    // BComPort1: its line settings; open and close
-    TForm4& dialog;   // the settings dialog's fields
     MessageBoxes& boxes;
+    SettingsStore& store;
     std::function<void(int)> set_poll_interval; // Timer1's interval in ms
     std::function<void()> timer1_stop;
     std::function<void()> show_status_line; // restart Timer4, put status_text into lblInfo, show it
     std::function<void(const QString&)> set_caption;
-    QString config_file = {}; // the settings file in use; empty: "config" in exe_dir
+    // The settings window: the entries of its port list, a network entry that joins it, and the copy it
+    // edits.
+    std::function<QStringList()> port_entries;
+    std::function<void(const QString&)> add_port_entry;
+    std::function<void(const Settings&)> edit;
+    Settings in_use = {}; // the settings in use
+    Settings wanted = {}; // handed back by the settings window; the next settings-apply step takes them
 };
 
 inline const QString kNoPortText = QStringLiteral("Не выбран COM-порт. Выберите порт в списке.");
 inline const QString kNoPortCaption = QStringLiteral("Внимание");
 
-// Path of "config" in the program directory (exe_dir ends with a separator).
-QString config_path(const LinkState& state);
-// The settings file the targets read and rewrite.
-QString config_path(const SettingsTargets& t);
-
-// Reads "config" from exe_dir (or writes the defaults when it is missing) and puts it into use: dev_id and
-// next_dev_id, the port name and line settings, Timer1's interval, the dialog's fields, status_text; shows
-// the port or missing-file notice and the status line. The dialog's port list must be filled before. Throws
+// Reads "config" (or writes the defaults when it is missing) and puts it into use: dev_id and next_dev_id,
+// the line settings in use, Timer1's interval, the settings window's copy, status_text; shows the port or
+// missing-file notice and the status line. The window's port list must be filled before. Throws
 // EInOutError; nothing read is applied then.
 void Load_settings(SettingsTargets& t);
 
-// Steps 1 to 7 of the settings-apply step: stop Timer1 and give it the dialog's time-out, close the port,
-// rewrite "config" from the dialog, set dev_id/next_dev_id, the port name and line settings and status_text,
-// open the port, clear apply_settings and id_change, set need_ident, filter_on from "Фильтр", clear
-// key_pending and key_sent, rebuild the caption. Throws EInOutError or EComPort; the steps after the failing
-// one do not run and apply_settings stays set. Showing the status line and poll_step := 1 follow in the poll
-// cycle.
+// Steps 1 to 7 of the settings-apply step, with the settings `wanted`: stop Timer1 and give it their
+// time-out, close the port, rewrite "config", set dev_id, the line settings in use and status_text, open the
+// port with them, clear apply_settings and id_change (next_dev_id := dev_id), set need_ident, filter_on from
+// "Фильтр", clear key_pending and key_sent, rebuild the caption. Throws EInOutError or EComPort; the steps
+// after the failing one do not run and apply_settings stays set. Showing the status line and poll_step := 1
+// follow in the poll cycle.
 void settings_apply_step(SettingsTargets& t);
 
-// The port an apply puts into use: the selected entry, or without a selection the port in use when the list
-// holds it; empty when there is none, and then nothing may be applied.
-QString port_to_apply(const TForm4& dialog, const ComPort& port);
+// The port an apply puts into use: `port` when the list holds it; empty when it does not, and then nothing
+// may be applied.
+QString port_to_apply(const QString& port, const QStringList& entries);
 
 // Shows in the settings window what "config" holds as far as it can be read, and changes nothing else, so
 // that "Применить" after a start-up that could not use the file keeps the user's settings. A port the list

@@ -3,9 +3,11 @@
 #include "line_tokens.h"
 #include "message_box.h"
 #include "network_entry.h"
+#include "network_ports.h"
 #include "port_box.h"
 #include "runtime_text.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -18,7 +20,6 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <algorithm>
-#include <exception>
 
 namespace zenir {
 
@@ -62,15 +63,6 @@ QComboBox* combo(QWidget* parent, const char* name, int x, int y, int w, int h, 
     c->addItems(items);
     c->setCurrentIndex(selected);
     return c;
-}
-
-std::uint8_t snap_index(const QComboBox* box) {
-    const int i = box->currentIndex();
-    return i < 0 || i > 254 ? 255 : static_cast<std::uint8_t>(i);
-}
-
-void put_index(QComboBox* box, std::uint8_t snap) {
-    box->setCurrentIndex(snap == 255 ? -1 : snap);
 }
 
 // The window's client area; a long port name adds a line under the buttons.
@@ -198,6 +190,32 @@ void TForm4::fill_ports(const QStringList& ports) {
     put_port_entries(*port_list, port_entries_of(ports), false);
 }
 
+bool TForm4::set_port_entries(const std::vector<PortEntry>& entries, bool keep_selection) {
+    return put_port_entries(*port_list, entries, keep_selection);
+}
+
+void TForm4::add_port_entry(const QString& entry) {
+    add_network_entry(port_list, entry);
+}
+
+bool TForm4::port_list_open() const {
+    return port_list->view()->isVisible();
+}
+
+void TForm4::edit(const Settings& settings) {
+    copy_ = settings;
+    show_values(settings.config);
+    if (port_list->currentIndex() < 0 && !settings.config.port.isEmpty())
+        port_list->setEditText(settings.config.port);
+}
+
+Settings TForm4::shown() const {
+    Settings s = copy_;
+    s.config = values(copy_.config);
+    s.filter = filter();
+    return s;
+}
+
 QStringList TForm4::port_entries() const {
     QStringList out;
     for (int i = 0; i < port_list->count(); ++i)
@@ -257,23 +275,12 @@ void TForm4::showEvent(QShowEvent* event) {
 }
 
 void TForm4::FormShow() {
-    snap_port = snap_index(port_list);
-    snap_speed = snap_index(speed_list);
-    snap_parity = snap_index(parity_list);
-    snap_stop = snap_index(stop_bits_list);
-    snap_splash = static_cast<std::uint8_t>(splash_s_field->value());
-    snap_address = static_cast<std::uint8_t>(address_field->value());
-    snap_timeout = static_cast<std::uint16_t>(timeout_ms_field->value());
+    snapshot_ = shown();
+    snapshot_.config.port = selected_port();
 }
 
 void TForm4::back_clicked() {
-    put_index(port_list, snap_port);
-    put_index(speed_list, snap_speed);
-    put_index(parity_list, snap_parity);
-    put_index(stop_bits_list, snap_stop);
-    splash_s_field->setValue(snap_splash);
-    address_field->setValue(snap_address);
-    timeout_ms_field->setValue(snap_timeout);
+    show_values(snapshot_.config);
     hide();
 }
 
@@ -293,12 +300,23 @@ void TForm4::ok_clicked() {
 }
 
 void TForm4::call_settings() {
-    if (!Settings) return;
-    try {
-        Settings();
-    } catch (const std::exception& e) {
-        QtMessageBoxes(this).error(QString::fromStdString(e.what()));
+    if (take_typed_port()) emit applied(shown());
+}
+
+bool TForm4::take_typed_port() {
+    if (port_list->currentIndex() >= 0) return true;
+    const QString typed = port_list->currentText().trimmed();
+    if (typed.isEmpty()) return true;
+    const int index = add_network_entry(port_list, typed);
+    if (index >= 0) {
+        port_list->setCurrentIndex(index);
+        return true;
     }
+    if (!looks_like_network_entry(typed)) return true;
+    QtMessageBoxes own(this);
+    (boxes ? *boxes : static_cast<MessageBoxes&>(own))
+        .notice(kBadNetworkEntryText.arg(typed), kTypedPortCaption);
+    return false;
 }
 
 } // namespace zenir

@@ -62,17 +62,17 @@ int build_request(LinkState& s, const KeyQueue& keys, Request r, std::uint8_t pa
                    static_cast<std::uint8_t>(s.disp_bytes / 2));
         break;
     case Request::KeyWrite:
-        put_header(s, kWriteCoils, keys.key_coil, keys.key_count);
+        put_header(s, kWriteCoils, keys.key_coil(), keys.key_count());
         f[6] = 0x01;
-        f[7] = keys.key_bits[0];
+        f[7] = keys.key_bits()[0];
         n = 8;
         break;
     case Request::KeyPageWrite:
         put_header(s, kWriteCoils, 24, 24);
         f[6] = 0x03;
-        f[7] = keys.key_bits[0];
-        f[8] = keys.key_bits[1];
-        f[9] = static_cast<std::uint8_t>((page_no + 1) * 16 + keys.key_bits[2]);
+        f[7] = keys.key_bits()[0];
+        f[8] = keys.key_bits()[1];
+        f[9] = static_cast<std::uint8_t>((page_no + 1) * 16 + keys.key_bits()[2]);
         n = 10;
         break;
     case Request::ClockRead:
@@ -141,7 +141,7 @@ bool body_header_good(const LinkState& s, const KeyQueue& keys, Request r, const
         return f[2] == s.disp_bytes;
     case Request::KeyWrite:
     case Request::KeyPageWrite:
-        return f[2] == 0 && f[3] == keys.key_coil && f[4] == 0 && f[5] == keys.key_count;
+        return f[2] == 0 && f[3] == keys.key_coil() && f[4] == 0 && f[5] == keys.key_count();
     case Request::ClockRead:
         return f[2] == 0x06;
     case Request::ClockWrite:
@@ -194,7 +194,7 @@ QString verdict_text(ReplyVerdict v) {
 
 ReplyVerdict check_reply(LinkState& s, const KeyQueue& keys, Request r) {
     const ReplyVerdict v = judge_reply(s, keys, r, s.rx_frame.data(), s.rx_count);
-    s.reply_ok = v.ok() ? 1 : 0;
+    s.reply_ok = v.ok();
     return v;
 }
 

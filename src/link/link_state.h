@@ -20,18 +20,18 @@ inline const QString kDefaultCaption = QStringLiteral("Дистанционны�
 struct LinkState {
     std::int32_t poll_step = 1;
     std::uint8_t dev_id = 0;
-    std::uint8_t apply_settings = 0;
-    std::uint8_t link_halted = 0;
-    std::uint8_t need_ident = 1;
+    bool apply_settings = false;
+    bool link_halted = false;
+    bool need_ident = true;
     std::uint8_t model = 0;
     std::uint8_t disp_bytes = 0;
     std::int32_t expect_len = 0;
     std::int32_t rx_count = 0;
-    std::uint8_t reply_ok = 0;
+    bool reply_ok = false;
     std::uint8_t miss_count = 0;
-    std::uint8_t filter_on = 1;
-    std::uint8_t graphic_mode = 0;
-    std::uint8_t has_slaves = 0;
+    bool filter_on = true;
+    bool graphic_mode = false;
+    bool has_slaves = false;
     std::uint8_t slave_total = 0;
     QString caption_base = kDefaultCaption;
     QString exe_dir;

@@ -27,7 +27,7 @@ template <class F> void PollCycle::guarded(F&& call) {
     try {
         call();
     } catch (...) {
-        s_.link_halted = 1;
+        s_.link_halted = true;
         hooks_.timer1_stop();
         hooks_.port_error_box();
         call_failed_ = true;
@@ -35,17 +35,15 @@ template <class F> void PollCycle::guarded(F&& call) {
 }
 
 void PollCycle::start_values() {
-    keys_.next_dev_id = s_.dev_id;
-    keys_.slave_cur = 0;
-    keys_.drop_key();
+    keys_.start(s_.dev_id);
     s_.poll_step = 1;
-    s_.link_halted = 0;
+    s_.link_halted = false;
     s_.miss_count = 0;
     s_.slave_total = 0;
-    s_.filter_on = 1;
-    s_.reply_ok = 0;
-    s_.has_slaves = 0;
-    s_.need_ident = 1;
+    s_.filter_on = true;
+    s_.reply_ok = false;
+    s_.has_slaves = false;
+    s_.need_ident = true;
 }
 
 void PollCycle::Processing() {
@@ -73,7 +71,7 @@ void PollCycle::Processing() {
     ++s_.poll_step;
     if (s_.poll_step > last_poll_step(controller_model(s_.model))) {
         if (observer_) observer_->cycle_ended();
-        s_.poll_step = (keys_.id_change || s_.apply_settings) ? 0 : 1;
+        s_.poll_step = (keys_.id_change() || s_.apply_settings) ? 0 : 1;
         if (!s_.link_halted) Processing();
     }
 }
@@ -125,10 +123,10 @@ void PollCycle::BComPort1Rx80Full() {
 }
 
 void PollCycle::Settings() {
-    s_.apply_settings = 1;
+    s_.apply_settings = true;
     if (paused_) return;
     if (s_.link_halted || stalled_) {
-        s_.link_halted = 0;
+        s_.link_halted = false;
         stalled_ = false;
         s_.poll_step = 0;
         Processing();
@@ -142,11 +140,11 @@ void PollCycle::pause() {
 
 void PollCycle::resume(bool port_open) {
     paused_ = false;
-    s_.link_halted = 0;
-    s_.need_ident = 1;
+    s_.link_halted = false;
+    s_.need_ident = true;
     keys_.drop_key();
     s_.miss_count = 0;
-    const bool take_over = s_.apply_settings || keys_.id_change;
+    const bool take_over = s_.apply_settings || keys_.id_change();
     stalled_ = !port_open && !take_over;
     if (stalled_) return;
     s_.poll_step = take_over ? 0 : 1;
@@ -183,7 +181,7 @@ void PollCycle::supervise() {
         hooks_.set_lost_frame_visible(false);
         s_.miss_count = 0;
     } else if (!s_.filter_on || s_.miss_count > 3) {
-        s_.need_ident = 1;
+        s_.need_ident = true;
         if (observer_) observer_->link_lost();
         hooks_.set_lost_frame_visible(true);
         s_.caption_base = kDefaultCaption;
@@ -202,9 +200,8 @@ void PollCycle::step0() {
             throw;
         }
     } else {
-        s_.dev_id = keys_.next_dev_id;
-        keys_.id_change = 0;
-        s_.need_ident = 1;
+        s_.dev_id = keys_.take_address();
+        s_.need_ident = true;
         keys_.drop_key();
         hooks_.set_caption(window_caption(s_));
         s_.status_text = status_text_with_address(s_.status_text, s_.dev_id);
@@ -219,31 +216,26 @@ void PollCycle::step1() {
 
 void PollCycle::identified(std::uint8_t slaves, std::uint8_t code) {
     if (slaves > 0) {
-        s_.has_slaves = 1;
+        s_.has_slaves = true;
         s_.slave_total = slaves;
         // A freshly identified device is addressed as its master unit, which is what the slave line says.
-        keys_.slave_cur = 0;
+        keys_.select_master();
         hooks_.set_slave_line(slave_line_text(s_.slave_total, 0), true);
     } else {
-        s_.has_slaves = 0;
+        s_.has_slaves = false;
         hooks_.set_slave_line(slave_line_text(0, 0), false);
     }
     const ControllerModel* row = controller_model(code);
     if (row == nullptr) return; // not a model we serve: identify again next cycle
 
-    s_.need_ident = 0;
+    s_.need_ident = false;
     s_.model = code;
     s_.caption_base = caption_text(*row);
     hooks_.set_caption(window_caption(s_));
     hooks_.set_lost_frame_visible(false);
-    keys_.key_pending = 0;
-    s_.graphic_mode = 0;
+    keys_.identified(row->graphic());
+    s_.graphic_mode = row->graphic();
     s_.disp_bytes = row->reply_bytes;
-    if (row->graphic()) {
-        s_.graphic_mode = 1;
-        keys_.key_mask_sent = 0;
-        keys_.key_bits = {0, 0, 0};
-    }
     hooks_.apply_layout(code);
 }
 
@@ -267,14 +259,10 @@ void PollCycle::step2() {
 
 void PollCycle::step3() {
     if (s_.graphic_mode) {
-        keys_.key_pending = 1;
-        keys_.key_coil = 24;
-        keys_.key_count = 24;
-        if (keys_.key_bits[0] || keys_.key_bits[1] || keys_.key_bits[2]) keys_.key_mask_sent = 1;
-        keys_.key_sent = 1;
+        keys_.take_mask_write();
         send(Request::KeyPageWrite);
-    } else if (keys_.key_pending) {
-        keys_.key_sent = 1;
+    } else if (keys_.key_pending()) {
+        keys_.take_key_write();
         send(Request::KeyWrite);
     } else {
         s_.poll_step = after_key_write();
@@ -284,13 +272,7 @@ void PollCycle::step3() {
 void PollCycle::step4() {
     s_.poll_step = after_key_write();
     check(Request::KeyWrite);
-    if (s_.reply_ok) {
-        if (keys_.key_mask_sent) {
-            keys_.key_bits = {0, 0, 0};
-            keys_.key_mask_sent = 0;
-        }
-        keys_.drop_key();
-    }
+    if (s_.reply_ok) keys_.retire_key_write();
     supervise();
 }
 
@@ -311,7 +293,7 @@ void PollCycle::step8() {
 }
 
 void PollCycle::step9() {
-    if (keys_.rtc_sync)
+    if (keys_.rtc_sync())
         send(Request::ClockWrite);
     else
         s_.poll_step = 11;
@@ -320,7 +302,7 @@ void PollCycle::step9() {
 void PollCycle::step10() {
     s_.poll_step = 11;
     check(Request::ClockWrite);
-    if (s_.reply_ok) keys_.rtc_sync = 0;
+    if (s_.reply_ok) keys_.retire_clock_sync();
     supervise();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// What the poll cycle needs from the window that owns it. The main window's controller implements these with
-// its timers, labels, renderers and layout; tests implement them with a recorder.
+// What the poll cycle needs from the line session that owns it: its timers, the settings-apply step, the
+// renderer and the PC clock, and the places where the cycle's effects leave it (the session turns them into
+// its signals); tests implement them with a recorder.
 
 #include "frames.h"
 
@@ -22,8 +23,8 @@ public:
 
     // Settings-apply branch of the cycle start: stop Timer1 and set its interval, close the port, rewrite
     // "config", set dev_id/next_dev_id and the line settings, open the port, clear apply_settings and
-    // id_change, set need_ident, filter_on from the dialog, drop a queued key and rebuild the caption. Throws
-    // (EComPort or a file error) and then leaves the rest undone.
+    // id_change, set need_ident, filter_on from the settings handed back, drop a queued key and rebuild the
+    // caption. Throws (EComPort or a file error) and then leaves the rest undone.
     virtual void settings_apply() = 0;
 
     // Status line: restart Timer4, put the status text into lblInfo and show it.
@@ -49,7 +50,8 @@ public:
     // The PC's time as last sampled, for the clock write.
     virtual ClockTime pc_time() const = 0;
 
-    // "Ошибка чтения/записи..." box after a port failure inside a poll step. Runs a nested event loop.
+    // A port failure inside a poll step (polling is halted already): the operator is to be told once the step
+    // has returned; nothing may run a nested event loop here.
     virtual void port_error_box() = 0;
 };
 

@@ -15,21 +15,15 @@ KeyInput::KeyInput(KeyQueue& keys, QTimer& timer3, KeyActions actions)
     : q_(keys), link_(&kNotIdentified), timer3_(timer3), actions_(std::move(actions)) {}
 
 void KeyInput::queue_key(std::uint8_t coil) {
-    if (q_.key_pending != 0) return;
-    q_.key_pending = 1;
-    q_.key_coil = coil;
-    q_.key_count = 1;
-    q_.key_bits[0] = 1;
+    q_.push_key(coil);
 }
 
 void KeyInput::latch_key(std::uint8_t number) {
-    if (q_.key_bits[0] + q_.key_bits[1] + q_.key_bits[2] != 0) return;
-    if (number >= kKeyMaskBits) return;
-    q_.key_bits[number / 8] = static_cast<std::uint8_t>(1u << (number % 8));
+    q_.push_mask_key(number);
 }
 
 void KeyInput::press(const PanelKey& key) {
-    if (link_->graphic_mode == 1 && keys_as_mask(key.keypad))
+    if (link_->graphic_mode && keys_as_mask(key.keypad))
         latch_key(key.number);
     else
         queue_key(key.coil());
@@ -41,19 +35,16 @@ bool KeyInput::twenty_key_coils() const {
 }
 
 void KeyInput::select_unit(bool next) {
-    if (link_->has_slaves != 1 || q_.key_pending != 0) return;
-    if (next) {
-        ++q_.slave_cur;
-        if (q_.slave_cur > link_->slave_total) q_.slave_cur = 0;
-    } else {
-        q_.slave_cur = q_.slave_cur == 0 ? link_->slave_total : static_cast<std::uint8_t>(q_.slave_cur - 1);
-    }
-    q_.key_pending = 1;
+    if (!link_->has_slaves || q_.key_pending()) return;
+    const std::uint8_t cur = q_.slave_cur();
+    std::uint8_t unit = 0;
+    if (next)
+        unit = cur >= link_->slave_total ? 0 : static_cast<std::uint8_t>(cur + 1);
+    else
+        unit = cur == 0 ? link_->slave_total : static_cast<std::uint8_t>(cur - 1);
     // The twenty-key pad's coil write keeps the start coil of the last key write.
-    if (!twenty_key_coils()) q_.key_coil = kUnitSelectCoil;
-    q_.key_count = 8;
-    q_.key_bits[0] = q_.slave_cur;
-    if (actions_.slave_text) actions_.slave_text(slave_line_text(link_->slave_total, q_.slave_cur));
+    q_.push_unit(unit, twenty_key_coils() ? q_.key_coil() : kUnitSelectCoil);
+    if (actions_.slave_text) actions_.slave_text(slave_line_text(link_->slave_total, unit));
 }
 
 void KeyInput::FormKeyDown(int key, bool alt) {
@@ -93,12 +84,10 @@ void KeyInput::run(const HotKey& key, bool alt) {
     case HotAction::Copy:
         return call(actions_.copy_display);
     case HotAction::NextAddress:
-        q_.next_dev_id = q_.next_dev_id >= 247 ? 1 : static_cast<std::uint8_t>(q_.next_dev_id + 1);
-        q_.id_change = 1;
+        q_.push_address(q_.next_dev_id() >= 247 ? 1 : static_cast<std::uint8_t>(q_.next_dev_id() + 1));
         return;
     case HotAction::PreviousAddress:
-        q_.next_dev_id = q_.next_dev_id <= 1 ? 247 : static_cast<std::uint8_t>(q_.next_dev_id - 1);
-        q_.id_change = 1;
+        q_.push_address(q_.next_dev_id() <= 1 ? 247 : static_cast<std::uint8_t>(q_.next_dev_id() - 1));
         return;
     case HotAction::NextUnit:
         return select_unit(true);
@@ -111,7 +100,7 @@ void KeyInput::run(const HotKey& key, bool alt) {
     case HotAction::View:
         return call(actions_.toggle_view);
     case HotAction::ClockSync:
-        q_.rtc_sync = 1;
+        q_.push_clock_sync();
         return;
     case HotAction::ScaleUp:
     case HotAction::ScaleDown:

@@ -1,13 +1,11 @@
 #pragma once
-// The panel's scale as the user chose it, kept per user beside the user's settings (zenir-screen.ini in the
-// user's configuration folder), never in "config"; without a choice, the step nearest to the screen's scale.
+// The panel's scale to start with: the user's remembered choice (kept by the settings store, never in
+// "config"), or without one the step nearest to the screen's scale.
 
 namespace zenir {
 
-// The scale to start with: the remembered choice, or the step nearest to the primary screen's logical
+// The remembered choice when it is a valid step, otherwise the step nearest to the primary screen's logical
 // resolution (96 dpi = 100 %).
-int initial_scale();
-// Remembers a choice for the next start.
-void remember_scale(int percent);
+int initial_scale(int remembered);
 
 } // namespace zenir

@@ -3,6 +3,7 @@
 #include "config_fixture.h"
 #include "line_tokens.h"
 #include "runtime_text.h"
+#include "settings_store.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -117,13 +118,14 @@ TEST_P(ReaderTable, LoadSettingsReadsAsTheRuntime) {
     }
     Load_settings(targets);
     EXPECT_EQ(state.dev_id, c.dev_id);
-    EXPECT_EQ(keys.next_dev_id, c.dev_id);
+    EXPECT_EQ(keys.next_dev_id(), c.dev_id);
     EXPECT_EQ(dialog.address_field->value(), c.address_field);
     EXPECT_EQ(port.line().port, QString::fromUtf8(c.port));
     EXPECT_EQ(dialog.port_list->currentIndex(), c.port_index);
     EXPECT_EQ(port.line().baud, c.baud);
     EXPECT_EQ(port.line().parity, c.parity);
     EXPECT_EQ(port.line().stop_bits, c.stop);
+    EXPECT_EQ(line_settings_of(targets.in_use.config), port.line());
     EXPECT_EQ(dialog.speed_list->currentIndex(), static_cast<int>(c.baud));
     EXPECT_EQ(dialog.parity_list->currentIndex(), static_cast<int>(c.parity));
     EXPECT_EQ(dialog.stop_bits_list->currentIndex(), static_cast<int>(c.stop));
@@ -214,7 +216,7 @@ TEST_F(LoadSettings, MissingFileWritesDefaultsAndSaysSo) {
     Load_settings(targets);
     EXPECT_EQ(file_bytes(), QByteArray("5\r\n1\r\nCOM1\r\nbr19200\r\npaEven\r\nsb1\r\n100"));
     EXPECT_EQ(state.dev_id, 1);
-    EXPECT_EQ(keys.next_dev_id, 1);
+    EXPECT_EQ(keys.next_dev_id(), 1);
     EXPECT_EQ(port.line().port, QStringLiteral("COM1"));
     EXPECT_EQ(interval, 100);
     EXPECT_EQ(state.status_text, QStringLiteral("ID=1, COM1, BR=19200, PA=Четный, SB=1"));
@@ -261,7 +263,7 @@ TEST_F(LoadSettings, FileErrorsCarryTheRuntimeMessage) {
         EXPECT_EQ(e.text(), io_msg::kAccessDenied);
     }
     // Missing "config" in a program directory where it cannot be created.
-    state.exe_dir = dir.path() + QStringLiteral("/no-such-dir/");
+    store.set_config_file(dir.path() + QStringLiteral("/no-such-dir/config"));
     try {
         Load_settings(targets);
         FAIL() << "no error";
@@ -269,6 +271,36 @@ TEST_F(LoadSettings, FileErrorsCarryTheRuntimeMessage) {
         EXPECT_EQ(e.text(), io_msg::kAccessDenied);
     }
     EXPECT_TRUE(events.empty());
+}
+
+// The store reads the settings of a "config" that holds more than its seven lines (the rest is not read) and
+// writes the seven lines back exactly; the recent network entries travel in the same value.
+TEST(SettingsStore, RoundTripOfAConfigWithMoreThanSevenLines) {
+    QTemporaryDir dir;
+    SettingsStore store(dir.filePath(kConfigFileName));
+    const QByteArray seven("9\r\n17\r\nCOM3\r\nbr57600\r\npaNone\r\nsb2\r\n250");
+    {
+        QFile f(store.config_file());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(seven + "\r\nfilter=0\r\n42\r\n");
+    }
+    EXPECT_TRUE(store.remember_link(QStringLiteral("TCP:127.0.0.1:5020")).isEmpty());
+    const QStringList ports{QStringLiteral("COM1"), QStringLiteral("COM3")};
+
+    const Settings read = store.read(ports);
+    EXPECT_EQ(format_config(read.config), seven);
+    EXPECT_EQ(read.config.speed, BaudRate::br57600);
+    EXPECT_EQ(read.config.timeout, 250);
+    EXPECT_TRUE(read.filter); // never stored: on at every start
+    EXPECT_EQ(read.recent_links, QStringList{QStringLiteral("TCP:127.0.0.1:5020")});
+
+    store.write_config(read.config);
+    QFile f(store.config_file());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), seven);
+    const Settings again = store.read(ports);
+    EXPECT_EQ(format_config(again.config), seven);
+    EXPECT_EQ(again.recent_links, read.recent_links);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "message_box.h"
 #include "settings_apply.h"
 #include "settings_dialog.h"
+#include "settings_store.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -70,10 +71,11 @@ class ConfigFixture : public ::testing::Test {
 protected:
     ConfigFixture() {
         state.exe_dir = dir.path() + QLatin1Char('/');
+        store.set_config_file(state.exe_dir + kConfigFileName);
         dialog.fill_ports({QStringLiteral("com1"), QStringLiteral("COM3"), QStringLiteral("COM10")});
     }
 
-    QString path() const { return config_path(state); }
+    QString path() const { return store.config_file(); }
 
     void write_file(const QByteArray& bytes) {
         QFile f(path());
@@ -86,33 +88,49 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // "Применить": the settings the window shows are the ones the next settings-apply step takes.
+    void hand_over(SettingsTargets& t) { t.wanted = dialog.shown(); }
+    void apply_shown(SettingsTargets& t) {
+        hand_over(t);
+        settings_apply_step(t);
+    }
+    void apply_shown() { apply_shown(targets); }
+
     QTemporaryDir dir;
     Events events;
     LinkState state;
     KeyQueue keys;
     FakePort port{events};
     FakeBoxes boxes{events};
+    SettingsStore store;
     TForm4 dialog;
     int interval = 75;
     QString caption;
-    // The targets of the configuration methods, with the link state they set.
-    SettingsTargets targets_for(LinkState& link) {
-        return {link,
-                keys,
-                port,
-                dialog,
-                boxes,
-                [this](int ms) {
-                    interval = ms;
-                    events.push_back("interval " + std::to_string(ms));
-                },
-                [this] { events.push_back("timer1 stop"); },
-                [this, &link] { events.push_back("status line " + link.status_text.toStdString()); },
-                [this](const QString& c) {
-                    caption = c;
-                    events.push_back("caption");
-                }};
+    // The targets of the configuration methods, with the link state they set and the settings window's side.
+    SettingsTargets targets_for(LinkState& link, TForm4& window) {
+        SettingsTargets t{
+            link,
+            keys,
+            port,
+            boxes,
+            store,
+            [this](int ms) {
+                interval = ms;
+                events.push_back("interval " + std::to_string(ms));
+            },
+            [this] { events.push_back("timer1 stop"); },
+            [this, &link] { events.push_back("status line " + link.status_text.toStdString()); },
+            [this](const QString& c) {
+                caption = c;
+                events.push_back("caption");
+            },
+            [&window] { return window.port_entries(); },
+            [&window](const QString& entry) { window.add_port_entry(entry); },
+            [&window](const Settings& shown) { window.edit(shown); }};
+        t.in_use.config.port = LineSettings{}.port;
+        return t;
     }
+    SettingsTargets targets_for(LinkState& link) { return targets_for(link, dialog); }
     SettingsTargets targets = targets_for(state);
 };
 

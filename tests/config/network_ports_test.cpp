@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <optional>
 
 using namespace zenir;
 using namespace zenir::test;
@@ -18,6 +19,17 @@ protected:
         dialog.port_list->setCurrentIndex(-1);
         dialog.port_list->lineEdit()->setText(text);
     }
+    // "Применить": whether the settings are handed back, and with which port.
+    bool apply_clicked() {
+        handed.reset();
+        dialog.apply_clicked();
+        return handed.has_value();
+    }
+    void SetUp() override {
+        dialog.boxes = &boxes;
+        QObject::connect(&dialog, &TForm4::applied, [this](const Settings& s) { handed = s; });
+    }
+    std::optional<Settings> handed;
 };
 
 } // namespace
@@ -42,7 +54,7 @@ TEST_F(NetworkPorts, TypedEntryIsTakenWhenValidAndExplainedOtherwise) {
         const QString typed = QString::fromUtf8(c.typed);
         type_port(typed);
         boxes.notices.clear();
-        EXPECT_EQ(take_typed_port(dialog, boxes), c.taken) << c.typed;
+        EXPECT_EQ(apply_clicked(), c.taken) << c.typed;
         EXPECT_EQ(dialog.selected_port(), QString::fromUtf8(c.selected)) << c.typed;
         if (c.notice) {
             ASSERT_EQ(boxes.notices.size(), 1u) << c.typed;
@@ -54,13 +66,15 @@ TEST_F(NetworkPorts, TypedEntryIsTakenWhenValidAndExplainedOtherwise) {
     EXPECT_EQ(dialog.port_list->count(), 5); // three serial ports and the two network entries
     // A listed port is taken as it is.
     dialog.port_list->setCurrentIndex(1);
-    EXPECT_TRUE(take_typed_port(dialog, boxes));
+    EXPECT_TRUE(apply_clicked());
     EXPECT_EQ(dialog.selected_port(), QStringLiteral("COM3"));
+    EXPECT_EQ(handed->config.port, QStringLiteral("COM3"));
 }
 
 TEST_F(NetworkPorts, AppliedNetworkEntryIsWrittenAndReadBackWithItsStatusText) {
     type_port(QStringLiteral("mbtcp:plc-7.plant:502"));
-    ASSERT_TRUE(take_typed_port(dialog, boxes));
+    ASSERT_TRUE(apply_clicked());
+    targets.wanted = *handed;
     settings_apply_step(targets);
     EXPECT_EQ(port.line().port, QStringLiteral("MBTCP:PLC-7.PLANT:502"));
     EXPECT_EQ(file_bytes().split('\n').value(2), QByteArray("MBTCP:PLC-7.PLANT:502\r"));
@@ -70,10 +84,7 @@ TEST_F(NetworkPorts, AppliedNetworkEntryIsWrittenAndReadBackWithItsStatusText) {
     // without the unknown-port notice.
     TForm4 next;
     next.fill_ports({QStringLiteral("COM1")});
-    SettingsTargets t = targets;
-    SettingsTargets again{
-        t.state,      t.keys, t.port, next, t.boxes, t.set_poll_interval, t.timer1_stop, t.show_status_line,
-        t.set_caption};
+    SettingsTargets again = targets_for(state, next);
     port.set_line(LineSettings{.port = QString()});
     boxes.notices.clear();
     Load_settings(again);

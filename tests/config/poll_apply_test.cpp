@@ -37,9 +37,9 @@ protected:
     PollApply() {
         dialog.port_list->setCurrentIndex(1);
         dialog.address_field->setValue(12);
-        link.exe_dir = state.exe_dir;
         link.dev_id = 4;
-        keys.next_dev_id = 4;
+        keys.settle_address(4);
+        hand_over(cycle_targets); // "Применить"
     }
     Hooks hooks{cycle_targets};
     PollCycle cycle{keys, port, hooks};

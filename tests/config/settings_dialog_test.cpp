@@ -121,8 +121,8 @@ using Dialog = ConfigFixture;
 TEST_F(Dialog, BackAfterAChangeRestoresTheSnapshot) {
     dialog.port_list->setCurrentIndex(1);
     dialog.show();
-    EXPECT_EQ(dialog.snap_port, 1);
-    EXPECT_EQ(dialog.snap_speed, 5);
+    EXPECT_EQ(dialog.snapshot().config.port, QStringLiteral("COM3"));
+    EXPECT_EQ(dialog.snapshot().config.speed, BaudRate::br19200);
     dialog.port_list->setCurrentIndex(2);
     dialog.speed_list->setCurrentIndex(8);
     dialog.address_field->setValue(9);
@@ -136,9 +136,9 @@ TEST_F(Dialog, BackAfterAChangeRestoresTheSnapshot) {
     EXPECT_TRUE(events.empty());                  // the link is untouched
 }
 
-TEST_F(Dialog, NoSelectionIsKeptAs255AndPutBack) {
+TEST_F(Dialog, NoPortSelectionIsKeptAndPutBack) {
     dialog.show(); // the port list has no selection after filling
-    EXPECT_EQ(dialog.snap_port, 255);
+    EXPECT_TRUE(dialog.snapshot().config.port.isEmpty());
     dialog.port_list->setCurrentIndex(2);
     dialog.back_clicked();
     EXPECT_EQ(dialog.port_list->currentIndex(), -1);
@@ -178,10 +178,11 @@ TEST_F(Dialog, DefaultsThenBackRestoresEveryField) {
 
 TEST_F(Dialog, ApplyThenBackKeepsTheNewSpeedInUseAndInTheFile) {
     // Settings applies at once, as when polling is halted.
-    dialog.Settings = [this] {
-        state.apply_settings = 1;
+    QObject::connect(&dialog, &TForm4::applied, [this](const Settings& wanted) {
+        state.apply_settings = true;
+        targets.wanted = wanted;
         settings_apply_step(targets);
-    };
+    });
     dialog.port_list->setCurrentIndex(0);
     dialog.show();
     dialog.speed_list->setCurrentIndex(static_cast<int>(BaudRate::br115200));
@@ -196,7 +197,7 @@ TEST_F(Dialog, ApplyThenBackKeepsTheNewSpeedInUseAndInTheFile) {
 
 TEST_F(Dialog, OkAppliesAndHidesCloseBoxOnlyHides) {
     int calls = 0;
-    dialog.Settings = [&] { ++calls; };
+    QObject::connect(&dialog, &TForm4::applied, [&] { ++calls; });
     dialog.show();
     dialog.ok_button->click();
     EXPECT_EQ(calls, 1);
@@ -222,33 +223,32 @@ protected:
         dialog.address_field->setValue(17);
         dialog.filter_box->setChecked(false);
         state.dev_id = 3;
-        keys.next_dev_id = 8; // chosen with PageUp, not yet taken over
-        keys.id_change = 1;
+        keys.push_address(8); // chosen with PageUp, not yet taken over
         state.apply_settings = 1;
         state.need_ident = 0;
-        keys.key_pending = 1;
-        keys.key_sent = 1;
+        keys.push_key(24);
+        keys.take_key_write();
         state.caption_base = QStringLiteral("Дистанционный экран. ЗЕНИР - Тарлон");
     }
 };
 
 TEST_F(ApplyStep, RunsItsStepsInOrderAndTakesTheFieldsAsTheyAreNow) {
-    settings_apply_step(targets);
+    apply_shown();
     EXPECT_EQ(events, (Events{"timer1 stop", "interval 250", "close", "open COM3", "caption"}));
     EXPECT_EQ(file_bytes(), QByteArray("9\r\n17\r\nCOM3\r\nbr57600\r\npaNone\r\nsb2\r\n250"));
     EXPECT_EQ(state.dev_id, 17);
-    EXPECT_EQ(keys.next_dev_id, 17); // the PageUp address is replaced
+    EXPECT_EQ(keys.next_dev_id(), 17); // the PageUp address is replaced
     EXPECT_EQ(port.line().port, QStringLiteral("COM3"));
     EXPECT_EQ(port.line().baud, BaudRate::br57600);
     EXPECT_EQ(port.line().parity, Parity::paNone);
     EXPECT_EQ(port.line().stop_bits, StopBits::sb2);
     EXPECT_EQ(state.status_text, QStringLiteral("ID=17, COM3, BR=57600, PA=Нет, SB=2"));
     EXPECT_EQ(state.apply_settings, 0);
-    EXPECT_EQ(keys.id_change, 0);
+    EXPECT_EQ(keys.id_change(), 0);
     EXPECT_EQ(state.need_ident, 1);
     EXPECT_EQ(state.filter_on, 0);
-    EXPECT_EQ(keys.key_pending, 0);
-    EXPECT_EQ(keys.key_sent, 0);
+    EXPECT_EQ(keys.key_pending(), 0);
+    EXPECT_EQ(keys.key_sent(), 0);
     EXPECT_EQ(caption, QStringLiteral("Дистанционный экран. ЗЕНИР - Тарлон. ID=17"));
 }
 
@@ -257,24 +257,15 @@ TEST_F(ApplyStep, AppliedFileReadsBackForEveryToken) {
         dialog.speed_list->setCurrentIndex(i);
         dialog.parity_list->setCurrentIndex(i % 3);
         dialog.stop_bits_list->setCurrentIndex(i % 2);
-        settings_apply_step(targets);
+        apply_shown();
+        const LineSettings applied = port.line();
 
         TForm4 fresh;
         fresh.fill_ports({QStringLiteral("COM1"), QStringLiteral("COM3")});
-        FakePort other(events);
-        SettingsTargets back = targets;
-        SettingsTargets reread{state,
-                               keys,
-                               other,
-                               fresh,
-                               boxes,
-                               back.set_poll_interval,
-                               back.timer1_stop,
-                               back.show_status_line,
-                               back.set_caption};
+        SettingsTargets reread = targets_for(state, fresh);
         Load_settings(reread);
-        EXPECT_EQ(other.line(), port.line());
-        EXPECT_EQ(other.line().port, QStringLiteral("COM3"));
+        EXPECT_EQ(line_settings_of(reread.in_use.config), applied);
+        EXPECT_EQ(applied.port, QStringLiteral("COM3"));
         EXPECT_EQ(fresh.speed_list->currentIndex(), i);
         EXPECT_EQ(fresh.timeout_ms_field->value(), 250);
         EXPECT_EQ(fresh.splash_s_field->value(), 9);
@@ -284,10 +275,15 @@ TEST_F(ApplyStep, AppliedFileReadsBackForEveryToken) {
 }
 
 TEST_F(ApplyStep, ListsWithoutSelectionKeepTheSettingInUse) {
-    port.set_line({.port = QStringLiteral("COM10"), .baud = BaudRate::br4800, .parity = Parity::paOdd});
+    Settings in_use = dialog.shown();
+    in_use.config.port = QStringLiteral("COM10");
+    in_use.config.speed = BaudRate::br4800;
+    in_use.config.parity = Parity::paOdd;
+    in_use.config.stop_bits = StopBits::sb1;
+    dialog.edit(in_use); // the window edits a copy of the settings in use
     for (QComboBox* box : {dialog.port_list, dialog.speed_list, dialog.parity_list, dialog.stop_bits_list})
         box->setCurrentIndex(-1);
-    settings_apply_step(targets);
+    apply_shown();
     EXPECT_EQ(file_bytes(), QByteArray("9\r\n17\r\nCOM10\r\nbr4800\r\npaOdd\r\nsb1\r\n250"));
     EXPECT_EQ(port.line().port, QStringLiteral("COM10"));
     EXPECT_EQ(port.line().baud, BaudRate::br4800);
@@ -296,20 +292,20 @@ TEST_F(ApplyStep, ListsWithoutSelectionKeepTheSettingInUse) {
 
 TEST_F(ApplyStep, PortThatCannotOpenStopsTheStep) {
     port.fail_open = true;
-    EXPECT_THROW(settings_apply_step(targets), EComPort);
+    EXPECT_THROW(apply_shown(), EComPort);
     EXPECT_EQ(events, (Events{"timer1 stop", "interval 250", "close", "open COM3"}));
     EXPECT_EQ(state.apply_settings, 1);
-    EXPECT_EQ(keys.id_change, 1);
+    EXPECT_EQ(keys.id_change(), 1);
     EXPECT_EQ(state.need_ident, 0);
-    EXPECT_EQ(keys.key_pending, 1);
+    EXPECT_EQ(keys.key_pending(), 1);
     EXPECT_TRUE(caption.isEmpty());
     EXPECT_FALSE(port.connected());
     EXPECT_TRUE(file_bytes().endsWith("250")); // written before the port
 }
 
 TEST_F(ApplyStep, FileThatCannotBeWrittenIsReportedAndTheSettingsStillTakeEffect) {
-    state.exe_dir = dir.path() + QStringLiteral("/missing-dir/");
-    settings_apply_step(targets);
+    store.set_config_file(dir.path() + QStringLiteral("/missing-dir/config"));
+    apply_shown();
     EXPECT_EQ(events, (Events{"timer1 stop", "interval 250", "close", "error", "open COM3", "caption"}));
     EXPECT_EQ(boxes.errors, std::vector<QString>{io_msg::kAccessDenied});
     EXPECT_EQ(state.apply_settings, 0);
@@ -329,9 +325,14 @@ TEST_F(ApplyStep, OnlyAPortOfTheListIsWritten) {
         {"no selection and the port in use is not listed", -1, "COM7", nullptr},
     };
     for (const auto& c : cases) {
+        Settings in_use = dialog.shown();
+        in_use.config.port = QString::fromLatin1(c.in_use);
+        dialog.edit(in_use);
         dialog.port_list->setCurrentIndex(c.selected);
-        port.set_line({.port = QString::fromLatin1(c.in_use)});
-        EXPECT_EQ(port_to_apply(dialog, port), QString::fromLatin1(c.written)) << c.what;
+        hand_over(targets);
+        EXPECT_EQ(port_to_apply(targets.wanted.config.port, dialog.port_entries()),
+                  QString::fromLatin1(c.written))
+            << c.what;
         if (c.written) continue;
         EXPECT_THROW(settings_apply_step(targets), EInOutError) << c.what;
         EXPECT_FALSE(QFile::exists(path())) << c.what;
@@ -351,7 +352,7 @@ TEST_F(ApplyStep, FailedWriteNeverLeavesAHalfWrittenFile) {
     rlimit small = old;
     small.rlim_cur = 10;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    settings_apply_step(targets);
+    apply_shown();
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, old_handler);
     EXPECT_EQ(boxes.errors, std::vector<QString>{io_msg::kDiskFull});

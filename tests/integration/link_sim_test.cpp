@@ -37,7 +37,8 @@ template <class Hooks = ProbeHooks> struct LinkWith {
         port.OnRxChar = [this](int n) { cycle.BComPort1RxChar(n); };
         serial.set_line({.port = QString::fromStdString(path)});
         port.keep_kinds = true;
-        s.dev_id = keys.next_dev_id = 1;
+        s.dev_id = 1;
+        keys.settle_address(1);
         port.open();
         cycle.Processing();
     }
@@ -125,8 +126,8 @@ TEST(LinkWithSimulator, KeyWriteIsAcknowledged) {
     sim::SimProcess sim({"--model", "1", "--static"});
     Link link(sim.port());
     ASSERT_TRUE(run_until([&] { return link.s.model == 1; }, 3000));
-    link.keys.key_pending = 1, link.keys.key_coil = 28, link.keys.key_count = 1, link.keys.key_bits[0] = 1;
-    ASSERT_TRUE(run_until([&] { return link.keys.key_pending == 0; }, 3000));
+    link.keys.push_key(28);
+    ASSERT_TRUE(run_until([&] { return link.keys.key_pending() == 0; }, 3000));
     EXPECT_NE(std::find(link.port.kinds.begin(), link.port.kinds.end(), "k"), link.port.kinds.end());
     EXPECT_EQ(link.hooks.lost_events, 0);
 }

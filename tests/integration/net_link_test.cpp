@@ -51,7 +51,8 @@ struct NetLink {
         link.on_link_note = [this](const QString& text) { notes << text; };
         link.set_line({.port = QString::fromStdString(entry)});
         port.keep_kinds = true;
-        s.dev_id = keys.next_dev_id = 1;
+        s.dev_id = 1;
+        keys.settle_address(1);
         port.open();
         cycle.Processing();
     }
@@ -116,13 +117,13 @@ TEST(NetLink, ModelsArePolledWithKeysPagesAndClockOverBothKinds) {
             }
             if (c.model == 10) {
                 EXPECT_GE(n.hooks.clocks, 2);
-                n.keys.rtc_sync = 1;
-                EXPECT_TRUE(run_until([&] { return n.keys.rtc_sync == 0; }, 3000)) << kind;
+                n.keys.push_clock_sync();
+                EXPECT_TRUE(run_until([&] { return n.keys.rtc_sync() == 0; }, 3000)) << kind;
             }
             // A key write goes out and is acknowledged.
             if (c.model != 9) {
-                n.keys.key_pending = 1, n.keys.key_coil = 28, n.keys.key_count = 1, n.keys.key_bits[0] = 1;
-                EXPECT_TRUE(run_until([&] { return n.keys.key_pending == 0; }, 3000)) << kind << c.model;
+                n.keys.push_key(28);
+                EXPECT_TRUE(run_until([&] { return n.keys.key_pending() == 0; }, 3000)) << kind << c.model;
                 EXPECT_NE(std::find(n.port.kinds.begin(), n.port.kinds.end(), "k"), n.port.kinds.end());
             }
             EXPECT_EQ(n.hooks.lost_events, 0) << kind << c.model;
@@ -259,8 +260,8 @@ TEST(NetLink, PymodbusServerIsPolledOverModbusTcp) {
     ASSERT_EQ(server.state(), QProcess::Running) << "pymodbus server ended (is python3-pymodbus installed?)";
     EXPECT_EQ(n.s.model, 1);
     EXPECT_FALSE(n.hooks.lost);
-    n.keys.key_pending = 1, n.keys.key_coil = 28, n.keys.key_count = 1, n.keys.key_bits[0] = 1;
-    EXPECT_TRUE(run_until([&] { return n.keys.key_pending == 0; }, 3000));
+    n.keys.push_key(28);
+    EXPECT_TRUE(run_until([&] { return n.keys.key_pending() == 0; }, 3000));
     EXPECT_EQ(n.hooks.error_boxes, 0);
     server.kill();
     server.waitForFinished(5000);

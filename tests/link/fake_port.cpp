@@ -67,10 +67,9 @@ void RecordingHooks::settings_apply() {
     timer1_stop();
     port->close();
     state->dev_id = apply_address;
-    keys->next_dev_id = apply_address;
     port->open();
     state->apply_settings = 0;
-    keys->id_change = 0;
+    keys->settle_address(apply_address);
     state->need_ident = 1;
     keys->drop_key();
     set_caption(window_caption(*state));

@@ -55,12 +55,19 @@ TEST(Frames, RequestVectors) {
     EXPECT_EQ(sent(s, k, Request::ClockRead), with_crc({0x01, 0x03, 0x00, 0x00, 0x00, 0x03}));
     EXPECT_EQ(s.expect_len, 11);
 
-    k.key_coil = 27, k.key_count = 1, k.key_bits = {1, 0, 0};
+    k.push_key(27);
     EXPECT_EQ(sent(s, k, Request::KeyWrite), with_crc({0x01, 0x0F, 0x00, 27, 0x00, 0x01, 0x01, 0x01}));
 
-    k.key_bits = {0x04, 0x80, 0x03};
-    EXPECT_EQ(sent(s, k, Request::KeyPageWrite, 8),
-              with_crc({0x01, 0x0F, 0x00, 0x18, 0x00, 0x18, 0x03, 0x04, 0x80, 9 * 16 + 3}));
+    // The key mask: key 9 is bit 1 of the second byte, key 17 bit 1 of the third, which shares its byte with
+    // the page asked for next.
+    KeyQueue mask;
+    mask.push_mask_key(9);
+    EXPECT_EQ(sent(s, mask, Request::KeyPageWrite, 8),
+              with_crc({0x01, 0x0F, 0x00, 0x18, 0x00, 0x18, 0x03, 0x00, 0x02, 9 * 16}));
+    KeyQueue third;
+    third.push_mask_key(17);
+    EXPECT_EQ(sent(s, third, Request::KeyPageWrite, 8),
+              with_crc({0x01, 0x0F, 0x00, 0x18, 0x00, 0x18, 0x03, 0x00, 0x00, 9 * 16 + 2}));
 }
 
 TEST(Frames, GoodRepliesPass) {
@@ -113,7 +120,8 @@ TEST(Frames, BadRepliesFailWithTheirVerdict) {
     for (const auto& c : cases) {
         LinkState s;
         KeyQueue k;
-        s.dev_id = 1, s.model = 1, s.disp_bytes = 32, k.key_coil = 27, k.key_count = 1;
+        s.dev_id = 1, s.model = 1, s.disp_bytes = 32;
+        k.push_key(27);
         s.reply_ok = 1;
         take_in(s, c.reply);
         const ReplyVerdict v = check_reply(s, k, c.request);
@@ -126,7 +134,8 @@ TEST(Frames, BadRepliesFailWithTheirVerdict) {
 TEST(Frames, GoodRepliesOfEveryRequestAreOk) {
     LinkState s;
     KeyQueue k;
-    s.dev_id = 7, s.model = 5, s.disp_bytes = 80, k.key_coil = 24, k.key_count = 24;
+    s.dev_id = 7, s.model = 5, s.disp_bytes = 80;
+    k.take_mask_write(); // coils 24 to 47
     const std::pair<Request, Bytes> cases[] = {
         {Request::Ident, ident_reply(7, 2, 5)},
         {Request::DisplayRead, display_reply(7, 80)},

@@ -22,7 +22,7 @@ struct Requests {
         s.dev_id = 17;
         s.model = model;
         s.disp_bytes = disp_bytes;
-        keys.key_coil = 27, keys.key_count = 1, keys.key_bits = {1, 0, 0};
+        keys.push_key(27);
     }
     int build(Request r) { return build_request(s, keys, r, 0, pc); }
 };

@@ -30,14 +30,10 @@ auto start = [](Rig& r) { r.cycle.Processing(); };
 auto timeout = [](Rig& r) { r.timeout(); };
 auto ident = [](std::uint8_t model) { return [=](Rig& r) { r.reply(ident_reply(1, 0, model)); }; };
 auto display = [](Rig& r) { r.reply(display_reply(1, r.s.disp_bytes)); };
-auto key_ack = [](Rig& r) { r.reply(ack_reply(1, 0x0F, r.keys.key_coil, r.keys.key_count)); };
+auto key_ack = [](Rig& r) { r.reply(ack_reply(1, 0x0F, r.keys.key_coil(), r.keys.key_count())); };
 auto clock_read = [](Rig& r) { r.reply(clock_reply(1, {24, 12, 31, 23, 59, 59})); };
 auto clock_ack = [](Rig& r) { r.reply(ack_reply(1, 0x10, 0, 3)); };
-auto press = [](std::uint8_t coil) {
-    return [=](Rig& r) {
-        r.keys.key_pending = 1, r.keys.key_coil = coil, r.keys.key_count = 1, r.keys.key_bits[0] = 1;
-    };
-};
+auto press = [](std::uint8_t coil) { return [=](Rig& r) { r.keys.push_key(coil); }; };
 
 } // namespace
 
@@ -56,7 +52,7 @@ TEST(PollCycle, ModelOneCycleShape) {
                        {"bad acknowledgement keeps the key", timeout, "display", 2},
                        {"... and the next cycle sends it again", display, "key", 4},
                    });
-    EXPECT_EQ(rig.keys.key_pending, 1);
+    EXPECT_EQ(rig.keys.key_pending(), 1);
     EXPECT_EQ(rig.s.model, 1);
     EXPECT_EQ(rig.s.disp_bytes, 32);
     EXPECT_EQ(rig.hooks.caption, QStringLiteral("Дистанционный экран. ЗЕНИР - Тарлон. ID=1"));
@@ -84,14 +80,14 @@ TEST(PollCycle, ModelNineWritesKeysAndPageEveryCycle) {
 TEST(PollCycle, ModelNineMaskClearedOnlyByAckOfASetBit) {
     Rig rig;
     rig.identify(9);
-    rig.keys.key_bits = {0, 0x10, 0};
+    rig.keys.push_mask_key(12);
     rig.timeout(); // bad ack of the empty mask -> display read
     rig.reply(display_reply(1, 242));
     EXPECT_EQ(rig.port.written.back()[8], 0x10);
-    EXPECT_EQ(rig.keys.key_mask_sent, 1);
+    EXPECT_EQ(rig.keys.key_mask_sent(), 1);
     rig.reply(ack_reply(1, 0x0F, 24, 24));
-    EXPECT_EQ(rig.keys.key_bits, (std::array<std::uint8_t, 3>{0, 0, 0}));
-    EXPECT_EQ(rig.keys.key_mask_sent, 0);
+    EXPECT_EQ(rig.keys.key_bits(), (std::array<std::uint8_t, 3>{0, 0, 0}));
+    EXPECT_EQ(rig.keys.key_mask_sent(), 0);
 }
 
 TEST(PollCycle, ModelTenReadsAndSetsTheClock) {
@@ -102,7 +98,7 @@ TEST(PollCycle, ModelTenReadsAndSetsTheClock) {
                        {"identified model 10: clock read", ident(10), "clockread", 8},
                        {"clock reply, no F9: next cycle", clock_read, "display", 2},
                        {"display reply: clock read", display, "clockread", 8},
-                       {"F9", [](Rig& r) { r.keys.rtc_sync = 1; }, "none", 8},
+                       {"F9", [](Rig& r) { r.keys.push_clock_sync(); }, "none", 8},
                        {"clock reply then clock write", clock_read, "clockwrite", 10},
                        {"bad acknowledgement: next cycle", timeout, "display", 2},
                        {"display", display, "clockread", 8},
@@ -111,7 +107,7 @@ TEST(PollCycle, ModelTenReadsAndSetsTheClock) {
                        {"display", display, "clockread", 8},
                        {"no more writes", clock_read, "display", 2},
                    });
-    EXPECT_EQ(rig.keys.rtc_sync, 0);
+    EXPECT_EQ(rig.keys.rtc_sync(), 0);
     EXPECT_EQ(std::count(rig.hooks.log.begin(), rig.hooks.log.end(), "rtc"), 4);
     // The clock write carries the PC time it is given.
     const auto write = std::find_if(rig.port.written.begin(), rig.port.written.end(), [](const Bytes& f) {
@@ -151,13 +147,12 @@ TEST(PollCycle, AddressChangeTakesEffectAtTheNextCycle) {
     rig.identify(3);
     rig.reply(display_reply(1, 32));
     // PageUp in the middle of a cycle: the display read in flight finishes with the old address.
-    rig.keys.next_dev_id = 2;
-    rig.keys.id_change = 1;
+    rig.keys.push_address(2);
     rig.reply(display_reply(1, 32));
     EXPECT_EQ(rig.port.written.back()[0], 2);
     EXPECT_EQ(rig.last(), "ident");
     EXPECT_EQ(rig.s.dev_id, 2);
-    EXPECT_EQ(rig.keys.id_change, 0);
+    EXPECT_EQ(rig.keys.id_change(), 0);
     EXPECT_EQ(rig.hooks.caption, QStringLiteral("Дистанционный экран. ЗЕНИР - Брикс. ID=2"));
     EXPECT_EQ(rig.s.status_text, QStringLiteral("ID=2, COM1, BR=19200, PA=Четный, SB=1"));
     EXPECT_EQ(rig.hooks.log.back(), "status:ID=2, COM1, BR=19200, PA=Четный, SB=1");
@@ -182,12 +177,12 @@ TEST(PollCycle, InvalidModelCodeKeepsIdentifying) {
 TEST(PollCycle, F9OnAnotherModelWaitsForAModelTen) {
     Rig rig;
     rig.identify(1);
-    rig.keys.rtc_sync = 1;
+    rig.keys.push_clock_sync();
     for (int i = 0; i < 3; ++i)
         rig.reply(display_reply(1, 32));
     for (const auto& f : rig.port.written)
         EXPECT_NE(request_kind(f), std::string("clockwrite"));
-    rig.keys.next_dev_id = 5, rig.keys.id_change = 1;
+    rig.keys.push_address(5);
     rig.reply(display_reply(1, 32));
     rig.reply(ident_reply(5, 0, 10));
     EXPECT_EQ(rig.last(), "clockread");
@@ -197,8 +192,8 @@ TEST(PollCycle, F9OnAnotherModelWaitsForAModelTen) {
 
 TEST(PollCycle, IdentificationDropsAQueuedKeyAndSwitchesTheLayout) {
     Rig rig;
-    rig.keys.key_pending = 1, rig.keys.key_coil = 28, rig.keys.key_count = 1;
-    rig.keys.key_bits = {0, 4, 0};
+    rig.keys.push_mask_key(10); // mask byte 2 bit 2
+    rig.keys.push_key(28);
     rig.identify(9, 3);
     EXPECT_EQ(rig.port.written.back()[8], 0) << "the graphic model starts with an empty key mask";
     EXPECT_EQ(rig.s.has_slaves, 1);

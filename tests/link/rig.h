@@ -30,7 +30,8 @@ struct Rig {
         hooks.state = &s;
         hooks.keys = &keys;
         hooks.port = &port;
-        s.dev_id = keys.next_dev_id = dev;
+        s.dev_id = dev;
+        keys.settle_address(dev);
         s.status_text = QStringLiteral("ID=%1, COM1, BR=19200, PA=Четный, SB=1").arg(dev);
         port.open();
     }

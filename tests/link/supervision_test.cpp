@@ -89,7 +89,7 @@ TEST(Supervision, FailedWriteHaltsWithOneBoxAndLaterTimeoutsSendNothing) {
 TEST(Supervision, FailedReceiveThenFailingWriteShowsTwoBoxes) {
     Rig rig;
     rig.identify(1);
-    rig.keys.key_pending = 1, rig.keys.key_coil = 24, rig.keys.key_count = 1, rig.keys.key_bits[0] = 1;
+    rig.keys.push_key(24);
     rig.port.feed(display_reply(1, 32));
     rig.port.fail_read = true;
     rig.port.fail_write = true;

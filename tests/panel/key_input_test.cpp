@@ -124,7 +124,7 @@ const MapCase kMap[] = {
 };
 
 int mask_bit(const KeyQueue& s) {
-    const std::uint32_t mask = s.key_bits[0] | (s.key_bits[1] << 8) | (s.key_bits[2] << 16);
+    const std::uint32_t mask = s.key_bits()[0] | (s.key_bits()[1] << 8) | (s.key_bits()[2] << 16);
     if (mask == 0) return -1;
     for (int b = 0; b < 24; ++b)
         if (mask == (1u << b)) return b;
@@ -135,21 +135,21 @@ TEST_F(KeyInputTest, KeyboardMapHasOneEffectPerCode) {
     for (const auto& c : kMap) {
         SCOPED_TRACE(::testing::Message() << "code " << c.code << " model " << int(c.model));
         reset();
-        s.next_dev_id = 10;
+        s.settle_address(10);
         set_model(c.model);
         calls.clear();
         keys.FormKeyDown(c.code, false);
-        EXPECT_EQ(s.key_pending ? s.key_coil : -1, c.effect.coil);
-        if (s.key_pending) {
-            EXPECT_EQ(s.key_count, 1);
-            EXPECT_EQ(s.key_bits[0], 1);
+        EXPECT_EQ(s.key_pending() ? s.key_coil() : -1, c.effect.coil);
+        if (s.key_pending()) {
+            EXPECT_EQ(s.key_count(), 1);
+            EXPECT_EQ(s.key_bits()[0], 1);
         } else {
             EXPECT_EQ(mask_bit(s), c.effect.mask_bit);
         }
         const std::string flag = c.effect.flag ? c.effect.flag : "";
         EXPECT_EQ(views, flag == "xor_view" ? 1 : 0);
-        EXPECT_EQ(s.rtc_sync, flag == "rtc_sync" ? 1 : 0);
-        EXPECT_EQ(s.id_change, flag == "id_change" ? 1 : 0);
+        EXPECT_EQ(s.rtc_sync(), flag == "rtc_sync" ? 1 : 0);
+        EXPECT_EQ(s.id_change(), flag == "id_change" ? 1 : 0);
         EXPECT_EQ(calls,
                   c.effect.call ? std::vector<std::string>{c.effect.call} : std::vector<std::string>{});
         EXPECT_EQ(timer3.isActive(), c.code == 83);
@@ -164,7 +164,7 @@ TEST_F(KeyInputTest, PadKeysDoNothingOnSixKeyModels) {
             reset();
             set_model(m);
             keys.FormKeyDown(code, false);
-            EXPECT_EQ(s.key_pending, 0) << int(m) << " " << code;
+            EXPECT_EQ(s.key_pending(), 0) << int(m) << " " << code;
             EXPECT_EQ(mask_bit(s), -1) << int(m) << " " << code;
             EXPECT_FALSE(timer3.isActive()) << int(m) << " " << code;
         }
@@ -197,11 +197,11 @@ TEST_F(KeyInputTest, QueueDropsPressesWhileAWriteIsPending) {
     click("SpeedButton2");
     click("SpeedButton5");
     keys.FormKeyDown(37, false);
-    EXPECT_EQ(s.key_pending, 1);
-    EXPECT_EQ(s.key_coil, 25);
-    s.key_pending = 0; // acknowledged
+    EXPECT_EQ(s.key_pending(), 1);
+    EXPECT_EQ(s.key_coil(), 25);
+    s.retire_key_write(); // acknowledged
     click("SpeedButton5");
-    EXPECT_EQ(s.key_coil, 26);
+    EXPECT_EQ(s.key_coil(), 26);
 }
 
 TEST_F(KeyInputTest, ButtonsSendTheirCoils) {
@@ -210,24 +210,24 @@ TEST_F(KeyInputTest, ButtonsSendTheirCoils) {
     for (auto [button, coil] : six) {
         reset();
         click(qPrintable(QStringLiteral("SpeedButton%1").arg(button)));
-        EXPECT_EQ(s.key_coil, coil) << button;
+        EXPECT_EQ(s.key_coil(), coil) << button;
     }
     const std::pair<int, int> ev[] = {{1, 29}, {2, 27}, {3, 26}, {4, 28}};
     for (auto [button, coil] : ev) {
         reset();
         click(qPrintable(QStringLiteral("sbtEV_%1").arg(button)));
-        EXPECT_EQ(s.key_coil, coil) << button;
+        EXPECT_EQ(s.key_coil(), coil) << button;
     }
     for (int button = 13; button <= 32; ++button) {
         const QByteArray id = QStringLiteral("SpeedButton%1").arg(button).toLatin1();
         reset();
         set_model(8);
         click(id.constData());
-        EXPECT_EQ(s.key_coil, 24 + button - 13) << button;
+        EXPECT_EQ(s.key_coil(), 24 + button - 13) << button;
         reset();
         set_model(9);
         click(id.constData());
-        EXPECT_EQ(s.key_pending, 0);
+        EXPECT_EQ(s.key_pending(), 0);
         EXPECT_EQ(mask_bit(s), button - 13) << button;
     }
 }
@@ -235,30 +235,31 @@ TEST_F(KeyInputTest, ButtonsSendTheirCoils) {
 TEST_F(KeyInputTest, MaskTakesOneKeyUntilItIsCleared) {
     set_model(9);
     keys.latch_key(19);
-    EXPECT_EQ(s.key_bits[2], 8);
+    EXPECT_EQ(s.key_bits()[2], 8);
     keys.latch_key(0);
     keys.FormKeyDown(37, false);
     EXPECT_EQ(mask_bit(s), 19);
-    s.key_bits = {0, 0, 0}; // acknowledged write that carried it
+    s.take_mask_write(); // acknowledged write that carried it
+    s.retire_key_write();
     keys.latch_key(8);
-    EXPECT_EQ(s.key_bits[1], 1);
+    EXPECT_EQ(s.key_bits()[1], 1);
     EXPECT_EQ(mask_bit(s), 8);
 }
 
 TEST_F(KeyInputTest, PageUpAndPageDownWrapTheAddress) {
-    s.next_dev_id = 247;
+    s.settle_address(247);
     keys.FormKeyDown(33, false);
-    EXPECT_EQ(s.next_dev_id, 1);
-    EXPECT_EQ(s.id_change, 1);
-    s.id_change = 0;
+    EXPECT_EQ(s.next_dev_id(), 1);
+    EXPECT_EQ(s.id_change(), 1);
+    s.take_address();
     keys.FormKeyDown(34, false);
-    EXPECT_EQ(s.next_dev_id, 247);
-    EXPECT_EQ(s.id_change, 1);
+    EXPECT_EQ(s.next_dev_id(), 247);
+    EXPECT_EQ(s.id_change(), 1);
     keys.FormKeyDown(34, false);
-    EXPECT_EQ(s.next_dev_id, 246);
+    EXPECT_EQ(s.next_dev_id(), 246);
     keys.FormKeyDown(33, false);
     keys.FormKeyDown(33, false);
-    EXPECT_EQ(s.next_dev_id, 1);
+    EXPECT_EQ(s.next_dev_id(), 1);
 }
 
 TEST_F(KeyInputTest, HomeAndEndCycleThroughThreeUnits) {
@@ -268,37 +269,38 @@ TEST_F(KeyInputTest, HomeAndEndCycleThroughThreeUnits) {
     const int home[] = {1, 2, 3, 0};
     for (int unit : home) {
         keys.FormKeyDown(36, false);
-        EXPECT_EQ(s.slave_cur, unit);
-        EXPECT_EQ(s.key_pending, 1);
-        EXPECT_EQ(s.key_coil, 32);
-        EXPECT_EQ(s.key_count, 8);
-        EXPECT_EQ(s.key_bits[0], unit);
+        EXPECT_EQ(s.slave_cur(), unit);
+        EXPECT_EQ(s.key_pending(), 1);
+        EXPECT_EQ(s.key_coil(), 32);
+        EXPECT_EQ(s.key_count(), 8);
+        EXPECT_EQ(s.key_bits()[0], unit);
         keys.FormKeyDown(36, false); // dropped: the selection is not yet acknowledged
-        EXPECT_EQ(s.slave_cur, unit);
-        s.key_pending = 0;
+        EXPECT_EQ(s.slave_cur(), unit);
+        s.retire_key_write();
     }
     EXPECT_EQ(slave_line, "Slaves: 3, Cur: Master");
     keys.FormKeyDown(35, false);
-    EXPECT_EQ(s.slave_cur, 3);
+    EXPECT_EQ(s.slave_cur(), 3);
     EXPECT_EQ(slave_line, "Slaves: 3, Cur: SlaveID=3");
-    s.key_pending = 0;
+    s.retire_key_write();
     keys.FormKeyDown(35, false);
     EXPECT_EQ(slave_line, "Slaves: 3, Cur: SlaveID=2");
     // A click after the acknowledged selection writes one coil with the value 1.
-    s.key_pending = 0;
+    s.retire_key_write();
     click("SpeedButton1");
-    EXPECT_EQ(s.key_count, 1);
-    EXPECT_EQ(s.key_bits[0], 1);
+    EXPECT_EQ(s.key_count(), 1);
+    EXPECT_EQ(s.key_bits()[0], 1);
 }
 
 TEST_F(KeyInputTest, UnitSelectionOnModelEightKeepsTheLastCoil) {
     set_model(8);
     link.has_slaves = 1;
     link.slave_total = 2;
-    s.key_coil = 41;
+    s.push_key(41); // the last key write started at coil 41
+    s.retire_key_write();
     keys.FormKeyDown(36, false);
-    EXPECT_EQ(s.key_coil, 41);
-    EXPECT_EQ(s.key_bits[0], 1);
+    EXPECT_EQ(s.key_coil(), 41);
+    EXPECT_EQ(s.key_bits()[0], 1);
 }
 
 TEST_F(KeyInputTest, SLongPressSendsOnlyAfterTheTimerFires) {
@@ -308,7 +310,7 @@ TEST_F(KeyInputTest, SLongPressSendsOnlyAfterTheTimerFires) {
     EXPECT_TRUE(timer3.isActive());
     keys.FormKeyUp(83);
     EXPECT_FALSE(timer3.isActive());
-    EXPECT_EQ(s.key_pending, 0);
+    EXPECT_EQ(s.key_pending(), 0);
 
     // Long hold with auto-repeat every 5 ms: a repeat that restarted the 30 ms timer would keep it from
     // firing.
@@ -316,12 +318,12 @@ TEST_F(KeyInputTest, SLongPressSendsOnlyAfterTheTimerFires) {
     timer3.setInterval(30);
     QElapsedTimer held;
     held.start();
-    while (s.key_pending == 0 && held.elapsed() < 3000) {
+    while (s.key_pending() == 0 && held.elapsed() < 3000) {
         keys.FormKeyDown(83, false);
         QTest::qWait(5);
     }
-    ASSERT_EQ(s.key_pending, 1);
-    EXPECT_EQ(s.key_coil, 39);
+    ASSERT_EQ(s.key_pending(), 1);
+    EXPECT_EQ(s.key_coil(), 39);
     EXPECT_FALSE(timer3.isActive()); // fired once and stopped
     keys.FormKeyUp(83);
     EXPECT_FALSE(timer3.isActive());

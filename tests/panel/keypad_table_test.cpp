@@ -16,8 +16,9 @@ namespace {
 
 // The key write a press left in the queue: its coil, or on the graphic display its bit of the key mask.
 int pressed_key(const KeyQueue& q) {
-    if (q.key_pending != 0) return q.key_count == 1 && q.key_bits[0] == 1 ? q.key_coil - kFirstKeyCoil : -1;
-    const std::uint32_t mask = q.key_bits[0] | (q.key_bits[1] << 8) | (q.key_bits[2] << 16);
+    if (q.key_pending() != 0)
+        return q.key_count() == 1 && q.key_bits()[0] == 1 ? q.key_coil() - kFirstKeyCoil : -1;
+    const std::uint32_t mask = q.key_bits()[0] | (q.key_bits()[1] << 8) | (q.key_bits()[2] << 16);
     for (int bit = 0; bit < kKeyMaskBits; ++bit)
         if (mask == (1u << bit)) return bit;
     return -1;
@@ -64,7 +65,7 @@ TEST(KeypadTable, KeyButtonsAreMadeFromTheTable) {
             form.key_queue() = KeyQueue{};
             button->click();
             EXPECT_EQ(pressed_key(form.key_queue()), key.number);
-            EXPECT_EQ(form.key_queue().key_pending, model.graphic() ? 0 : 1);
+            EXPECT_EQ(form.key_queue().key_pending(), model.graphic() ? 0 : 1);
         }
     }
     for (const PanelKey& key : panel_keys()) {

@@ -110,7 +110,7 @@ TEST_F(ScaleWindow, CtrlKeysStepTheScaleAndNeverReachTheController) {
         expected.push_back(percent);
     }
     EXPECT_EQ(chosen, expected);
-    EXPECT_EQ(form.key_queue().key_pending, 0);
+    EXPECT_EQ(form.key_queue().key_pending(), 0);
     form.set_scale(175); // not a step
     EXPECT_EQ(form.scale(), 100);
 }
@@ -134,7 +134,7 @@ TEST_F(ScaleWindow, StripZonesAndKeysAtTheirScaledPlaces) {
     ASSERT_NE(at, nullptr);
     EXPECT_EQ(at->objectName(), QStringLiteral("SpeedButton3"));
     QTest::mouseClick(at, Qt::LeftButton, Qt::NoModifier, at->mapFrom(&form, up.center()));
-    EXPECT_EQ(form.key_queue().key_pending, 1);
+    EXPECT_EQ(form.key_queue().key_pending(), 1);
 }
 
 TEST_F(ScaleWindow, CopyStaysTheDrawingAt100Percent) {

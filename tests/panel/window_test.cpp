@@ -203,8 +203,8 @@ TEST_F(WindowTest, KeyButtonsClickAndTakeNoFocus) {
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
     button->click();
-    EXPECT_EQ(form.key_queue().key_pending, 1);
-    EXPECT_EQ(form.key_queue().key_coil, 39);
+    EXPECT_EQ(form.key_queue().key_pending(), 1);
+    EXPECT_EQ(form.key_queue().key_coil(), 39);
 }
 
 TEST_F(WindowTest, SlaveLineAndClocks) {
@@ -214,7 +214,8 @@ TEST_F(WindowTest, SlaveLineAndClocks) {
     EXPECT_EQ(slave->pos(), QPoint(171, 5));
     link.has_slaves = 1;
     link.slave_total = 3;
-    form.key_queue().slave_cur = 1;
+    form.key_queue().push_unit(1, kUnitSelectCoil);
+    form.key_queue().retire_key_write();
     key(Qt::Key_Home);
     EXPECT_EQ(slave->text(), "Slaves: 3, Cur: SlaveID=2");
     EXPECT_TRUE(slave->isVisible());

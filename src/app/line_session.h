@@ -1,0 +1,166 @@
+#pragma once
+// The line as a session: it owns the port (BComPort1, of any kind), the reply time-out Timer1, the poll cycle
+// with its link state and supervision, the display renderer, the PC clock's Timer5, the wait for an unplugged
+// adapter, the link monitor with the traffic log, and the settings in use with the settings-apply step. What
+// happens on the line it tells by signals; the windows only listen. A port that fails inside a poll step
+// halts polling at once, and port_failed follows once the step has returned, so that no message box opens
+// in the middle of a cycle. Every event handler catches what the cycle throws and shows it in the standard
+// error box, so no exception reaches the event loop.
+
+#include "display_renderer.h"
+#include "link_monitor.h"
+#include "link_port.h"
+#include "message_box.h"
+#include "poll_cycle.h"
+#include "replug_watch.h"
+#include "settings_apply.h"
+
+#include <QImage>
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace zenir {
+
+class Scanner;
+
+// The status line while a pulled port is awaited.
+inline const QString kWaitingForPortText = QStringLiteral("Ожидание порта %1: подключите адаптер");
+
+// Message boxes that, while a poll step runs, are shown only once it has returned: a box runs a nested event
+// loop, which must not happen in the middle of a cycle. Outside a step they are shown at once.
+class AfterStepBoxes : public MessageBoxes {
+public:
+    AfterStepBoxes(MessageBoxes& boxes, QObject& context) : boxes_(boxes), context_(context) {}
+    void notice(const QString& text, const QString& caption) override;
+    void error(const QString& text) override;
+    void dismiss_notice() override { boxes_.dismiss_notice(); }
+    bool in_step = false;
+
+private:
+    MessageBoxes& boxes_;
+    QObject& context_;
+};
+
+class LineSession : public QObject, private PollHooks {
+    Q_OBJECT
+public:
+    // A session on the program's port, whose kind follows the entry it is opened with.
+    LineSession(KeyQueue& keys, SettingsStore& store, MessageBoxes& boxes, QObject* parent = nullptr);
+    // A session on a port of the caller's.
+    LineSession(std::unique_ptr<ComPort> port, KeyQueue& keys, SettingsStore& store, MessageBoxes& boxes,
+                QObject* parent = nullptr);
+    ~LineSession() override;
+
+    // Start-up with the settings file: Load_settings, the poll cycle's start values, then the port opened
+    // and the first request sent, or the awaited adapter waited for. A failure is shown in the standard
+    // error box and leaves the line without polling; an apply starts it later. `fill_port_list` fills the
+    // settings window's port list first (it throws when the system lists no port); the window's side of the
+    // targets (port_entries, add_port_entry, edit) must be set before.
+    void start(const std::function<void()>& fill_port_list);
+    // New settings from the settings window ("Применить", "OK", a scan's "Подключить"): applied at the next
+    // cycle start, or at once when polling is halted or stalled. Without a port of the list nothing is
+    // applied (false).
+    bool apply(const Settings& wanted);
+    // The awaited port is back and open: `wanted` is applied as by "Применить"; a port that is gone again by
+    // then is waited for again.
+    void resume(const Settings& wanted);
+    // Stops the poll timer and the wait for a port, closes the port, frees the bitmaps.
+    void close();
+
+    // --traffic-log: every frame appended to `path`; a log that cannot be opened is reported once and the
+    // program goes on without it.
+    void start_traffic_log(const QString& path, bool unbounded);
+    // A bus scan borrows the port: while it runs its scanner hears the port's events.
+    void lend_port_to(Scanner* scanner) { borrower_ = scanner; }
+    // How long the line may still carry the reply of the request in flight (0: none in flight).
+    int line_busy_ms() const;
+    // The adapter of the port in use is unplugged: it is waited for (true), or it is no such port (false).
+    bool wait_for_port();
+    // The line settings in use.
+    const LineSettings& line_in_use() const { return BComPort1.line(); }
+
+    void Timer1Timer();
+    void Timer5Timer();
+
+    ComPort& port() { return BComPort1; }
+    PollCycle& cycle() { return cycle_; }
+    LinkState& state() { return cycle_.state(); }
+    DisplayRenderer& renderer() { return renderer_; }
+    QTimer& timer1() { return Timer1; }
+    ReplugWatch& replug_watch() { return replug_; }
+    LinkMonitor& link_monitor() { return monitor_; }
+    // The settings in use and the settings-apply step's targets.
+    SettingsTargets& settings() { return targets_; }
+
+signals:
+    // A device of a served model is identified: the panel switches its layout (the display has started
+    // afresh).
+    void identified(std::uint8_t model);
+    // A finished drawing of the display.
+    void display_changed(const QImage& picture);
+    // A good reply (the lost-link frame goes), and the link judged lost (the frame comes, after every bad
+    // reply while it stays lost).
+    void link_back();
+    void link_lost();
+    // The port failed inside a poll step and polling is halted; once per failed call, after the step.
+    void port_failed();
+    // The awaited port is back and open.
+    void port_returned();
+    void caption_changed(const QString& caption);
+    void slave_line_changed(const QString& text, bool visible);
+    // The status line: the settings summary, the awaited port, a network link's connection.
+    void status_text(const QString& text);
+    void pc_clock(const QString& date, const QString& time);
+    void device_clock(const QString& date, const QString& time);
+
+private:
+    // PollHooks: the poll cycle's effects.
+    void timer1_stop() override;
+    void timer1_restart() override;
+    void timer1_start_once(int ms) override;
+    void settings_apply() override;
+    void show_status_line(const QString& text) override { emit status_text(text); }
+    void set_caption(const QString& caption) override { emit caption_changed(caption); }
+    void set_lost_frame_visible(bool visible) override;
+    void set_slave_line(const QString& text, bool visible) override {
+        emit slave_line_changed(text, visible);
+    }
+    void apply_layout(std::uint8_t model) override;
+    void draw_remote_disp(std::uint8_t model, const Frame& reply) override;
+    void accept_graphic_page(const Frame& reply) override { renderer_.accept_page(reply); }
+    std::uint8_t graphic_page() const override { return renderer_.state().page_no; }
+    void draw_RTC(const Frame& reply) override;
+    ClockTime pc_time() const override { return pc_time_; }
+    void port_error_box() override;
+
+    void connect_port();
+    // Adds a network entry to the recent ones; a file that may not be written through is reported.
+    void remember_link(const QString& port);
+    // apply() without its guard: a failing settings-apply step throws.
+    bool take_settings(const Settings& wanted);
+    void connect_timers();
+    // Runs a handler body; anything it throws goes to the standard error box. False when it threw.
+    bool guarded(const std::function<void()>& body);
+    // The failures of the step that has just returned, told one by one while polling stays halted.
+    void report_port_failures();
+
+    std::unique_ptr<ComPort> port_holder_;
+    ComPort& BComPort1;
+    MessageBoxes& boxes_;
+    AfterStepBoxes step_boxes_{boxes_, *this}; // what the settings-apply step has to say
+    QTimer Timer1;
+    QTimer reply_tail_; // Timer1's run for the rest of a reply that has begun at the time-out
+    QTimer Timer5;
+    DisplayRenderer renderer_;
+    PollCycle cycle_;
+    LinkMonitor monitor_;
+    ReplugWatch replug_;
+    SettingsTargets targets_;
+    ClockTime pc_time_;           // the PC clock as Timer5 sampled it last
+    int unreported_failures_ = 0; // port failures of the running step, told after it
+    Scanner* borrower_ = nullptr;
+};
+
+} // namespace zenir

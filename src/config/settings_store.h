@@ -1,0 +1,50 @@
+#pragma once
+// The files that hold the settings: "config" (the seven lines, rewritten whole), "links" beside it (the
+// recent network entries) and the user's own zenir-screen.ini (the panel's scale). One store serves the
+// program; where "config" lives is chosen at start (see config_location.h).
+
+#include "config_file.h"
+#include "settings.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace zenir {
+
+class SettingsStore {
+public:
+    explicit SettingsStore(QString config_file = {}) : config_file_(std::move(config_file)) {}
+
+    const QString& config_file() const { return config_file_; }
+    void set_config_file(const QString& path) { config_file_ = path; }
+    // The folder of "config", ending with a separator: "links" lives there.
+    QString dir() const;
+
+    // --- "config"
+    bool config_exists() const;
+    // The seven lines as read (see read_config_file). Throws EInOutError.
+    ConfigLines read_lines(QString* unread = nullptr) const;
+    // The settings the files hold, read against the port list as the settings window lists it: "config"
+    // (a line that matches nothing keeps the setting of `in_use`), the recent links and the scale; "Фильтр"
+    // as in `in_use`. Throws EInOutError when "config" cannot be read.
+    Settings read(const QStringList& ports, const Settings& in_use = {}) const;
+    // Rewrites "config" whole with its seven lines. Throws EInOutError.
+    void write_config(const ConfigValues& values) const;
+    // The network entry that "config" names, as a list of one; none when it names none or cannot be read.
+    QStringList network_entry_of_config() const;
+
+    // --- "links"
+    QStringList recent_links() const;
+    // Adds a network entry to the recent ones (other entries are not kept); returns the message to show when
+    // the file may not be written through, otherwise empty.
+    QString remember_link(const QString& entry) const;
+
+    // --- the user's own file
+    int scale() const; // 0: none chosen yet
+    void remember_scale(int percent) const;
+
+private:
+    QString config_file_;
+};
+
+} // namespace zenir
