@@ -58,8 +58,12 @@ TEST(Frames, RequestVectors) {
     k.push_key(27);
     EXPECT_EQ(sent(s, k, Request::KeyWrite), with_crc({0x01, 0x0F, 0x00, 27, 0x00, 0x01, 0x01, 0x01}));
 
-    // The key mask: key 9 is bit 1 of the second byte, key 17 bit 1 of the third, which shares its byte with
-    // the page asked for next.
+    // The key mask: key 2 is bit 2 of the first byte, key 9 bit 1 of the second, key 17 bit 1 of the third,
+    // which shares its byte with the page asked for next.
+    KeyQueue first;
+    first.push_mask_key(2);
+    EXPECT_EQ(sent(s, first, Request::KeyPageWrite, 8),
+              with_crc({0x01, 0x0F, 0x00, 0x18, 0x00, 0x18, 0x03, 0x04, 0x00, 9 * 16}));
     KeyQueue mask;
     mask.push_mask_key(9);
     EXPECT_EQ(sent(s, mask, Request::KeyPageWrite, 8),
