@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "line_panels.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -48,6 +50,19 @@ const std::array kOptions = {
     OptionSpec{"traffic-log-unbounded", nullptr, "let the traffic log grow without bound",
                [](CommandLine& o, const QString&) {
                    o.traffic_log_unbounded = true;
+                   return QString();
+               }},
+    OptionSpec{"devices", "A,B,...",
+               "show a panel for each of these controllers on the line (1..247, at most 16):\n"
+               "the first is the main panel in place of the settings file's address, the\n"
+               "others are further panels; for this run only, the remembered panels stay\n"
+               "as they are",
+               [](CommandLine& o, const QString& value) {
+                   const auto devices = parse_device_list(value);
+                   if (!devices)
+                       return bad_value("devices", value,
+                                        "at most 16 addresses 1..247 separated by commas, each once");
+                   o.devices = *devices;
                    return QString();
                }},
     OptionSpec{"scan", nullptr,
@@ -137,6 +152,22 @@ ParsedCommandLine wrong(const QString& what) {
 }
 
 } // namespace
+
+std::optional<std::vector<std::uint8_t>> parse_device_list(const QString& text) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() > kMaxPanels) return std::nullopt;
+    std::vector<std::uint8_t> addresses;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const QString number = part.trimmed();
+        const int address = number.toInt(&ok);
+        if (!ok || number.startsWith(QLatin1Char('+')) || address < 1 || address > 247) return std::nullopt;
+        const auto byte = static_cast<std::uint8_t>(address);
+        if (std::find(addresses.begin(), addresses.end(), byte) != addresses.end()) return std::nullopt;
+        addresses.push_back(byte);
+    }
+    return addresses;
+}
 
 QString version_text() {
     return kProgramName + QStringLiteral(" ") + QStringLiteral(ZENIR_VERSION) + QLatin1Char('\n');

@@ -9,6 +9,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace zenir {
@@ -32,8 +34,13 @@ struct CommandLine {
     QString config_file;                // --config FILE: the settings file used instead of the usual "config"
     QString traffic_log;                // --traffic-log FILE: every frame of the link appended to FILE
     bool traffic_log_unbounded = false; // --traffic-log-unbounded: FILE is never rolled over
+    // --devices A,B,...: the panels of this run, the main panel's address first (empty: not given).
+    std::vector<std::uint8_t> devices;
     ScanOptions scan;
 };
+
+// "A,B,...": 1 to 16 addresses 1..247, each once; nothing when the list is not such.
+std::optional<std::vector<std::uint8_t>> parse_device_list(const QString& text);
 
 // What main does with the command line: run the program with `options`, or print `text` and exit with
 // `exit_code` (0 after --help and --version, 2 after a wrong command line). Help and version go to standard

@@ -27,7 +27,9 @@ bool SettingsStore::config_exists() const {
 }
 
 ConfigLines SettingsStore::read_lines(QString* unread) const {
-    return read_config_file(config_file_, unread);
+    ConfigLines lines = read_config_file(config_file_, unread);
+    if (stand_in_address_) lines.address = *stand_in_address_;
+    return lines;
 }
 
 Settings SettingsStore::read(const QStringList& ports, const Settings& in_use) const {
@@ -38,7 +40,8 @@ Settings SettingsStore::read(const QStringList& ports, const Settings& in_use) c
     return s;
 }
 
-void SettingsStore::write_config(const ConfigValues& values) const {
+void SettingsStore::write_config(const ConfigValues& values) {
+    stand_in_address_.reset();
     write_config_file(config_file_, values);
 }
 

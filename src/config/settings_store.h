@@ -1,13 +1,18 @@
 #pragma once
 // The files that hold the settings: "config" (the seven lines, rewritten whole), "links" beside it (the
-// recent network entries) and the user's own zenir-screen.ini (the panel's scale). One store serves the
-// program; where "config" lives is chosen at start (see config_location.h).
+// recent network entries), "devices" beside it (the further panels' addresses) and the user's own
+// zenir-screen.ini (the panel's scale). One store serves the program; where "config" lives is chosen at start
+// (see config_location.h).
 
 #include "config_file.h"
+#include "devices_file.h"
 #include "settings.h"
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace zenir {
 
@@ -22,14 +27,17 @@ public:
 
     // --- "config"
     bool config_exists() const;
-    // The seven lines as read (see read_config_file). Throws EInOutError.
+    // The seven lines as read (see read_config_file), line 2 replaced by the stand-in address when one is
+    // set. Throws EInOutError.
     ConfigLines read_lines(QString* unread = nullptr) const;
+    // A main panel's address for this run (--devices) that stands in for line 2 until settings are written.
+    void stand_in_address(std::uint8_t address) { stand_in_address_ = address; }
     // The settings the files hold, read against the port list as the settings window lists it: "config"
     // (a line that matches nothing keeps the setting of `in_use`), the recent links and the scale; "Фильтр"
     // as in `in_use`. Throws EInOutError when "config" cannot be read.
     Settings read(const QStringList& ports, const Settings& in_use = {}) const;
-    // Rewrites "config" whole with its seven lines. Throws EInOutError.
-    void write_config(const ConfigValues& values) const;
+    // Rewrites "config" whole with its seven lines; a stand-in address is given up. Throws EInOutError.
+    void write_config(const ConfigValues& values);
     // The network entry that "config" names, as a list of one; none when it names none or cannot be read.
     QStringList network_entry_of_config() const;
 
@@ -39,12 +47,16 @@ public:
     // the file may not be written through, otherwise empty.
     QString remember_link(const QString& entry) const;
 
+    // --- "devices"
+    DevicesFile devices_file() const { return DevicesFile(dir() + kDevicesFileName); }
+
     // --- the user's own file
     int scale() const; // 0: none chosen yet
     void remember_scale(int percent) const;
 
 private:
     QString config_file_;
+    std::optional<std::uint8_t> stand_in_address_;
 };
 
 } // namespace zenir

@@ -58,7 +58,7 @@ constexpr std::array<PanelKey, 36> kPanelKeys = {{
 using enum HotAction;
 
 // clang-format off
-constexpr std::array<HotKey, 17> kHotKeys = {{
+constexpr std::array<HotKey, 18> kHotKeys = {{
 //  action           code       with Ctrl                            no Alt name          help                             group labels
     {Help,            vk::F1,    {},                                  false, "F1",         "Помощь",                        0, {}},
     {Settings,        vk::F2,    {},                                  false, "F2",         "показать окно настроек",        1, {1, 3}},
@@ -77,6 +77,7 @@ constexpr std::array<HotKey, 17> kHotKeys = {{
     {ScaleUp,         0,         {Qt::Key_Plus, Qt::Key_Equal},       false, "Ctrl+Плюс",  "увеличить масштаб",             5, {28, 29}},
     {ScaleDown,       0,         {Qt::Key_Minus, Qt::Key_Underscore}, false, "Ctrl+Минус", "уменьшить масштаб",             5, {30, 31}},
     {ScaleReset,      0,         {Qt::Key_0, Qt::Key_ParenRight},     false, "Ctrl+0",     "масштаб 100 %",                 5, {32, 33}},
+    {AddDevice,       0,         {Qt::Key_N, 0},                      false, "Ctrl+N",     "добавить устройство",           5, {34, 35}},
 }};
 // clang-format on
 

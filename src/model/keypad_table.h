@@ -102,6 +102,7 @@ enum class HotAction {
     ScaleUp,
     ScaleDown,
     ScaleReset,
+    AddDevice,
 };
 
 // A hot key: a program function on a PC key, on every model.

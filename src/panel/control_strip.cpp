@@ -1,5 +1,6 @@
 #include "control_strip.h"
 
+#include "add_device_dialog.h"
 #include "panel_layout.h"
 #include "panel_scale.h"
 #include "panel_scaler.h"
@@ -144,6 +145,10 @@ void ControlStrip::show_scale_menu() {
         a->setChecked(step == scaler_.scale());
         connect(a, &QAction::triggered, this, [this, step] { scaler_.choose_scale(step); });
     }
+    menu->addSeparator();
+    QAction* add = menu->addAction(kAddDeviceTitle);
+    add->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N)); // shown beside it; the panel takes the key itself
+    connect(add, &QAction::triggered, this, &ControlStrip::add_device_clicked);
     menu->popup(imgScale->mapToGlobal(QPoint(0, imgScale->height())));
 }
 

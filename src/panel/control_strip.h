@@ -1,7 +1,8 @@
 #pragma once
 // The control strip Image6 in the panel's top-right corner, with the scale choice imgScale to its left: shown
 // while the pointer is strictly inside its box, its icons' hot zones ask for the settings, the frame,
-// minimising, closing, the link monitor and the bus scan; the magnifier offers the scale steps that fit.
+// minimising, closing, the link monitor and the bus scan; the magnifier's menu offers the scale steps that
+// fit and a panel for a further controller.
 
 #include <QImage>
 #include <QObject>
@@ -34,6 +35,8 @@ signals:
     void close_clicked();
     void monitor_clicked();
     void scan_clicked();
+    // "Добавить устройство" in the scale choice's menu.
+    void add_device_clicked();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

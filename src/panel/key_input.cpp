@@ -84,11 +84,9 @@ void KeyInput::run(const HotKey& key, bool alt) {
     case HotAction::Copy:
         return call(actions_.copy_display);
     case HotAction::NextAddress:
-        q_.push_address(q_.next_dev_id() >= 247 ? 1 : static_cast<std::uint8_t>(q_.next_dev_id() + 1));
-        return;
+        return step_address(+1);
     case HotAction::PreviousAddress:
-        q_.push_address(q_.next_dev_id() <= 1 ? 247 : static_cast<std::uint8_t>(q_.next_dev_id() - 1));
-        return;
+        return step_address(-1);
     case HotAction::NextUnit:
         return select_unit(true);
     case HotAction::PreviousUnit:
@@ -110,7 +108,22 @@ void KeyInput::run(const HotKey& key, bool alt) {
                                 : key.action == HotAction::ScaleDown ? -1
                                                                      : 0);
         return;
+    case HotAction::AddDevice:
+        return call(actions_.add_device);
     }
+}
+
+void KeyInput::step_address(int step) {
+    std::uint8_t address = q_.next_dev_id();
+    // At most fifteen other panels: a free address is never more than sixteen steps away.
+    for (int tries = 0; tries < 247; ++tries) {
+        if (step > 0)
+            address = address >= 247 ? 1 : static_cast<std::uint8_t>(address + 1);
+        else
+            address = address <= 1 ? 247 : static_cast<std::uint8_t>(address - 1);
+        if (!actions_.address_taken || !actions_.address_taken(address)) break;
+    }
+    q_.push_address(address);
 }
 
 void KeyInput::FormKeyUp(int key) {

@@ -33,6 +33,10 @@ struct KeyActions {
     std::function<void(const QString&)> slave_text;
     // Ctrl+Plus (+1), Ctrl+Minus (-1), Ctrl+0 (0): the panel's scale.
     std::function<void(int)> scale_step;
+    // Ctrl+N: a panel for a further controller on the line.
+    std::function<void()> add_device;
+    // Whether another panel shows an address: PageUp and PageDown step over it.
+    std::function<bool(std::uint8_t)> address_taken;
 };
 
 class KeyInput {
@@ -69,6 +73,8 @@ private:
     // The identified model writes its twenty-key pad as single coils.
     bool twenty_key_coils() const;
     void select_unit(bool next);
+    // PageUp (+1) or PageDown (-1): the next address round 1..247 that no other panel shows.
+    void step_address(int step);
     static void call(const std::function<void()>& f) {
         if (f) f();
     }

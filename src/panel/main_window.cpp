@@ -118,6 +118,9 @@ void TForm1::connect_parts() {
         .toggle_view = forward(on_toggle_view),
         .slave_text = [this](const QString& text) { set_slave_text(text); },
         .scale_step = [this](int step) { choose_scale(step == 0 ? 100 : next_scale_step(scale(), step)); },
+        .add_device = forward(on_add_device),
+        .address_taken =
+            [this](std::uint8_t address) { return on_address_taken && on_address_taken(address); },
     });
     connect(strip_, &ControlStrip::settings_clicked, this, &TForm1::show_settings);
     connect(strip_, &ControlStrip::border_clicked, this, &TForm1::WinCycleBorder);
@@ -125,6 +128,7 @@ void TForm1::connect_parts() {
     connect(strip_, &ControlStrip::close_clicked, this, &QWidget::close);
     connect(strip_, &ControlStrip::monitor_clicked, this, forward(on_toggle_monitor));
     connect(strip_, &ControlStrip::scan_clicked, this, &TForm1::show_scan);
+    connect(strip_, &ControlStrip::add_device_clicked, this, forward(on_add_device));
     connect(scaler_, &PanelScaler::chosen, this, [this](int percent) {
         if (on_scale_chosen) on_scale_chosen(percent);
     });
@@ -250,13 +254,19 @@ void TForm1::keyReleaseEvent(QKeyEvent* event) {
     event->accept();
 }
 
+void TForm1::show_at(QPoint at) {
+    placed_ = true;
+    move(at);
+    show();
+}
+
 void TForm1::showEvent(QShowEvent* event) {
-    if (!centred_) {
-        centred_ = true;
+    if (!shown_) {
+        shown_ = true;
         // A screen of another scale factor: the dot pictures are drawn again in its device pixels.
         if (QWindow* window = windowHandle())
             connect(window, &QWindow::screenChanged, scaler_, &PanelScaler::repaint);
-        if (const QScreen* s = screen())
+        if (const QScreen* s = screen(); s != nullptr && !placed_)
             move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     }
     QWidget::showEvent(event);

@@ -92,6 +92,12 @@ public:
     std::function<void(int)> on_scale_chosen; // to remember the user's choice
     std::function<void()> on_toggle_monitor;  // F6: the link monitor
     std::function<void()> on_show_scan;       // F7: "Поиск устройств"
+    std::function<void()> on_add_device;      // Ctrl+N, the strip's menu: a further controller's panel
+    // Whether another panel shows the address; PageUp and PageDown step over it.
+    std::function<bool(std::uint8_t)> on_address_taken;
+
+    // Shows the window with its top-left corner at `at` instead of the middle of the screen.
+    void show_at(QPoint at);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -127,7 +133,8 @@ private:
     WindowGroup* group_ = nullptr;
     std::unique_ptr<TForm3> help_;
     std::uint8_t model_ = 0; // the model of the last layout switch
-    bool centred_ = false;
+    bool shown_ = false;     // shown once
+    bool placed_ = false;    // placed by show_at, not centred on the screen
 
     // The panel pictures, one per row of the layouts table, with the layout that shows it.
     std::vector<std::pair<const PanelLayout*, QLabel*>> pictures_;

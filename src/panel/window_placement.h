@@ -1,13 +1,22 @@
 #pragma once
-// Where a window goes so that it lies wholly on its screen.
+// Where a window goes so that it lies wholly on its screen, and where a further panel goes beside the others.
 
 #include <QPoint>
 #include <QRect>
+#include <QSize>
+#include <vector>
 
 namespace zenir {
 
 // Top-left corner for a window whose frame is `frame` so that it lies wholly inside `area`, moved the least
 // distance: a frame inside the area stays where it is; one bigger than the area keeps to its top-left corner.
 QPoint on_screen_position(const QRect& frame, const QRect& area);
+
+// Top-left corner for a new panel whose frame has `size`, beside the panels whose frames are `panels` (the
+// main panel first): the first place right of, below, left of or above a panel, in the panels' order, that
+// lies wholly inside `area` and covers no panel. Where there is none it goes a step down and right of the
+// last panel, and with no panel at all into the middle of the area; never off the area (a panel bigger than
+// the area keeps to its top-left corner).
+QPoint beside_position(QSize size, const std::vector<QRect>& panels, const QRect& area);
 
 } // namespace zenir

@@ -93,12 +93,19 @@ ScanWindow::ScanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     device_list = named(new QTreeWidget(this), "device_list");
     device_list->setRootIsDecorated(false);
+    device_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     device_list->setHeaderLabels({QStringLiteral("Адрес"), QStringLiteral("Модель"),
                                   QStringLiteral("Ведомых"), QStringLiteral("Скорость"),
                                   QStringLiteral("Формат"), QStringLiteral("Ответ, мс")});
     device_list->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     connect_button = named(new QPushButton(kConnectText, this), "connect_button");
     connect_button->setEnabled(false);
+    open_beside_button = named(new QPushButton(kOpenBesideText, this), "open_beside_button");
+    open_beside_button->setEnabled(false);
+    auto* device_buttons = new QHBoxLayout;
+    device_buttons->addStretch();
+    device_buttons->addWidget(open_beside_button);
+    device_buttons->addWidget(connect_button);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -106,7 +113,7 @@ ScanWindow::ScanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     layout->addWidget(progress_bar);
     layout->addWidget(progress_label);
     layout->addWidget(device_list, 1);
-    layout->addWidget(connect_button, 0, Qt::AlignRight);
+    layout->addLayout(device_buttons);
     resize(560, 420);
 
     connect(start_button, &QPushButton::clicked, this, [this] {
@@ -119,8 +126,11 @@ ScanWindow::ScanWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
             [this] { connect_item(device_list->currentItem()); });
     connect(device_list, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item) { connect_item(item); });
-    connect(device_list, &QTreeWidget::itemSelectionChanged, this,
-            [this] { connect_button->setEnabled(device_list->currentItem() != nullptr); });
+    connect(open_beside_button, &QPushButton::clicked, this, &ScanWindow::open_selected);
+    connect(device_list, &QTreeWidget::itemSelectionChanged, this, [this] {
+        connect_button->setEnabled(device_list->currentItem() != nullptr);
+        open_beside_button->setEnabled(!device_list->selectedItems().isEmpty());
+    });
 }
 
 void ScanWindow::offer(const QStringList& ports, const QString& port, BaudRate baud, Parity parity,
@@ -153,6 +163,7 @@ void ScanWindow::scan_started() {
     devices_.clear();
     device_list->clear();
     connect_button->setEnabled(false);
+    open_beside_button->setEnabled(false);
     start_button->setEnabled(false);
     cancel_button->setEnabled(true);
     total_ms_ = 0;
@@ -203,11 +214,26 @@ void ScanWindow::scan_finished(ScanEnd end, const QString& message) {
     }
 }
 
-void ScanWindow::connect_item(const QTreeWidgetItem* item) {
-    if (item == nullptr || !on_connect) return;
+const FoundDevice* ScanWindow::device_of(const QTreeWidgetItem* item) const {
+    if (item == nullptr) return nullptr;
     const int index = item->data(0, Qt::UserRole).toInt();
-    if (index >= 0 && index < static_cast<int>(devices_.size()))
-        on_connect(devices_[static_cast<std::size_t>(index)]);
+    if (index < 0 || index >= static_cast<int>(devices_.size())) return nullptr;
+    return &devices_[static_cast<std::size_t>(index)];
+}
+
+void ScanWindow::connect_item(const QTreeWidgetItem* item) {
+    if (const FoundDevice* device = device_of(item); device != nullptr && on_connect) on_connect(*device);
+}
+
+void ScanWindow::open_selected() {
+    if (!on_open_beside) return;
+    std::vector<FoundDevice> chosen;
+    for (int i = 0; i < device_list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = device_list->topLevelItem(i);
+        if (const FoundDevice* device = device_of(item); device != nullptr && item->isSelected())
+            chosen.push_back(*device);
+    }
+    if (!chosen.empty()) on_open_beside(chosen);
 }
 
 void ScanWindow::closeEvent(QCloseEvent* event) {

@@ -1,7 +1,8 @@
 #pragma once
 // The window "Поиск устройств": which port, speeds, parities and addresses to scan, a Start button with a
-// progress bar and Cancel, and the devices found so far. It decides nothing by itself: Start, Cancel and
-// "Подключить" go to its owner through the callbacks, and the owner feeds progress and devices back in.
+// progress bar and Cancel, and the devices found so far. It decides nothing by itself: Start, Cancel,
+// "Подключить" and "Открыть рядом" go to its owner through the callbacks, and the owner feeds progress and
+// devices back in.
 
 #include "scanner.h"
 
@@ -20,6 +21,7 @@ namespace zenir {
 
 inline const QString kScanWindowTitle = QStringLiteral("Поиск устройств");
 inline const QString kConnectText = QStringLiteral("Подключить");
+inline const QString kOpenBesideText = QStringLiteral("Открыть рядом");
 
 // Name of a model for the operator, "ЗЕНИР - Тарлон 2"; "unknown" for a code that is not served.
 QString scan_model_name(std::uint8_t code);
@@ -45,6 +47,8 @@ public:
     std::function<void(const ScanPlan&)> on_start;
     std::function<void()> on_cancel;
     std::function<void(const FoundDevice&)> on_connect;
+    // "Открыть рядом": the devices selected, in the list's order, each for a panel of its own.
+    std::function<void(const std::vector<FoundDevice>&)> on_open_beside;
 
     QComboBox* port_box;
     QComboBox* speed_box;  // the speed list's entries, then "все"
@@ -57,6 +61,7 @@ public:
     QLabel* progress_label;
     QTreeWidget* device_list;
     QPushButton* connect_button;
+    QPushButton* open_beside_button;
 
     const std::vector<FoundDevice>& devices() const { return devices_; }
 
@@ -68,6 +73,9 @@ protected:
 
 private:
     void connect_item(const QTreeWidgetItem* item);
+    // The found device an item of the list shows; nullptr for none.
+    const FoundDevice* device_of(const QTreeWidgetItem* item) const;
+    void open_selected();
 
     std::vector<FoundDevice> devices_;
     StopBits stop_bits_ = StopBits::sb1;

@@ -64,9 +64,10 @@ INSTANTIATE_TEST_SUITE_P(Args, CommandLineTable, ::testing::ValuesIn(kCases),
 
 TEST(CommandLine, HelpListsEveryOptionWithItsValueAndTheNetworkEntries) {
     const QString help = help_text();
-    for (const char* line : {"  --config FILE ", "  -h, --help ", "  --version ", "  --scan ",
-                             "  --port NAME ", "  --speeds LIST ", "  --parity LIST ", "  --addresses A-B ",
-                             "  --wait MS ", "  TCP:HOST:PORT ", "  MBTCP:HOST:PORT "})
+    for (const char* line :
+         {"  --config FILE ", "  -h, --help ", "  --version ", "  --scan ", "  --port NAME ",
+          "  --speeds LIST ", "  --parity LIST ", "  --addresses A-B ", "  --wait MS ",
+          "  --devices A,B,... ", "  TCP:HOST:PORT ", "  MBTCP:HOST:PORT "})
         EXPECT_TRUE(help.contains(QLatin1String(line))) << line;
 }
 
@@ -84,6 +85,7 @@ TEST(CommandLine, ProgramPrintsAndExitsWithoutADisplay) {
         {{"--help"}, 0, "Usage: zenir-screen", ""},
         {{"--version"}, 0, "zenir-screen " ZENIR_TEST_VERSION, ""},
         {{"--no-such-option"}, 2, "", "unknown option '--no-such-option'"},
+        {{"--devices", "3,3"}, 2, "", "bad value for --devices: '3,3'"},
     };
     for (const ProgramCase& c : cases) {
         QProcess p;
@@ -129,6 +131,45 @@ TEST(CommandLine, TrafficLogOptions) {
         if (r.exit) continue;
         EXPECT_EQ(r.options.traffic_log, c.log);
         EXPECT_EQ(r.options.traffic_log_unbounded, c.unbounded);
+    }
+}
+
+TEST(CommandLine, DevicesOption) {
+    using Addresses = std::vector<std::uint8_t>;
+    struct DevicesCase {
+        QStringList args;
+        Addresses devices;
+        bool wrong; // exit 2 with the accepted form named
+    };
+    const DevicesCase cases[] = {
+        {{}, {}, false},
+        {{"--devices", "5"}, {5}, false},
+        {{"--devices=1,2,3"}, {1, 2, 3}, false},
+        {{"--devices", "247, 1 ,10"}, {247, 1, 10}, false},
+        {{"--devices", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16"},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+         false},
+        {{"--devices", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17"}, {}, true},
+        {{"--devices", "0,1"}, {}, true},
+        {{"--devices", "248"}, {}, true},
+        {{"--devices", "1,2,1"}, {}, true},
+        {{"--devices", "1,,2"}, {}, true},
+        {{"--devices", "1,"}, {}, true},
+        {{"--devices", "+3"}, {}, true},
+        {{"--devices", "x"}, {}, true},
+        {{"--devices="}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ParsedCommandLine r = parse_command_line(QStringList{QStringLiteral("zenir-screen")} + c.args);
+        EXPECT_EQ(r.exit, c.wrong);
+        if (c.wrong) {
+            EXPECT_EQ(r.exit_code, 2);
+            EXPECT_TRUE(r.text.contains(QLatin1String("bad value for --devices"))) << r.text.toStdString();
+            EXPECT_TRUE(r.text.contains(QLatin1String("at most 16"))) << r.text.toStdString();
+            continue;
+        }
+        EXPECT_EQ(r.options.devices, c.devices);
     }
 }
 

@@ -1,8 +1,10 @@
-// Saving "config", the recent-links file and the traffic log through a symbolic link: in a folder that other
-// users can write, a link that belongs to another user is not followed (it could point at any file of the
-// user) and the refusal names the file; the user's own link, or a link in the user's own folder, is followed.
+// Saving "config", the "devices" file, the recent-links file and the traffic log through a symbolic link: in
+// a folder that other users can write, a link that belongs to another user is not followed (it could point at
+// any file of the user) and the refusal names the file; the user's own link, or a link in the user's own
+// folder, is followed.
 
 #include "config_file.h"
+#include "devices_file.h"
 #include "network_ports.h"
 #include "runtime_text.h"
 #include "traffic_log.h"
@@ -37,6 +39,15 @@ const Writer kWriters[] = {
      [](const QString& dir) {
          try {
              write_config_file(QDir(dir).filePath(QStringLiteral("config")), ConfigValues{});
+         } catch (const EInOutError& e) {
+             return e.text();
+         }
+         return QString();
+     }},
+    {"devices", "devices",
+     [](const QString& dir) {
+         try {
+             DevicesFile(QDir(dir).filePath(kDevicesFileName)).write({2, 3});
          } catch (const EInOutError& e) {
              return e.text();
          }

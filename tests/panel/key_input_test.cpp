@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,8 @@ protected:
             .toggle_view = [this] { ++views; },
             .slave_text = [this](const QString& t) { slave_line = t; },
             .scale_step = [this](int step) { calls.push_back("scale " + std::to_string(step)); },
+            .add_device = [this] { calls.push_back("add device"); },
+            .address_taken = [this](std::uint8_t a) { return taken.count(a) != 0; },
         });
     }
     void set_model(std::uint8_t m) {
@@ -54,6 +57,7 @@ protected:
     KeyInput keys;
     std::vector<std::string> calls;
     QString slave_line;
+    std::set<std::uint8_t> taken; // addresses that other panels show
 };
 
 // What a key stroke did to the key queue, the display or the window.
@@ -171,10 +175,11 @@ TEST_F(KeyInputTest, PadKeysDoNothingOnSixKeyModels) {
     }
 }
 
-TEST_F(KeyInputTest, CtrlScaleKeysStepTheScaleOnly) {
+TEST_F(KeyInputTest, CtrlKeysStepTheScaleOrAddADeviceOnly) {
     const std::pair<int, const char*> ctrl[] = {{Qt::Key_Plus, "scale 1"},   {Qt::Key_Equal, "scale 1"},
                                                 {Qt::Key_Minus, "scale -1"}, {Qt::Key_Underscore, "scale -1"},
-                                                {Qt::Key_0, "scale 0"},      {Qt::Key_ParenRight, "scale 0"}};
+                                                {Qt::Key_0, "scale 0"},      {Qt::Key_ParenRight, "scale 0"},
+                                                {Qt::Key_N, "add device"}};
     for (auto [key, call] : ctrl) {
         calls.clear();
         EXPECT_TRUE(keys.FormCtrlKeyDown(key));
@@ -260,6 +265,21 @@ TEST_F(KeyInputTest, PageUpAndPageDownWrapTheAddress) {
     keys.FormKeyDown(33, false);
     keys.FormKeyDown(33, false);
     EXPECT_EQ(s.next_dev_id(), 1);
+}
+
+TEST_F(KeyInputTest, PageUpAndPageDownStepOverAddressesOtherPanelsShow) {
+    taken = {1, 2, 5, 246, 247};
+    struct Step {
+        int key; // 33 PageUp, 34 PageDown
+        int to;
+    };
+    const Step steps[] = {{33, 3}, {33, 4}, {33, 6}, {34, 4}, {34, 3}, {34, 245}, {33, 3}};
+    s.settle_address(245);
+    for (const Step& step : steps) {
+        keys.FormKeyDown(step.key, false);
+        EXPECT_EQ(s.next_dev_id(), step.to) << step.key;
+        EXPECT_TRUE(s.id_change());
+    }
 }
 
 TEST_F(KeyInputTest, HomeAndEndCycleThroughThreeUnits) {

@@ -40,7 +40,7 @@ protected:
         QStringList steps;
         for (QMenu* menu : form.findChildren<QMenu*>()) {
             for (const QAction* a : menu->actions())
-                steps << a->text();
+                if (a->isCheckable()) steps << a->text(); // the scale steps, not "Добавить устройство"
             menu->close();
             delete menu;
         }

@@ -230,7 +230,7 @@ TEST_F(WindowTest, HelpWindowShowsWithoutBlockingAndHidesOnClose) {
     EXPECT_TRUE(help.isVisible());
     EXPECT_FALSE(help.isModal());
     EXPECT_EQ(help.windowTitle(), "Помощь (F1)");
-    EXPECT_EQ(help.size(), QSize(327, 416));
+    EXPECT_EQ(help.size(), QSize(327, 432));
     EXPECT_TRUE(help.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     auto* label = help.findChild<QLabel*>("Label10");
     ASSERT_NE(label, nullptr);
@@ -249,6 +249,9 @@ TEST_F(WindowTest, HelpWindowShowsWithoutBlockingAndHidesOnClose) {
     ASSERT_NE(scan, nullptr);
     EXPECT_EQ(scan->text(), "поиск устройств на линии");
     EXPECT_EQ(scan->pos(), QPoint(40, 248));
+    auto* add = help.findChild<QLabel*>("Label35");
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->text(), "добавить устройство");
     auto* close = help.findChild<QPushButton*>("Button1");
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->text(), "Закрыть");
@@ -292,6 +295,42 @@ TEST(WindowPlacement, MovedTheLeastDistanceOntoTheArea) {
         EXPECT_EQ(on_screen_position(c.frame, area), c.to) << c.what;
     EXPECT_EQ(on_screen_position({0, 0, 100, 100}, {1280, 24, 1024, 744}), QPoint(1280, 24))
         << "second screen";
+}
+
+TEST(WindowPlacement, AFurtherPanelGoesBesideTheOthersNeverOffTheArea) {
+    const QRect area(0, 0, 1920, 1040);
+    const QSize panel(504, 464);
+    const QRect main(708, 288, 504, 464);
+    struct Case {
+        const char* what;
+        std::vector<QRect> panels;
+        QSize size;
+        QRect area;
+        QPoint to;
+    };
+    const Case cases[] = {
+        {"no panel: the middle", {}, panel, area, {707, 287}},
+        {"right of the main panel", {main}, panel, area, {1212, 288}},
+        {"left when the right is taken and below is off the area",
+         {main, {1212, 288, 504, 464}},
+         panel,
+         area,
+         {204, 288}},
+        {"no free place: a step from the last panel",
+         {main, {1212, 288, 504, 464}, {204, 288, 504, 464}},
+         panel,
+         area,
+         {236, 320}},
+        {"at the right edge: below", {{1416, 0, 504, 464}}, panel, area, {1416, 464}},
+        {"a wide panel beside a narrow one", {{0, 0, 504, 464}}, {900, 523}, area, {504, 0}},
+        {"bigger than the area keeps to its corner", {main}, {2000, 1100}, area, {0, 0}},
+        {"on a second screen", {{2000, 100, 504, 464}}, panel, {1920, 0, 1280, 1024}, {2504, 100}},
+    };
+    for (const Case& c : cases) {
+        const QPoint to = beside_position(c.size, c.panels, c.area);
+        EXPECT_EQ(to, c.to) << c.what;
+        EXPECT_EQ(on_screen_position(QRect(to, c.size), c.area), to) << c.what << ": off the area";
+    }
 }
 
 TEST_F(WindowTest, F5ClosesThroughTheCloseQuery) {

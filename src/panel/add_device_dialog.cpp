@@ -1,0 +1,79 @@
+#include "add_device_dialog.h"
+
+#include "line_panels.h"
+
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace zenir {
+
+QString add_device_refusal(std::uint8_t address, const std::vector<std::uint8_t>& shown) {
+    if (address < 1 || address > 247) return QStringLiteral("Адрес устройства: от 1 до 247");
+    if (std::find(shown.begin(), shown.end(), address) != shown.end())
+        return QStringLiteral("Устройство с адресом %1 уже показано").arg(address);
+    if (shown.size() >= static_cast<std::size_t>(kMaxPanels))
+        return QStringLiteral("Показано наибольшее число устройств: %1").arg(kMaxPanels);
+    return {};
+}
+
+AddDeviceDialog::AddDeviceDialog(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    setObjectName(QStringLiteral("AddDeviceDialog"));
+    setWindowTitle(kAddDeviceTitle);
+    address = new QSpinBox(this);
+    address->setObjectName(QStringLiteral("address"));
+    address->setRange(1, 247);
+    message = new QLabel(this);
+    message->setObjectName(QStringLiteral("message"));
+    QPalette red = message->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    message->setPalette(red);
+    message->hide();
+    // A new address takes the old refusal away.
+    connect(address, &QSpinBox::valueChanged, message, &QLabel::hide);
+
+    auto* buttons = new QDialogButtonBox(this);
+    open_button = buttons->addButton(QStringLiteral("Открыть"), QDialogButtonBox::AcceptRole);
+    open_button->setObjectName(QStringLiteral("open_button"));
+    open_button->setDefault(true);
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole)
+        ->setObjectName(QStringLiteral("cancel_button"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &AddDeviceDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &AddDeviceDialog::reject);
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Адрес устройства (ID):"), address);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(message);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void AddDeviceDialog::ask(std::uint8_t suggested) {
+    address->setValue(suggested);
+    message->hide();
+    show();
+    raise();
+    activateWindow();
+    address->setFocus();
+    address->selectAll();
+}
+
+void AddDeviceDialog::accept() {
+    const auto chosen = static_cast<std::uint8_t>(address->value());
+    if (const QString refused = refusal ? refusal(chosen) : QString(); !refused.isEmpty()) {
+        message->setText(refused);
+        message->show();
+        return;
+    }
+    QDialog::accept();
+    if (on_open) on_open(chosen);
+}
+
+} // namespace zenir
