@@ -96,6 +96,7 @@ int main(int argc, char** argv) {
         controller->program_dir = program_dir;
         controller->config_file = config.file;
         controller->config_notice = config.notice;
+        controller->run_devices = options.devices;
         if (!options.traffic_log.isEmpty())
             controller->start_traffic_log(options.traffic_log, options.traffic_log_unbounded);
         controller->FormCreate();

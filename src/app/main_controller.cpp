@@ -13,7 +13,8 @@ namespace zenir {
 
 MainController::MainController(TForm1& form, TForm4& settings, MessageBoxes& boxes)
     : QObject(&form), form_(form), settings_(settings), boxes_(boxes),
-      session_(form.key_queue(), store_, boxes_), scan_(session_.port(), session_.cycle(), boxes_) {
+      session_(form.key_queue(), store_, boxes_), further_(session_, store_, boxes_),
+      scan_(session_.port(), session_.cycle(), boxes_) {
     connect_form();
     connect_settings_window();
     connect_scan();
@@ -24,33 +25,33 @@ MainController::~MainController() {
 }
 
 void MainController::connect_form() {
+    auto* main_panel = new PanelController(form_, session_.main_device(), session_);
+    connect_panel(*main_panel);
     LineSession* s = &session_;
-    connect(s, &LineSession::identified, &form_, &TForm1::apply_layout);
-    connect(s, &LineSession::display_changed, &form_, &TForm1::set_display_picture);
-    connect(s, &LineSession::link_back, &form_, [this] { form_.set_lost_frame_visible(false); });
-    connect(s, &LineSession::link_lost, &form_, [this] { form_.set_lost_frame_visible(true); });
-    // Exactly the caption: tools find the window by it. Instances are told apart by the status line.
-    connect(s, &LineSession::caption_changed, &form_, &QWidget::setWindowTitle);
-    connect(s, &LineSession::slave_line_changed, &form_, &TForm1::set_slave_line);
-    connect(s, &LineSession::status_text, &form_, &TForm1::show_status_line);
-    connect(s, &LineSession::pc_clock, &form_, &TForm1::set_pc_clock);
-    connect(s, &LineSession::device_clock, &form_, &TForm1::set_device_clock);
     connect(s, &LineSession::port_failed, this, &MainController::port_failed);
     connect(s, &LineSession::port_returned, this, &MainController::port_returned);
     session_.Timer5Timer();
-
-    form_.on_toggle_monitor = [this] { monitor_window().toggle(); };
-    form_.on_load_symbols = [this] { session_.renderer().load_symbols(); };
-    form_.on_toggle_view = [this] { session_.renderer().toggle_view(); };
-    form_.keys().follow(session_.state());
-    form_.on_show_settings = [this] { show_settings(); };
-    form_.on_show_scan = [this] { scan_.show_window(); };
     form_.on_close_query = [this] { FormCloseQuery(); };
+
+    further_.set_main(form_);
+    further_.on_opened = [this](PanelController& panel) { connect_panel(panel); };
+}
+
+void MainController::connect_panel(PanelController& panel) {
+    TForm1& form = panel.form();
+    DeviceSession* device = &panel.device();
+    form.on_toggle_monitor = [this] { monitor_window().toggle(); };
+    form.on_show_settings = [this, device] { show_settings(*device); };
+    form.on_show_scan = [this] { scan_.show_window(); };
+    form.on_add_device = [this, device] { ask_for_device(*device); };
 }
 
 void MainController::connect_settings_window() {
     settings_.boxes = &boxes_;
-    connect(&settings_, &TForm4::applied, this, &MainController::apply);
+    connect(&settings_, &TForm4::applied, this, [this](const Settings& wanted) {
+        apply(wanted, settings_for_ ? settings_for_.data() : nullptr);
+    });
+    settings_for_ = &session_.main_device();
     SettingsTargets& t = session_.settings();
     t.port_entries = [this] { return settings_.port_entries(); };
     t.add_port_entry = [this](const QString& entry) { settings_.add_port_entry(entry); };
@@ -76,8 +77,15 @@ void MainController::connect_scan() {
     scan_.shown_settings = [this] { return settings_.shown(); };
     // "Подключить" shows the device's settings in the settings window and applies them as "Применить" does.
     scan_.apply_settings = [this](const Settings& wanted) {
+        settings_for_ = &session_.main_device();
         settings_.edit(wanted);
-        apply(wanted);
+        apply(wanted, &session_.main_device());
+    };
+    // "Открыть рядом": a panel of its own for each device found that no panel shows yet.
+    scan_.window().on_open_beside = [this](const std::vector<FoundDevice>& found) {
+        for (const FoundDevice& device : found)
+            if (add_device_refusal(device.address, shown_addresses()).isEmpty())
+                further_.open(device.address);
     };
     // The scan has the port: a wait for an adapter to come back rests meanwhile, and goes on when the port in
     // use is still missing afterwards.
@@ -110,11 +118,50 @@ void MainController::FormCreate() {
     store_.set_config_file(config_file.isEmpty() ? s.exe_dir + kConfigFileName : config_file);
     if (!config_notice.isEmpty()) boxes_.notice(config_notice, kConfigPlaceCaption);
     form_.dragging = 0;
+    if (!run_devices.empty()) {
+        // The main panel's address of this run stands in for "config" line 2, also when a missing file is
+        // written with the start values; the run's further panels are not remembered.
+        store_.stand_in_address(run_devices.front());
+        session_.settings().in_use.config.address = run_devices.front();
+        further_.set_remembering(false);
+    }
     session_.start([this] {
         const auto ports = offered_ports();
         if (ports.empty()) throw EComPort(msg::kRegistry);
         settings_.set_port_entries(ports, false);
     });
+    // The further panels open beside the main panel once it is on the screen.
+    const std::vector<std::uint8_t> further =
+        run_devices.empty() ? store_.devices_file().read()
+                            : std::vector<std::uint8_t>(run_devices.begin() + 1, run_devices.end());
+    QTimer::singleShot(0, this, [this, further] { further_.open_all(further); });
+}
+
+AddDeviceDialog& MainController::add_device_dialog() {
+    if (!add_dialog_) {
+        add_dialog_ = std::make_unique<AddDeviceDialog>();
+        add_dialog_->refusal = [this](std::uint8_t address) {
+            return add_device_refusal(address, shown_addresses());
+        };
+        add_dialog_->on_open = [this](std::uint8_t address) { further_.open(address); };
+    }
+    return *add_dialog_;
+}
+
+std::vector<std::uint8_t> MainController::shown_addresses() const {
+    std::vector<std::uint8_t> shown;
+    for (const DeviceSession* device : session_.devices())
+        shown.push_back(device->address());
+    return shown;
+}
+
+void MainController::ask_for_device(const DeviceSession& from) {
+    std::uint8_t next = from.address();
+    for (int tries = 0; tries < 247; ++tries) {
+        next = next >= 247 ? 1 : static_cast<std::uint8_t>(next + 1);
+        if (!session_.address_in_use(next)) break;
+    }
+    add_device_dialog().ask(next);
 }
 
 LinkMonitorWindow& MainController::monitor_window() {
@@ -123,13 +170,15 @@ LinkMonitorWindow& MainController::monitor_window() {
 }
 
 void MainController::FormCloseQuery() {
+    further_.close_all();
+    if (add_dialog_) add_dialog_->hide();
     if (monitor_window_) monitor_window_->hide();
     scan_.close();
     port_refresh_.stop();
     session_.close();
 }
 
-void MainController::show_settings() {
+void MainController::show_settings(DeviceSession& device) {
     // Adapters come and go: the list is read afresh every time the window opens, and while it is open. A list
     // that was empty (no port at start) shows the file's settings once it has entries.
     if (!settings_.isVisible()) {
@@ -137,6 +186,14 @@ void MainController::show_settings() {
         if (refresh_ports() && was_empty && !settings_.port_entries().isEmpty())
             show_file_settings(session_.settings());
     }
+    // The window edits the line's settings with the address of the panel it was opened from; for the main
+    // panel, opened from it before, it keeps what it shows.
+    if (settings_for_ != &device || !device.is_main()) {
+        Settings shown = settings_.shown();
+        shown.config.address = device.address();
+        settings_.edit(shown);
+    }
+    settings_for_ = &device;
     settings_.show();
     settings_.raise();
     settings_.activateWindow();
@@ -152,8 +209,27 @@ bool MainController::refresh_ports() {
     return false;
 }
 
-void MainController::apply(const Settings& wanted) {
-    session_.apply(wanted);
+void MainController::apply(const Settings& wanted, DeviceSession* device) {
+    DeviceSession& main = session_.main_device();
+    Settings taken = wanted;
+    // A panel closed while the window was open: its address is nobody's, the line settings are the line's.
+    if (device == nullptr) {
+        taken.config.address = main.address();
+        device = &main;
+    }
+    const auto address = static_cast<std::uint8_t>(taken.config.address);
+    std::vector<std::uint8_t> others;
+    for (const DeviceSession* d : session_.devices())
+        if (d != device) others.push_back(d->address());
+    if (const QString refused = add_device_refusal(address, others); !refused.isEmpty()) {
+        boxes_.notice(refused, kDeviceShownCaption);
+        return;
+    }
+    if (device->is_main()) {
+        session_.apply(taken);
+    } else if (session_.apply(taken, *device)) {
+        further_.readdress(*device, address);
+    }
 }
 
 void MainController::port_failed() {
@@ -167,7 +243,10 @@ void MainController::port_returned() {
     if (showing_port_failure_) boxes_.dismiss_notice();
     // The list learns of the port that came back, so that the apply finds it there.
     refresh_ports();
-    session_.resume(settings_.shown());
+    // The settings window may show a further panel's address: the line resumes with the main panel's.
+    Settings resumed = settings_.shown();
+    if (settings_for_ != &session_.main_device()) resumed.config.address = session_.main_device().address();
+    session_.resume(resumed);
 }
 
 } // namespace zenir

@@ -1,8 +1,10 @@
 #pragma once
-// The program's wiring around its line: the main window, the settings window, the bus scan and the link
-// monitor listen to the line session's signals and hand it what the operator asks for. It also runs the
-// creation sequence of the main window.
+// The program's wiring around its line: the panels (the main window and the further ones), the settings
+// window, the bus scan and the link monitor listen to the line session's signals and hand it what the
+// operator asks for. It also runs the creation sequence of the main window.
 
+#include "add_device_dialog.h"
+#include "further_panels.h"
 #include "line_session.h"
 #include "link_monitor_window.h"
 #include "message_box.h"
@@ -12,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -24,6 +27,8 @@ class TForm4;
 inline const QString kPortErrorText =
     QStringLiteral("Ошибка чтения/записи. Проверьте настройки соединения - клавиша F2");
 inline const QString kPortErrorCaption = QStringLiteral("Ошибка!");
+// Settings applied with an address that another panel shows.
+inline const QString kDeviceShownCaption = QStringLiteral("Внимание");
 
 class MainController : public QObject {
     Q_OBJECT
@@ -44,6 +49,9 @@ public:
     QString config_file;
     QString config_notice;
     std::function<std::vector<PortEntry>()> list_ports = &list_port_entries;
+    // --devices: the panels of this run, the main panel's address first; empty: "config" line 2 and the
+    // panels remembered in "devices".
+    std::vector<std::uint8_t> run_devices;
     // Stops the poll timer, closes the port, frees the bitmaps.
     void FormCloseQuery();
 
@@ -56,6 +64,9 @@ public:
     ReplugWatch& replug_watch() { return session_.replug_watch(); }
     ScanSession& scan() { return scan_; }
     SettingsStore& store() { return store_; }
+    FurtherPanels& further_panels() { return further_; }
+    // The dialog of Ctrl+N, made on first use.
+    AddDeviceDialog& add_device_dialog();
 
     // The link monitor's data (fed by the poll cycle from the start) and its window, made on first use.
     LinkMonitor& link_monitor() { return session_.link_monitor(); }
@@ -66,17 +77,27 @@ public:
 
 private:
     void connect_form();
+    // What a panel asks of the program as a whole: the settings for its device, the scan, the link monitor,
+    // another panel.
+    void connect_panel(PanelController& panel);
     void connect_settings_window();
     void connect_scan();
+    // The addresses the panels show, the main panel's first.
+    std::vector<std::uint8_t> shown_addresses() const;
+    // Ctrl+N on the panel of `from`: the dialog suggests the next address no panel shows.
+    void ask_for_device(const DeviceSession& from);
     // The port list offered: the serial ports, then the network entries not among them (the one in use, the
     // one the settings file names, the recent ones).
     std::vector<PortEntry> offered_ports();
-    void show_settings();
+    // F2 on the panel of `device`: the settings window with the line's settings and the panel's address.
+    void show_settings(DeviceSession& device);
     // Reads the port list afresh into the settings window, keeping the chosen entry. Returns whether the
     // entries changed.
     bool refresh_ports();
-    // Settings handed back by the settings window or a scan: put into use at the next cycle start.
-    void apply(const Settings& wanted);
+    // Settings handed back by the settings window or a scan for the panel of `device` (nullptr: the panel
+    // closed meanwhile): put into use at the next cycle start; an address that another panel shows is
+    // refused.
+    void apply(const Settings& wanted, DeviceSession* device);
     // The port failed in a poll step: the operator is told, and asked to check the settings (F2).
     void port_failed();
     // The awaited port is back and open: resume as "Применить" would.
@@ -87,6 +108,9 @@ private:
     MessageBoxes& boxes_;
     SettingsStore store_;
     LineSession session_;
+    FurtherPanels further_;
+    std::unique_ptr<AddDeviceDialog> add_dialog_;
+    QPointer<DeviceSession> settings_for_; // the device whose panel opened the settings window last
     std::unique_ptr<LinkMonitorWindow> monitor_window_;
     QTimer port_refresh_;               // reads the port list once a second while the settings window is open
     bool showing_port_failure_ = false; // the port-failure message is on screen

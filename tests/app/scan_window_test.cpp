@@ -120,6 +120,36 @@ TEST(ScanWindow, F7ScansTheLinePausingPollingAndConnectAppliesAFoundDevice) {
     EXPECT_TRUE(p.boxes.errors.isEmpty()) << p.boxes.errors.join(QLatin1Char('\n')).toStdString();
 }
 
+// "Открыть рядом": the selected device gets a panel of its own on the line in use; the main panel keeps its
+// controller and "config" its address.
+TEST(ScanWindow, OpenBesideOpensASelectedDeviceInAPanelOfItsOwn) {
+    ScanProgram p;
+    ASSERT_TRUE(p.polls(17, 5));
+    p.start_scan(1, 20, 100);
+    ASSERT_TRUE(run_until([&] { return !p.controller->scan().scanning(); }, 30000));
+    QTreeWidget* list = p.window().device_list;
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    list->setCurrentItem(list->topLevelItem(0)); // address 3
+    list->topLevelItem(1)->setSelected(false);   // 17 is shown by the main panel
+    p.window().open_beside_button->click();
+    const auto panels = [&] { return p.controller->further_panels().panels(); };
+    ASSERT_TRUE(run_until(
+        [&] {
+            return panels().size() == 1 && panels()[0]->device().state().model == 10 &&
+                   !panels()[0]->device().state().need_ident;
+        },
+        10000));
+    EXPECT_EQ(panels()[0]->device().address(), 3);
+    ASSERT_TRUE(p.polls(17, 5));
+    // The main panel's controller is never opened twice.
+    list->topLevelItem(1)->setSelected(true);
+    p.window().open_beside_button->click();
+    EXPECT_EQ(panels().size(), 1u);
+    QFile config(p.dir.filePath(QStringLiteral("config")));
+    ASSERT_TRUE(config.open(QIODevice::ReadOnly));
+    EXPECT_EQ(config.readAll().split('\n').value(1), QByteArray("17\r"));
+}
+
 // A scan started while a page of model 9 is on its way (141 ms on a line paced at 19200 bit/s) waits for the
 // line to settle: the page is not taken for the first address's answer, and the device is found.
 TEST(ScanWindow, TheScanFindsTheDeviceWhosePollItInterrupted) {

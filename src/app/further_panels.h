@@ -1,0 +1,69 @@
+#pragma once
+// The further panels of the line: one frameless panel window for each further controller, opened beside the
+// panels shown, closed and forgotten by the operator (F5, the strip, the window's close box). Their addresses
+// are remembered in "devices" beside "config", so that they open again at the next start.
+
+#include "message_box.h"
+#include "panel_controller.h"
+#include "settings_store.h"
+
+#include <QObject>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace zenir {
+
+class LineSession;
+class TForm1;
+
+class FurtherPanels : public QObject {
+    Q_OBJECT
+public:
+    FurtherPanels(LineSession& line, SettingsStore& store, MessageBoxes& boxes, QObject* parent = nullptr);
+    ~FurtherPanels() override;
+
+    // The main panel: the others go beside it and start at its scale.
+    void set_main(TForm1& main) { main_ = &main; }
+    // Whether the panels' addresses are written to "devices" as panels open, close and change address; a
+    // run with its panels from the command line leaves the file as it is.
+    void set_remembering(bool remembering) { remembering_ = remembering; }
+
+    // Opens a panel for the controller at `address`, beside the panels shown. Nullptr when the line serves
+    // its most devices already or another panel shows that address.
+    PanelController* open(std::uint8_t address);
+    // Panels for these addresses, opened one after the other at start ("devices" or the command line);
+    // "devices" is not written.
+    void open_all(const std::vector<std::uint8_t>& addresses);
+    // The program ends: every panel closes and none is forgotten.
+    void close_all();
+    // A panel's settings were applied with another address: it is remembered under that one.
+    void readdress(const DeviceSession& device, std::uint8_t address);
+
+    // The further panels, in the order opened.
+    std::vector<PanelController*> panels() const;
+
+    // Sets on a new panel what it asks of the program as a whole (settings, scan, monitor, another panel).
+    std::function<void(PanelController&)> on_opened;
+
+private:
+    struct Panel {
+        PanelController* controller;
+        std::uint8_t remembered; // its address in "devices"
+    };
+    PanelController* open_panel(std::uint8_t address);
+    // The operator closed a panel: its device is no longer polled and it is forgotten.
+    void closed(PanelController* controller);
+    void remember();
+    // Where a new panel of `size` goes: beside the main panel and the others, on the main panel's screen.
+    QPoint place_for(QSize size) const;
+
+    LineSession& line_;
+    SettingsStore& store_;
+    MessageBoxes& boxes_;
+    TForm1* main_ = nullptr;
+    bool remembering_ = true;
+    std::vector<Panel> panels_;
+};
+
+} // namespace zenir

@@ -1,0 +1,158 @@
+// Several controllers on one line, each in a panel of its own: three panels drawn from one simulator line, a
+// key in each panel reaching its own controller, a silenced controller's panel framed while the others keep
+// polling, Ctrl+N opening a panel, and a restart opening the remembered panels again.
+#include "e2e_fixture.h"
+
+#include <QFile>
+#include <csignal>
+#include <thread>
+
+namespace zenir::e2e {
+namespace {
+
+constexpr QRgb kLostFrameGreen = qRgb(90, 131, 71);
+
+// Room for three panels side by side: the main one in the middle, the others right and left of it.
+constexpr QSize kScreen(2400, 1200);
+
+struct Panel {
+    int address;
+    int model;
+    const char* key; // an X key symbol of the panel's keypad
+    int coil;        // the coil it writes
+};
+
+// Models 1 and 2 have the small six-key panel, model 8 the wide twenty-key panel: side by side they do not
+// overlap.
+constexpr Panel kPanels[] = {{1, 1, "Up", 28}, {2, 8, "KP_5", 30}, {3, 2, "Down", 29}};
+
+class Devices : public E2eTest {
+protected:
+    static void SetUpTestSuite() { set_screen_size(kScreen); }
+
+    static sim::DeviceConfig device(const Panel& p) {
+        sim::DeviceConfig d;
+        d.model = p.model;
+        d.address = static_cast<std::uint8_t>(p.address);
+        d.frozen = true;
+        return d;
+    }
+    static std::vector<std::string> sim_devices() {
+        std::vector<std::string> args{"--static"};
+        for (const Panel& p : kPanels)
+            args.insert(args.end(), {"--device", std::to_string(p.address) + ":" + std::to_string(p.model)});
+        return args;
+    }
+    // Requests to `address` logged after the first `from`.
+    std::size_t requests_to(int address, std::size_t from) const {
+        const auto all = sim->requests();
+        std::size_t n = 0;
+        for (std::size_t i = from; i < all.size(); ++i)
+            n += !all[i].empty() && all[i][0] == address;
+        return n;
+    }
+    // The panel windows of the program's run, one for each of kPanels, each showing its controller's display.
+    std::vector<XWindow> wait_panels(std::chrono::milliseconds timeout = 12000ms) {
+        std::vector<XWindow> windows;
+        for (const Panel& p : kPanels) {
+            const XWindow w = wait_identified(p.model, p.address, timeout);
+            if (w.id.empty()) return {};
+            wait_display(w, p.model, expected_display(device(p)));
+            windows.push_back(w);
+        }
+        return windows;
+    }
+};
+
+TEST_F(Devices, ThreePanelsEachWithItsKeysAndASilentOneFramedWhileTheOthersPoll) {
+    std::vector<std::string> sim_args = sim_devices();
+    sim_args.insert(sim_args.end(), {"--silence-on-signal", "2"});
+    ASSERT_NO_FATAL_FAILURE(start(sim_args, 100, {"--devices", "1,2,3"}));
+    const std::vector<XWindow> panels = wait_panels();
+    ASSERT_EQ(panels.size(), 3u);
+    for (std::size_t i = 0; i < panels.size(); ++i)
+        for (std::size_t j = i + 1; j < panels.size(); ++j)
+            EXPECT_FALSE(panels[i].rect.intersects(panels[j].rect))
+                << "panels " << kPanels[i].address << " and " << kPanels[j].address << " overlap";
+    save_artifact(QStringLiteral("three-panels"), x.screenshot());
+
+    // A key in each panel reaches its own controller, and only it.
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        const Panel& p = kPanels[i];
+        const std::size_t from = mark();
+        ASSERT_TRUE(x.key(panels[i], {p.key}));
+        const int at = sim->wait_request(
+            from, [](const Request& r) { return r.size() > 1 && r[1] == 0x0F; }, 3000ms);
+        ASSERT_GE(at, 0) << "no coil write after " << p.key << " in panel " << p.address;
+        const auto write = coil_write(sim->requests()[static_cast<std::size_t>(at)], p.address);
+        ASSERT_TRUE(write) << "the key of panel " << p.address << " went to another address";
+        EXPECT_EQ(write->start, p.coil);
+        EXPECT_EQ(write->data, std::vector<std::uint8_t>{1});
+    }
+
+    // Device 2 falls silent: its panel shows the lost-link frame, the other two are polled on.
+    const Panel& silent = kPanels[1];
+    sim->process().signal(SIGUSR2);
+    EXPECT_TRUE(wait_filled(panels[1], lost_frame_box(silent.model), kLostFrameGreen, 6000ms))
+        << "no lost-link frame on the silent controller's panel";
+    const std::size_t from = mark();
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_GT(requests_to(1, from), 10u);
+    EXPECT_GT(requests_to(3, from), 10u);
+    // Asked at most about once a second while it is lost.
+    EXPECT_LE(requests_to(2, from), 3u);
+    const QImage lost = x.screenshot();
+    save_artifact(QStringLiteral("three-panels-one-lost"), lost);
+    const QRect frame_1 = lost_frame_box(kPanels[0].model).translated(panels[0].rect.topLeft());
+    EXPECT_NE(lost.pixel(frame_1.center()), kLostFrameGreen) << "the frame shows on a panel that answers";
+
+    // It answers again: its panel comes back by itself.
+    sim->process().signal(SIGUSR2);
+    wait_display(panels[1], silent.model, expected_display(device(silent)), 5000ms);
+}
+
+TEST_F(Devices, CtrlNOpensAPanelThatARestartOpensAgain) {
+    std::vector<std::string> sim_args = sim_devices();
+    sim_args.push_back("--persist"); // one program after the other
+    sim = std::make_unique<SimRun>(sim_args, link(), log_path());
+    const QString settings = work.filePath(QStringLiteral("line.cfg"));
+    write_config(settings, link());
+    const std::vector<std::string> args{"--config", settings.toStdString()};
+    program = std::make_unique<ProgramRun>(x, link(), QStringLiteral(ZENIR_PROGRAM_PATH), work.path(), args);
+    const XWindow main = wait_identified(1, 1, 15000ms);
+    ASSERT_FALSE(main.id.empty());
+
+    ASSERT_TRUE(x.key(main, {"ctrl+n"}));
+    const auto dialog = program->wait_titled(QStringLiteral("Добавить устройство"), 5000ms);
+    ASSERT_TRUE(dialog) << "no dialog on Ctrl+N; program output: " << program->output();
+    // The address field has the keyboard with its number selected: typed over, then Enter.
+    ASSERT_TRUE(x.key(*dialog, {"3", "Return"}));
+    const XWindow third = wait_identified(kPanels[2].model, 3);
+    ASSERT_FALSE(third.id.empty());
+    wait_display(third, kPanels[2].model, expected_display(device(kPanels[2])));
+    EXPECT_FALSE(third.rect.intersects(main.rect));
+    EXPECT_TRUE(program->wait_gone(QStringLiteral("Добавить устройство"), 2000ms));
+
+    QFile remembered(work.filePath(QStringLiteral("devices")));
+    ASSERT_TRUE(remembered.open(QIODevice::ReadOnly));
+    EXPECT_EQ(remembered.readAll(), QByteArray("3\r\n"));
+    remembered.close();
+
+    // F5 on the main panel ends the program; the next start opens panel 3 again beside the main one.
+    ASSERT_TRUE(x.key(main, {"F5"}));
+    EXPECT_TRUE(program->wait_gone([](const XWindow&) { return true; }, 5000ms));
+    program = std::make_unique<ProgramRun>(x, link(), QStringLiteral(ZENIR_PROGRAM_PATH), work.path(), args);
+    const XWindow again = wait_identified(kPanels[2].model, 3, 15000ms);
+    ASSERT_FALSE(again.id.empty());
+    EXPECT_FALSE(wait_identified(1, 1).id.empty());
+
+    // F5 on a further panel closes it and forgets it; the main panel polls on.
+    ASSERT_TRUE(x.key(again, {"F5"}));
+    EXPECT_TRUE(program->wait_gone(main_title(kPanels[2].model, 3), 5000ms));
+    ASSERT_TRUE(remembered.open(QIODevice::ReadOnly));
+    EXPECT_EQ(remembered.readAll(), QByteArray());
+    EXPECT_TRUE(program->running());
+}
+
+} // namespace
+} // namespace zenir::e2e
