@@ -7,7 +7,9 @@
 #include "program_fixture.h"
 #include "sim_process.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
