@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -22,13 +23,18 @@ constexpr Qt::WindowFlags kFramed = Qt::Window | Qt::CustomizeWindowHint | Qt::W
                                     Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                     Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
-// A compiled-in picture; a plain field of the expected size stands in while the artwork is missing.
+// A compiled-in picture; a plain field of the expected size stands in while the artwork is missing. Each is
+// decoded once: every panel of the program shows the same pictures, and shares them.
 QImage load_picture(const QString& path, QSize size, const QColor& fill) {
+    static QHash<QString, QImage> decoded;
+    if (const auto it = decoded.constFind(path); it != decoded.cend()) return *it;
     QImage image(path);
-    if (!image.isNull()) return image;
-    QImage plain(size, QImage::Format_RGB32);
-    plain.fill(fill);
-    return plain;
+    if (image.isNull()) {
+        image = QImage(size, QImage::Format_RGB32);
+        image.fill(fill);
+    }
+    decoded.insert(path, image);
+    return image;
 }
 
 // A picture of the panel, drawn from its top-left corner, that the window is dragged by.

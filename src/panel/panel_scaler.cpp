@@ -22,6 +22,21 @@ QFont panel_font(int pixel_height, bool bold) {
     return f;
 }
 
+namespace {
+
+// A picture at a scale as a pixmap. The pictures shown are the panels' own, shared by every panel of the
+// program (see load_picture), so their scaled pixmaps are made once per scale and shared too.
+QPixmap shared_pixmap(const QImage& picture, int percent) {
+    static QHash<QPair<qint64, int>, QPixmap> made;
+    const QPair<qint64, int> key(picture.cacheKey(), percent);
+    if (const auto it = made.constFind(key); it != made.cend()) return *it;
+    const QPixmap pixmap = QPixmap::fromImage(scale_smooth(picture, percent));
+    made.insert(key, pixmap);
+    return pixmap;
+}
+
+} // namespace
+
 PanelScaler::PanelScaler(QWidget& window) : QObject(&window), window_(window) {}
 
 void PanelScaler::set_client_size(QSize size) {
@@ -57,7 +72,7 @@ QLabel* PanelScaler::add_label(const QString& name, int pixel_height, const QCol
 
 void PanelScaler::show_picture(QLabel* label, const QImage& picture) {
     pictures_[label] = picture;
-    label->setPixmap(QPixmap::fromImage(scale_smooth(picture, scale_)));
+    label->setPixmap(shared_pixmap(picture, scale_));
 }
 
 void PanelScaler::show_face(KeyButton* button, const QImage& face) {
@@ -107,7 +122,7 @@ void PanelScaler::repaint() {
     for (auto it = corners_.cbegin(); it != corners_.cend(); ++it)
         it.key()->move(scaled(it.value(), scale_));
     for (auto it = pictures_.cbegin(); it != pictures_.cend(); ++it)
-        it.key()->setPixmap(QPixmap::fromImage(scale_smooth(it.value(), scale_)));
+        it.key()->setPixmap(shared_pixmap(it.value(), scale_));
     for (auto it = faces_.cbegin(); it != faces_.cend(); ++it)
         it.key()->set_face(QPixmap::fromImage(scale_smooth(it.value(), scale_)));
     for (auto it = font_px_.cbegin(); it != font_px_.cend(); ++it)

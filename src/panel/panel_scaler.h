@@ -37,7 +37,8 @@ public:
     // A hidden label of the panel, bold, with its character height on the unscaled panel; a fitted one sizes
     // itself to its text.
     QLabel* add_label(const QString& name, int pixel_height, const QColor& colour, bool fitted);
-    // Pictures resampled smoothly at the scale: panel pictures and the lost-link frame, key faces.
+    // Pictures resampled smoothly at the scale: panel pictures and the lost-link frame, key faces. A
+    // picture's pixmap at a scale is made once and shared by every panel that shows the same picture.
     void show_picture(QLabel* label, const QImage& picture);
     void show_face(KeyButton* button, const QImage& face);
 
