@@ -33,6 +33,10 @@ PanelController* FurtherPanels::open_panel(std::uint8_t address) {
     if (main_ != nullptr) form->set_scale(main_->scale());
     form->setWindowTitle(device->state().caption_base + QStringLiteral(". ID=") + QString::number(address));
     auto* controller = new PanelController(*form, *device, line_);
+    // Its size comes with its model: a panel that then covers another moves beside the others, once.
+    connect(
+        device, &DeviceSession::identified, form.get(), [this, controller] { keep_apart(*controller); },
+        Qt::SingleShotConnection);
     form->on_scale_chosen = [this](int percent) { store_.remember_scale(percent); };
     form->on_close_query = [this, controller] { closed(controller); };
     panels_.push_back({controller, address});
@@ -99,13 +103,32 @@ void FurtherPanels::remember() {
     }
 }
 
-QPoint FurtherPanels::place_for(QSize size) const {
+std::vector<QRect> FurtherPanels::frames_except(const QWidget* form) const {
     std::vector<QRect> frames;
     if (main_ != nullptr) frames.push_back(main_->frameGeometry());
-    for (const Panel& p : panels_)
-        if (p.controller->form().isVisible()) frames.push_back(p.controller->form().frameGeometry());
+    for (const Panel& p : panels_) {
+        const TForm1& other = p.controller->form();
+        if (&other != form && other.isVisible()) frames.push_back(other.frameGeometry());
+    }
+    return frames;
+}
+
+QRect FurtherPanels::screen_area() const {
     const QScreen* screen = main_ != nullptr ? main_->screen() : QGuiApplication::primaryScreen();
-    return beside_position(size, frames, screen->availableGeometry());
+    return screen->availableGeometry();
+}
+
+QPoint FurtherPanels::place_for(QSize size) const {
+    return beside_position(size, frames_except(nullptr), screen_area());
+}
+
+void FurtherPanels::keep_apart(PanelController& controller) {
+    TForm1& form = controller.form();
+    const QRect mine = form.frameGeometry();
+    const std::vector<QRect> others = frames_except(&form);
+    if (std::none_of(others.begin(), others.end(), [&](const QRect& r) { return r.intersects(mine); }))
+        return;
+    form.move(beside_position(mine.size(), others, screen_area()));
 }
 
 } // namespace zenir

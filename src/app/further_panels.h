@@ -8,6 +8,7 @@
 #include "settings_store.h"
 
 #include <QObject>
+#include <QRect>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -55,8 +56,14 @@ private:
     // The operator closed a panel: its device is no longer polled and it is forgotten.
     void closed(PanelController* controller);
     void remember();
+    // The frames of the panels shown but `form`'s, the main panel's first.
+    std::vector<QRect> frames_except(const QWidget* form) const;
+    // The main panel's screen's available area.
+    QRect screen_area() const;
     // Where a new panel of `size` goes: beside the main panel and the others, on the main panel's screen.
     QPoint place_for(QSize size) const;
+    // A panel identified: when its model's size makes it cover another panel, it moves beside them.
+    void keep_apart(PanelController& controller);
 
     LineSession& line_;
     SettingsStore& store_;
