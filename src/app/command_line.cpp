@@ -33,7 +33,8 @@ QString bad_value(const char* option, const QString& value, const char* accepted
 const std::array kOptions = {
     OptionSpec{"config", "FILE",
                "use the settings file FILE instead of the usual \"config\"; run one instance\n"
-               "per settings file to watch several lines or controllers at once",
+               "per settings file to watch several lines at once (the controllers of one line\n"
+               "are shown by one instance, see --devices)",
                [](CommandLine& o, const QString& value) {
                    if (value.isEmpty()) return QStringLiteral("option '--config' needs a file name");
                    o.config_file = QDir::cleanPath(QFileInfo(value).absoluteFilePath());
