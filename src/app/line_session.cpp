@@ -273,7 +273,7 @@ void LineSession::start_traffic_log(const QString& path, bool unbounded) {
 int LineSession::line_busy_ms() const {
     if (reply_tail_.isActive()) return reply_tail_.remainingTime();
     if (!Timer1.isActive()) return 0;
-    return zenir::line_busy_ms(Timer1.remainingTime(), cycle_.state().expect_len, line_in_use().baud);
+    return zenir::line_busy_ms(Timer1.remainingTime(), cycle_.turn_state().expect_len, line_in_use().baud);
 }
 
 bool LineSession::wait_for_port() {

@@ -54,8 +54,9 @@ public:
     void remove_device(DeviceId id);
     std::size_t device_count() const { return devices_.size(); }
     std::vector<DeviceId> device_ids() const;
-    // The device whose turn it is.
+    // The device whose turn it is, and its state (the request in flight is its).
     DeviceId current_device() const { return cur_->id; }
+    const LinkState& turn_state() const { return cur_->state; }
     // Nullptr for an id no longer served.
     LinkState* device_state(DeviceId id);
     KeyQueue* device_keys(DeviceId id);
