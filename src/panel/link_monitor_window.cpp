@@ -14,6 +14,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -95,8 +98,18 @@ LinkMonitorWindow::LinkMonitorWindow(LinkMonitor& monitor, QWidget* parent)
     make_frame_list();
     QHBoxLayout* buttons = make_buttons();
 
+    // With many devices the columns scroll sideways rather than push the plot out of the window.
+    counters_view_ = new QScrollArea(this);
+    counters_view_->setObjectName(QStringLiteral("counters_view"));
+    counters_view_->setFrameShape(QFrame::NoFrame);
+    counters_view_->setWidgetResizable(true);
+    counters_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    counters_view_->setWidget(counters_box);
+    counters_view_->setMinimumHeight(counters_box->sizeHint().height() +
+                                     counters_view_->horizontalScrollBar()->sizeHint().height());
+
     auto* top = new QHBoxLayout;
-    top->addWidget(counters_box);
+    top->addWidget(counters_view_);
     top->addWidget(plot_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -117,6 +130,7 @@ LinkMonitorWindow::LinkMonitorWindow(LinkMonitor& monitor, QWidget* parent)
 QGroupBox* LinkMonitorWindow::make_counters() {
     auto* counters_box = new QGroupBox(QStringLiteral("Счётчики с начала связи"), this);
     counters_ = new QGridLayout(counters_box);
+    counters_->setHorizontalSpacing(16);
     auto* line = new QLabel(QStringLiteral("Линия"));
     line->setObjectName(QStringLiteral("column_line"));
     line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -233,6 +247,17 @@ void LinkMonitorWindow::set_device_columns(const std::vector<std::uint8_t>& addr
                 add_value_label(cell_name(counter_names_[row], address), row + 1, column));
         ++column;
     }
+    fit_counters();
+}
+
+// The counters as wide as their columns need (the window grows for them) while the window still fits the
+// screen beside the plot; beyond that the device columns scroll sideways.
+void LinkMonitorWindow::fit_counters() {
+    counters_->activate();
+    const QScreen* place = screen();
+    const int screen_width = place ? place->availableGeometry().width() : 1280;
+    const int room = std::max(screen_width - plot_->minimumSizeHint().width() - 80, 400);
+    counters_view_->setMinimumWidth(std::min(counters_view_->widget()->sizeHint().width(), room));
 }
 
 void LinkMonitorWindow::set_value(const QString& name, const QString& text) {
@@ -349,6 +374,7 @@ void LinkMonitorWindow::showEvent(QShowEvent* event) {
         if (!geometry.isEmpty()) restoreGeometry(geometry);
     }
     refresh();
+    fit_counters();
     timer_.start();
     QWidget::showEvent(event);
 }

@@ -16,6 +16,7 @@ class QHBoxLayout;
 class QLabel;
 class QTreeView;
 class QPushButton;
+class QScrollArea;
 
 namespace zenir {
 
@@ -66,6 +67,7 @@ private:
     // The device columns for these addresses (and "other"), made anew when the set changed.
     void set_device_columns(const std::vector<std::uint8_t>& addresses, bool other);
     QLabel* add_value_label(const QString& name, int row, int column);
+    void fit_counters();
     void reset_counters();
     void append_frames();
     void copy_selection();
@@ -79,6 +81,7 @@ private:
     QPushButton* pause_ = nullptr;
     QPushButton* record_ = nullptr;
     QLabel* log_path_ = nullptr;
+    QScrollArea* counters_view_ = nullptr;
     QGridLayout* counters_ = nullptr;
     QStringList counter_names_;         // in the order of their rows
     std::vector<QLabel*> device_cells_; // the device columns' captions and values
