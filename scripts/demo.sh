@@ -115,7 +115,10 @@ fi
 
 case "$shot" in /*) ;; *) shot="$root/$shot" ;; esac
 display=":$(( 90 + $$ % 100 ))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Several panels go side by side (the main one in the middle): a wide screen has room for three big ones.
+screen=1280x1024x24
+[ -z "$devices" ] || screen=2600x1200x24
+Xvfb "$display" -screen 0 "$screen" -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 sleep 1
 DISPLAY="$display" ./zenir-screen ${program_args[@]+"${program_args[@]}"} &

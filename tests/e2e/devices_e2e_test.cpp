@@ -95,11 +95,12 @@ TEST_F(Devices, ThreePanelsEachWithItsKeysAndASilentOneFramedWhileTheOthersPoll)
     sim->process().signal(SIGUSR2);
     EXPECT_TRUE(wait_filled(panels[1], lost_frame_box(silent.model), kLostFrameGreen, 6000ms))
         << "no lost-link frame on the silent controller's panel";
+    std::this_thread::sleep_for(1000ms); // settled in its lost state
     const std::size_t from = mark();
-    std::this_thread::sleep_for(1500ms);
+    std::this_thread::sleep_for(2000ms);
     EXPECT_GT(requests_to(1, from), 10u);
     EXPECT_GT(requests_to(3, from), 10u);
-    // Asked at most about once a second while it is lost.
+    // Asked about once a second while it is lost.
     EXPECT_LE(requests_to(2, from), 3u);
     const QImage lost = x.screenshot();
     save_artifact(QStringLiteral("three-panels-one-lost"), lost);
