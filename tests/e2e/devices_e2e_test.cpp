@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <csignal>
+#include <map>
 #include <thread>
 
 namespace zenir::e2e {
@@ -42,14 +43,6 @@ protected:
         for (const Panel& p : kPanels)
             args.insert(args.end(), {"--device", std::to_string(p.address) + ":" + std::to_string(p.model)});
         return args;
-    }
-    // Requests to `address` logged after the first `from`.
-    std::size_t requests_to(int address, std::size_t from) const {
-        const auto all = sim->requests();
-        std::size_t n = 0;
-        for (std::size_t i = from; i < all.size(); ++i)
-            n += !all[i].empty() && all[i][0] == address;
-        return n;
     }
     // The panel windows of the program's run, one for each of kPanels, each showing its controller's display.
     std::vector<XWindow> wait_panels(std::chrono::milliseconds timeout = 12000ms) {
@@ -98,10 +91,16 @@ TEST_F(Devices, ThreePanelsEachWithItsKeysAndASilentOneFramedWhileTheOthersPoll)
     std::this_thread::sleep_for(1000ms); // settled in its lost state
     const std::size_t from = mark();
     std::this_thread::sleep_for(2000ms);
-    EXPECT_GT(requests_to(1, from), 10u);
-    EXPECT_GT(requests_to(3, from), 10u);
+    // One reading of the log: an unpaced line logs thousands of requests a second, and reading them takes
+    // time.
+    const std::vector<Request> logged = sim->requests();
+    std::map<int, std::size_t> asked;
+    for (std::size_t i = from; i < logged.size(); ++i)
+        ++asked[logged[i].empty() ? -1 : logged[i][0]];
+    EXPECT_GT(asked[1], 10u);
+    EXPECT_GT(asked[3], 10u);
     // Asked about once a second while it is lost.
-    EXPECT_LE(requests_to(2, from), 3u);
+    EXPECT_LE(asked[2], 3u);
     const QImage lost = x.screenshot();
     save_artifact(QStringLiteral("three-panels-one-lost"), lost);
     const QRect frame_1 = lost_frame_box(kPanels[0].model).translated(panels[0].rect.topLeft());
