@@ -1,6 +1,7 @@
 #include "poll_cycle.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zenir {
 
@@ -52,7 +53,11 @@ void PollCycle::Processing() {
     struct PassEnd {
         PollCycle& cycle;
         ~PassEnd() {
-            if (--cycle.pass_depth_ == 0 && cycle.observer_) cycle.observer_->pass_ended();
+            if (--cycle.pass_depth_ != 0) return;
+            // What comes after this pass (a time-out, a settings apply, the port lent to a scan) may leave
+            // bytes behind: the next pass starts its first request on a line dropped clean.
+            cycle.reply_whole_ = false;
+            if (cycle.observer_) cycle.observer_->pass_ended();
         }
     };
     ++pass_depth_;
@@ -156,10 +161,15 @@ void PollCycle::send(Request r) {
     if (observer_) observer_->request_sent(s_.tx_frame.data(), len);
     in_flight_ = r;
     wait_.begin(s_.expect_len);
+    const bool after_whole_reply = std::exchange(reply_whole_, false);
     guarded([&] {
         // What waits now belongs to no request (the tail of a reply given up, noise): it must not be taken
-        // for the start of this request's reply.
-        port_.discard_input();
+        // for the start of this request's reply. Right after a whole reply only the port's own queue can
+        // hold anything; the line's driver is asked to drop its bytes after a time-out or a bad reply.
+        if (after_whole_reply)
+            port_.discard_queued_input();
+        else
+            port_.discard_input();
         port_.write(s_.tx_frame.data(), len);
     });
     hooks_.timer1_stop();
@@ -172,6 +182,7 @@ void PollCycle::check(Request r) {
     // A take-in that failed is judged as nothing received, never as the reply left over from before.
     if (call_failed_) s_.rx_count = 0;
     const ReplyVerdict verdict = check_reply(s_, keys_, r);
+    reply_whole_ = s_.reply_ok && s_.rx_count == s_.expect_len;
     if (observer_)
         observer_->reply_checked(s_.rx_frame.data(), std::clamp(s_.rx_count, 0, kFrameSize), verdict);
 }
@@ -192,6 +203,8 @@ void PollCycle::supervise() {
 }
 
 void PollCycle::step0() {
+    // New settings may reopen the line, a new address polls another device: the next request drops all.
+    reply_whole_ = false;
     if (s_.apply_settings) {
         try {
             hooks_.settings_apply();

@@ -29,6 +29,10 @@ public:
     void write(const std::uint8_t* data, int count) override;
     int read(std::uint8_t* buffer, int count) override;
     int input_count() override;
+    // Both drop what waits; `discards` keeps which the cycle asked for: 'A' all (the driver's buffers too),
+    // 'Q' the port's queue only.
+    void discard_input() override;
+    void discard_queued_input() override;
 
     // Puts bytes on the line towards the master.
     void feed(const Bytes& bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
@@ -37,6 +41,7 @@ public:
     int opens = 0;
     bool fail_open = false, fail_write = false, fail_read = false;
     std::vector<Bytes> written;
+    std::string discards;
     std::deque<std::uint8_t> input;
 };
 
