@@ -106,10 +106,20 @@ void PollCycle::BComPort1RxChar(int count) {
     } catch (...) {
         // The check's own receive meets the failure and reports it.
     }
-    if (judge) {
-        hooks_.timer1_stop();
-        Processing();
-    }
+    if (!judge) return;
+    // The reply is in and its time-out over. A request sent in the pass that follows restarts Timer1 once
+    // it has left; the timer is stopped here only when no request went out, so that stopping it does not
+    // stand between the reply and the next request. Nothing runs the event loop within a pass, so the
+    // running timer cannot fire meanwhile.
+    const long sent_before = requests_sent_;
+    struct StopUnlessSent {
+        PollCycle& cycle;
+        long sent_before;
+        ~StopUnlessSent() {
+            if (cycle.requests_sent_ == sent_before) cycle.hooks_.timer1_stop();
+        }
+    } stop_unless_sent{*this, sent_before};
+    Processing();
 }
 
 bool PollCycle::exception_reply(const std::uint8_t* bytes) const {
@@ -160,6 +170,7 @@ void PollCycle::send(Request r) {
     const int len = build_request(s_, keys_, r, hooks_.graphic_page(), hooks_.pc_time());
     if (observer_) observer_->request_sent(s_.tx_frame.data(), len);
     in_flight_ = r;
+    ++requests_sent_;
     wait_.begin(s_.expect_len);
     const bool after_whole_reply = std::exchange(reply_whole_, false);
     guarded([&] {

@@ -47,7 +47,10 @@ public:
 
 class RecordingHooks : public PollHooks {
 public:
-    void timer1_stop() override { timer_running = false; }
+    void timer1_stop() override {
+        timer_running = false;
+        if (port != nullptr) stops_after.push_back(port->written.size());
+    }
     void timer1_restart() override {
         timer_running = true;
         ++timer_restarts;
@@ -81,6 +84,7 @@ public:
     ClockTime pc;          // the PC clock
     FakePort* port = nullptr;
     bool timer_running = false;
+    std::vector<std::size_t> stops_after; // at each stop of Timer1: how many requests had been written
     int timer_restarts = 0;
     int once_ms = 0; // Timer1 runs once for this long (0: with the reply time-out)
     bool lost_frame = true;

@@ -202,3 +202,35 @@ TEST(ReplyTiming, TheDriversBuffersAreKeptOnlyRightAfterAWholeGoodReply) {
     EXPECT_EQ(rig.last(), "display");
     EXPECT_EQ(rig.port.discards, "AQQ");
 }
+
+// Stopping the reply time-out of a reply that is in takes longer than anything else between that reply and
+// the next request: it is stopped after the request has left (whose send restarts it anyway), and only when
+// no request follows is it stopped at the end of the pass.
+TEST(ReplyTiming, TheTimeOutOfAWholeReplyIsStoppedOnlyAfterTheNextRequestHasLeft) {
+    struct Case {
+        const char* what;
+        bool paused;       // polling paused for a scan: no request follows the reply
+        bool write_fails;  // the next request's write fails
+        bool running_then; // Timer1 runs afterwards
+    };
+    const Case cases[] = {
+        {"the next request leaves", false, false, true},
+        {"no request follows", true, false, false},
+        {"the next request's write fails: restarted as by every send", false, true, true},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.identify(1);
+        if (c.paused) rig.cycle.pause();
+        rig.port.fail_write = c.write_fails;
+        const auto sent = rig.sent_count();
+        const auto stops = rig.hooks.stops_after.size();
+        rig.reply(display_reply(1, 32));
+        EXPECT_EQ(rig.hooks.timer_running, c.running_then) << c.what;
+        ASSERT_GT(rig.hooks.stops_after.size(), stops) << c.what;
+        // A request that leaves has no stop before it.
+        if (!c.paused && !c.write_fails) {
+            EXPECT_EQ(rig.hooks.stops_after[stops], sent + 1) << c.what;
+        }
+    }
+}
