@@ -8,8 +8,8 @@
 //   (k) eight devices at 19200 baud: 100 key presses on one of them at random moments, each from the press
 //       to its key write on the wire, against the turn in progress when it was pressed plus the pressed
 //       device's own turn;
-//   (u) one device and sixteen devices unpaced, each in a fresh process: processor time per transaction and
-//       peak resident memory, median of alternating rounds.
+//   (u) one device and sixteen devices unpaced, each in a fresh process kept on one core with its simulator:
+//       processor time per transaction and peak resident memory, median of alternating rounds.
 //
 // usage: zenir-bench-devices [--seconds S] [--presses N] [--rounds N] [--part psku] [--results FILE]
 //   --seconds: measuring time of each figure (default 5), --presses: key presses in (k) (default 100),
@@ -17,6 +17,7 @@
 //   summary).
 #include "line_session.h"
 #include "link_probe.h"
+#include "one_core.h"
 #include "recorded_boxes.h"
 #include "settings_store.h"
 #include "sim_process.h"
@@ -329,6 +330,7 @@ void part_k(int presses) {
 
 // One run of (u) in this process: `count` devices of model 1 polling unpaced.
 int child_unpaced(int count, double seconds) {
+    const OneCore core; // the master and its simulator meet the same hops through the pty whatever the count
     std::vector<std::pair<int, int>> devices;
     std::vector<std::uint8_t> addresses;
     for (int a = 1; a <= count; ++a) {
@@ -375,10 +377,10 @@ double median(std::vector<double> v) {
 
 // Alternating runs of one and of sixteen devices; each figure the median of its runs.
 void part_u(const char* self, double seconds, int rounds) {
-    std::printf("\n(u) unpaced, model 1 with frozen content at every address, each run in a fresh process "
-                "(median of %d alternating "
-                "rounds)\n",
-                rounds);
+    std::printf(
+        "\n(u) unpaced, model 1 with frozen content at every address, each run in a fresh process on one "
+        "core (median of %d alternating rounds)\n",
+        rounds);
     std::vector<double> v[2][3];
     for (int round = 0; round < rounds; ++round)
         for (int arm = 0; arm < 2; ++arm) {
@@ -406,19 +408,11 @@ void part_u(const char* self, double seconds, int rounds) {
     record("devices.sixteen.rss_ratio", mem);
 }
 
-// The offscreen platform says after every change of a window's size hints that it does not pass them on.
-QtMessageHandler g_default_handler = nullptr;
-void without_size_hint_notes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type == QtWarningMsg && message == QLatin1String("This plugin does not support propagateSizeHints()"))
-        return;
-    g_default_handler(type, context, message);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
+    // No window is shown: the benchmark needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    g_default_handler = qInstallMessageHandler(without_size_hint_notes);
     QApplication app(argc, argv);
     double seconds = 5.0;
     int presses = 100, child = 0, rounds = 5;
