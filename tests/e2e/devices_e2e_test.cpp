@@ -1,6 +1,7 @@
 // Several controllers on one line, each in a panel of its own: three panels drawn from one simulator line, a
 // key in each panel reaching its own controller, a silenced controller's panel framed while the others keep
-// polling, Ctrl+N opening a panel, and a restart opening the remembered panels again.
+// polling, Ctrl+N and the scan's "Открыть рядом" opening a panel, and a restart opening the remembered panels
+// again.
 #include "e2e_fixture.h"
 
 #include <QFile>
@@ -152,6 +153,38 @@ TEST_F(Devices, CtrlNOpensAPanelThatARestartOpensAgain) {
     ASSERT_TRUE(remembered.open(QIODevice::ReadOnly));
     EXPECT_EQ(remembered.readAll(), QByteArray());
     EXPECT_TRUE(program->running());
+}
+
+TEST_F(Devices, OpenBesideInTheScanOpensAFoundDeviceInAPanelOfItsOwn) {
+    std::vector<std::string> sim_args = sim_devices();
+    sim_args.push_back("--persist"); // the scan opens the line afresh
+    ASSERT_NO_FATAL_FAILURE(start(sim_args));
+    const XWindow main = wait_identified(1, 1, 15000ms);
+    ASSERT_FALSE(main.id.empty());
+    ASSERT_TRUE(x.key(main, {"F7"}));
+    const auto scan = program->wait_titled(QStringLiteral("Поиск устройств"), 5000ms);
+    ASSERT_TRUE(scan) << "no scan window on F7";
+    // The keyboard goes from the port through speed and parity to the address range: address 2 only, then
+    // "Начать поиск".
+    const std::size_t from = mark();
+    ASSERT_TRUE(x.key(*scan, {"Tab", "Tab", "Tab", "2", "Tab", "2", "Tab", "space"}));
+    // The scan is over once the main panel is polled again after the scan's request to address 2.
+    const auto to = [](int address) {
+        return [address](const Request& r) { return !r.empty() && r[0] == address; };
+    };
+    const int asked = sim->wait_request(from, to(2), 5000ms);
+    ASSERT_GE(asked, 0) << "the scan asked nothing";
+    ASSERT_GE(sim->wait_request(static_cast<std::size_t>(asked) + 1, to(1), 5000ms), 0)
+        << "polling did not resume";
+    std::this_thread::sleep_for(300ms);
+    // The keyboard is in the list of devices found: the first one selected, then past "Подключить" to
+    // "Открыть рядом".
+    ASSERT_TRUE(x.key(*scan, {"Down", "Tab", "Tab", "space"}));
+    const XWindow second = wait_identified(kPanels[1].model, 2);
+    ASSERT_FALSE(second.id.empty()) << "no panel for the device found";
+    wait_display(second, kPanels[1].model, expected_display(device(kPanels[1])));
+    EXPECT_FALSE(second.rect.intersects(main.rect));
+    EXPECT_FALSE(wait_identified(1, 1).id.empty()) << "the main panel left its controller";
 }
 
 } // namespace
