@@ -5,6 +5,7 @@
 
 #include "crc.h"
 #include "frames.h"
+#include "traffic_log.h"
 #include "traffic_log_reader.h"
 
 #include <QByteArray>
@@ -38,6 +39,19 @@ struct SessionLog {
         log.records.push_back(r);
         wall_ms += step_ms;
     }
+    // The records as the traffic log writes them, one line each.
+    QByteArray lines() const {
+        QByteArray text;
+        for (const TrafficRecord& r : log.records) {
+            const auto* bytes = reinterpret_cast<const std::uint8_t*>(r.bytes.constData());
+            const int count = static_cast<int>(r.bytes.size());
+            text +=
+                traffic_line(r.wall_ms, bytes, count, r.kind == TrafficKind::Reply ? &r.verdict : nullptr);
+            text += '\n';
+        }
+        return text;
+    }
+
     void request(const QByteArray& bytes) { add(TrafficKind::Request, bytes); }
     void reply(const QByteArray& bytes) { add(TrafficKind::Reply, bytes, {Verdict::Ok}); }
     void timeout() { add(TrafficKind::Reply, {}, {Verdict::Timeout}); }
