@@ -13,11 +13,10 @@
 #include <thread>
 
 using namespace zenir;
-using zenir::test::SessionLog;
+using namespace zenir::test;
 
 namespace {
 
-const QString kSheets = QStringLiteral(ZENIR_SHEET_DIR);
 constexpr std::int64_t kHour = 3'600'000;
 
 // The lines of `build`'s session.
@@ -25,28 +24,6 @@ template <class F> QByteArray lines_of(F&& build) {
     SessionLog s;
     build(s);
     return s.lines();
-}
-
-QImage drawn(std::initializer_list<std::uint8_t> codes) {
-    DisplayRenderer r;
-    r.set_sheet_dir(kSheets);
-    QImage last;
-    r.on_publish = [&](const QImage& picture) { last = picture.copy(); };
-    r.identified(5);
-    r.load_symbols();
-    if (codes.size() > 0) {
-        Frame f{};
-        const QByteArray reply = SessionLog::display_reply(1, 80, codes);
-        std::copy(reply.begin(), reply.end(), f.begin());
-        r.draw_remote_disp(5, f);
-    }
-    return last;
-}
-
-void write_file(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
 }
 
 struct BadInputCase {
@@ -99,18 +76,18 @@ TEST(ReplayBadInput, PlaysWhatTheGoodRecordsDrew) {
         QStringList paths;
         for (const QByteArray& text : c.files) {
             paths << dir.filePath(QStringLiteral("part%1.log").arg(paths.size()));
-            write_file(paths.back(), text);
+            ASSERT_TRUE(write_log_file(paths.back(), text));
         }
         const TrafficLogContents log = read_traffic_logs(paths);
         EXPECT_EQ(log.skipped, c.skipped);
-        ReplayPlayer player(log, 1, kSheets);
+        ReplayPlayer player(log, 1, kSheetDir);
         EXPECT_EQ(player.size(), c.records);
         for (std::size_t p = 1; p <= player.size(); ++p)
             EXPECT_GE(player.play_ms(p), player.play_ms(p - 1));
         player.seek(player.size());
         EXPECT_EQ(player.picture().identified, !c.display.empty());
         if (!c.display.empty()) {
-            const QImage want = c.display[0] == 0x41 ? drawn({0x41}) : drawn({0x42});
+            const QImage want = c.display[0] == 0x41 ? drawn_model5({0x41}) : drawn_model5({0x42});
             EXPECT_EQ(player.picture().display, want);
         }
         int faults = 0;
@@ -127,7 +104,7 @@ TEST(ReplayBadInput, AFileThatGrowsWhileItIsReadIsReadAsFarAsItReached) {
     s.identify(1, 5);
     for (int i = 0; i < 2000; ++i)
         s.display(1, 80, {static_cast<std::uint8_t>(0x41 + i % 20)});
-    write_file(path, s.lines());
+    ASSERT_TRUE(write_log_file(path, s.lines()));
     const QByteArray more = lines_of([](SessionLog& m) { m.display(1, 80, {0x42}); });
 
     // The log goes on being written meanwhile, in pieces that may cut a line.
@@ -147,7 +124,7 @@ TEST(ReplayBadInput, AFileThatGrowsWhileItIsReadIsReadAsFarAsItReached) {
     writer.join();
     EXPECT_LE(log.skipped, 1); // at most the line the writer was in the middle of
     ASSERT_GE(log.records.size(), s.log.records.size());
-    ReplayPlayer player(log, std::nullopt, kSheets);
+    ReplayPlayer player(log, std::nullopt, kSheetDir);
     player.seek(s.log.records.size());
     EXPECT_TRUE(player.picture().identified);
 }
