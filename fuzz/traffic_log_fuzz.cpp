@@ -10,6 +10,7 @@
 #include "replay_player.h"
 #include "traffic_log_reader.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

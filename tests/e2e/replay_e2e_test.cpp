@@ -91,18 +91,18 @@ protected:
 };
 
 TEST_F(Replay, ACharacterModelsDisplayAsTheLiveProgramShowedIt) {
-    const auto photographs = record(5, {"--bad-crc-every", "7", "--drop-every", "11"}, 10);
+    const auto photographs = record(5, {"--bad-crc-every", "7", "--drop-every", "11"}, 14);
     EXPECT_GE(compare_displays(5, photographs), 3);
 }
 
 TEST_F(Replay, TheGraphicDisplayPutTogetherFromItsPages) {
     const auto photographs =
-        record(9, {"--chart-period", "1", "--bad-crc-every", "7", "--exception-every", "13"}, 10);
+        record(9, {"--chart-period", "1", "--bad-crc-every", "7", "--exception-every", "13"}, 14);
     EXPECT_GE(compare_displays(9, photographs), 3);
 }
 
 TEST_F(Replay, Model10WithItsClock) {
-    const auto photographs = record(10, {"--drop-every", "9"}, 10);
+    const auto photographs = record(10, {"--drop-every", "9"}, 14);
     EXPECT_GE(compare_displays(10, photographs), 3);
     // The controller's clock on the exported panel, as the live panel showed it.
     int compared = 0;
