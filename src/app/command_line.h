@@ -29,6 +29,17 @@ struct ScanOptions {
     int margin_ms = kScanMarginMs; // --wait MS: extra wait per address beyond the reply time
 };
 
+// --replay and the options that go with it: a recorded session played back instead of a line, in the window
+// or, with an export, without one.
+struct ReplayOptions {
+    QStringList files;      // --replay FILE [FILE...]: the traffic log, a rolled-over FILE.1 first
+    QString at;             // --at TIME: hh:mm:ss.mmm, YYYY-MM-DD hh:mm:ss.mmm or +S.sss (empty: the end)
+    QString export_display; // --export-display OUT.png: the display canvas at 100 %
+    QString export_panel;   // --export-panel OUT.png: the whole panel at 100 %
+    int address = 0;        // --address A: the device played (0: the first with a request in the log)
+    bool exports() const { return !export_display.isEmpty() || !export_panel.isEmpty(); }
+};
+
 // The options of one run. Empty texts mean "not given".
 struct CommandLine {
     QString config_file;                // --config FILE: the settings file used instead of the usual "config"
@@ -37,6 +48,7 @@ struct CommandLine {
     // --devices A,B,...: the panels of this run, the main panel's address first (empty: not given).
     std::vector<std::uint8_t> devices;
     ScanOptions scan;
+    ReplayOptions replay;
 };
 
 // "A,B,...": 1 to 16 addresses 1..247, each once; nothing when the list is not such.

@@ -329,21 +329,35 @@ void PollCycle::check(Request r) {
         observer_->reply_checked(s().rx_frame.data(), std::clamp(s().rx_count, 0, kFrameSize), verdict);
 }
 
+Supervision judge_link(LinkState& s) {
+    if (s.reply_ok) {
+        s.miss_count = 0;
+        return Supervision::LinkBack;
+    }
+    if (!s.filter_on || s.miss_count > 3) {
+        s.need_ident = true;
+        s.caption_base = kDefaultCaption;
+        return Supervision::LinkLost;
+    }
+    ++s.miss_count;
+    return Supervision::Missed;
+}
+
 void PollCycle::supervise() {
-    if (s().reply_ok) {
+    switch (judge_link(s())) {
+    case Supervision::LinkBack:
         cur_->lost = false;
         hooks_.set_lost_frame_visible(false);
-        s().miss_count = 0;
-    } else if (!s().filter_on || s().miss_count > 3) {
-        s().need_ident = true;
+        break;
+    case Supervision::LinkLost:
         if (!cur_->lost) cur_->turn_ms = now_ms();
         cur_->lost = true;
         if (observer_) observer_->link_lost();
         hooks_.set_lost_frame_visible(true);
-        s().caption_base = kDefaultCaption;
         hooks_.set_caption(window_caption(s()));
-    } else {
-        ++s().miss_count;
+        break;
+    case Supervision::Missed:
+        break;
     }
 }
 

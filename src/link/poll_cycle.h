@@ -26,6 +26,12 @@ QString slave_line_text(std::uint8_t slave_total, std::uint8_t slave_cur);
 // before identification).
 int last_poll_step(const ControllerModel* model);
 
+// What the link supervision makes of a checked reply: a good one brings the link back; a bad one is a miss
+// that the filter lets pass until more than three come in a row (any, with the filter off), then the link is
+// lost: the device is identified again and the caption falls back to the default. Updates the state's counts.
+enum class Supervision : std::uint8_t { LinkBack, Missed, LinkLost };
+Supervision judge_link(LinkState& s);
+
 // Several controllers on one line: the cycle serves them in turns, one whole cycle of one device and then the
 // next device's, never two requests outstanding. Each device keeps its own link state and key queue; the
 // first is the main device, made with the cycle. A device is named by an id that stays valid while it is

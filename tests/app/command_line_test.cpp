@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace zenir;
 
@@ -66,8 +67,9 @@ TEST(CommandLine, HelpListsEveryOptionWithItsValueAndTheNetworkEntries) {
     const QString help = help_text();
     for (const char* line :
          {"  --config FILE ", "  -h, --help ", "  --version ", "  --scan ", "  --port NAME ",
-          "  --speeds LIST ", "  --parity LIST ", "  --addresses A-B ", "  --wait MS ",
-          "  --devices A,B,... ", "  TCP:HOST:PORT ", "  MBTCP:HOST:PORT "})
+          "  --speeds LIST ", "  --parity LIST ", "  --addresses A-B ", "  --wait MS ", "  TCP:HOST:PORT ",
+          "  MBTCP:HOST:PORT ", "  --replay FILE ", "  --at TIME ", "  --export-display OUT.png ",
+          "  --export-panel OUT.png ", "  --address A ", "  --devices A,B,... "})
         EXPECT_TRUE(help.contains(QLatin1String(line))) << line;
 }
 
@@ -134,42 +136,48 @@ TEST(CommandLine, TrafficLogOptions) {
     }
 }
 
+namespace {
+
+// The options of a command line that runs the program; with `why`, a command line refused with exit code 2
+// and a message that says why (nullopt).
+std::optional<CommandLine> accepted(const QStringList& args, const char* why) {
+    const ParsedCommandLine r = parse_command_line(QStringList{QStringLiteral("zenir-screen")} + args);
+    if (why != nullptr) {
+        EXPECT_TRUE(r.exit);
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_TRUE(r.text.contains(QLatin1String(why))) << r.text.toStdString();
+        return std::nullopt;
+    }
+    EXPECT_FALSE(r.exit) << r.text.toStdString();
+    if (r.exit) return std::nullopt;
+    return r.options;
+}
+
+} // namespace
+
 TEST(CommandLine, DevicesOption) {
     using Addresses = std::vector<std::uint8_t>;
-    struct DevicesCase {
-        QStringList args;
-        Addresses devices;
-        bool wrong; // exit 2 with the accepted form named
-    };
-    const DevicesCase cases[] = {
-        {{}, {}, false},
-        {{"--devices", "5"}, {5}, false},
-        {{"--devices=1,2,3"}, {1, 2, 3}, false},
-        {{"--devices", "247, 1 ,10"}, {247, 1, 10}, false},
+    const std::pair<QStringList, Addresses> good[] = {
+        {{}, {}},
+        {{"--devices", "5"}, {5}},
+        {{"--devices=1,2,3"}, {1, 2, 3}},
+        {{"--devices", "247, 1 ,10"}, {247, 1, 10}},
         {{"--devices", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16"},
-         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
-         false},
-        {{"--devices", "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17"}, {}, true},
-        {{"--devices", "0,1"}, {}, true},
-        {{"--devices", "248"}, {}, true},
-        {{"--devices", "1,2,1"}, {}, true},
-        {{"--devices", "1,,2"}, {}, true},
-        {{"--devices", "1,"}, {}, true},
-        {{"--devices", "+3"}, {}, true},
-        {{"--devices", "x"}, {}, true},
-        {{"--devices="}, {}, true},
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.args.join(' ').toStdString());
-        const ParsedCommandLine r = parse_command_line(QStringList{QStringLiteral("zenir-screen")} + c.args);
-        EXPECT_EQ(r.exit, c.wrong);
-        if (c.wrong) {
-            EXPECT_EQ(r.exit_code, 2);
-            EXPECT_TRUE(r.text.contains(QLatin1String("bad value for --devices"))) << r.text.toStdString();
-            EXPECT_TRUE(r.text.contains(QLatin1String("at most 16"))) << r.text.toStdString();
-            continue;
+    for (const auto& [args, devices] : good) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const auto options = accepted(args, nullptr);
+        if (options) {
+            EXPECT_EQ(options->devices, devices);
         }
-        EXPECT_EQ(r.options.devices, c.devices);
+    }
+    // A wrong list names the form it takes.
+    for (const char* list :
+         {"1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17", "0,1", "248", "1,2,1", "1,,2", "1,", "+3", "x", ""}) {
+        SCOPED_TRACE(list);
+        accepted({"--devices", list}, "bad value for --devices");
+        accepted({QStringLiteral("--devices=") + QLatin1String(list)}, "at most 16 addresses 1..247");
     }
 }
 
@@ -214,15 +222,9 @@ TEST(CommandLine, ScanOptions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const ParsedCommandLine r = parse_command_line(QStringList{QStringLiteral("zenir-screen")} + c.args);
-        if (c.error_part) {
-            EXPECT_TRUE(r.exit);
-            EXPECT_EQ(r.exit_code, 2);
-            EXPECT_TRUE(r.text.contains(QLatin1String(c.error_part))) << r.text.toStdString();
-            continue;
-        }
-        ASSERT_FALSE(r.exit) << r.text.toStdString();
-        const ScanOptions& scan = r.options.scan;
+        const auto options = accepted(c.args, c.error_part);
+        if (!options) continue;
+        const ScanOptions& scan = options->scan;
         EXPECT_TRUE(scan.requested);
         EXPECT_EQ(scan.port, c.port);
         EXPECT_EQ(scan.speeds, c.speeds);
@@ -232,4 +234,81 @@ TEST(CommandLine, ScanOptions) {
         EXPECT_EQ(scan.margin_ms, c.margin);
     }
     EXPECT_FALSE(parse_command_line({QStringLiteral("zenir-screen")}).options.scan.requested);
+}
+
+TEST(CommandLine, ReplayOptions) {
+    struct ReplayCase {
+        QStringList args;
+        const char* error_part; // nullptr: the program runs
+        QStringList files;
+        QString at, display, panel;
+        int address;
+    };
+    const ReplayCase cases[] = {
+        {{"--replay", "t.log.1", "t.log"}, nullptr, {"t.log.1", "t.log"}, {}, {}, {}, 0},
+        {{"--replay", "t.log", "--at", "03:12:45.500", "--export-display", "d.png", "--address", "7"},
+         nullptr,
+         {"t.log"},
+         "03:12:45.500",
+         "d.png",
+         {},
+         7},
+        {{"--replay=a", "b", "--at=+12.5", "--export-panel=p.png", "--export-display", "d.png"},
+         nullptr,
+         {"a", "b"},
+         "+12.5",
+         "d.png",
+         "p.png",
+         0},
+        {{"--export-panel", "p.png", "--replay", "a", "--at", "2026-12-14 03:12:45"},
+         nullptr,
+         {"a"},
+         "2026-12-14 03:12:45",
+         {},
+         "p.png",
+         0},
+        {{"--replay", "a", "--at", "03:61:00", "--export-display", "d.png"},
+         "bad value for --at: '03:61:00'",
+         {},
+         {},
+         {},
+         {},
+         0},
+        {{"--replay", "a", "--address", "248"}, "bad value for --address: '248'", {}, {}, {}, {}, 0},
+        {{"--replay", "a", "--at", "+1"},
+         "option '--at' goes with --export-display or --export-panel",
+         {},
+         {},
+         {},
+         {},
+         0},
+        {{"--export-display", "d.png", "--at", "+1"},
+         "option '--export-display' goes with --replay",
+         {},
+         {},
+         {},
+         {},
+         0},
+        {{"--replay", "a", "--", "b"}, "unexpected argument 'b'", {}, {}, {}, {}, 0},
+        {{"--replay", "a", "--scan"},
+         "options '--replay' and '--scan' do not go together",
+         {},
+         {},
+         {},
+         {},
+         0},
+        {{"--replay"}, "option '--replay' needs a value (FILE)", {}, {}, {}, {}, 0},
+        {{"--traffic-log", "t.log", "b"}, "unexpected argument 'b'", {}, {}, {}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const auto options = accepted(c.args, c.error_part);
+        if (!options) continue;
+        const ReplayOptions& replay = options->replay;
+        EXPECT_EQ(replay.files, c.files);
+        EXPECT_EQ(replay.at, c.at);
+        EXPECT_EQ(replay.export_display, c.display);
+        EXPECT_EQ(replay.export_panel, c.panel);
+        EXPECT_EQ(replay.address, c.address);
+    }
 }
