@@ -71,6 +71,7 @@ private:
     QLabel* log_path_ = nullptr;
     QGridLayout* counters_ = nullptr;
     std::uint64_t last_listed_ = 0;
+    std::uint64_t restarts_seen_ = 0; // the monitor's restarts when the list was last read
     bool placed_ = false;
 };
 
