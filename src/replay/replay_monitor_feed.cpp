@@ -2,8 +2,8 @@
 
 namespace zenir {
 
-ReplayMonitorFeed::ReplayMonitorFeed(LinkMonitor& monitor, ReplayFrameFeed feed)
-    : monitor_(monitor), feed_(std::move(feed)) {
+ReplayMonitorFeed::ReplayMonitorFeed(LinkMonitor& monitor, ReplayFrames frames)
+    : monitor_(monitor), frames_(std::move(frames)) {
     monitor_.monotonic_us = [this] { return play_ms_ * 1000; };
     monitor_.wall_ms = [this] { return wall_ms_; };
     monitor_.restart();
@@ -18,21 +18,26 @@ void ReplayMonitorFeed::follow(std::size_t position) {
         fed_ = 0;
         if (position == 0) return;
     }
-    record_ = 0;
-    feed_(*this, position, [this](std::size_t record, std::int64_t wall_ms, std::int64_t play_ms) {
-        record_ = record;
-        if (!fresh()) return;
-        wall_ms_ = wall_ms;
-        play_ms_ = play_ms;
-    });
+    seen_ = 0;
+    frames_.feed(*this, position);
     fed_ = position;
+    monitor_.pass_ended(); // a traffic log started from the monitor's window writes them out
+}
+
+void ReplayMonitorFeed::next_record() {
+    record_ = seen_++;
+    if (!fresh()) return;
+    wall_ms_ = frames_.wall_ms(record_ + 1);
+    play_ms_ = frames_.play_ms(record_ + 1);
 }
 
 void ReplayMonitorFeed::request_sent(const std::uint8_t* bytes, int count) {
+    next_record();
     if (fresh()) monitor_.request_sent(bytes, count);
 }
 
 void ReplayMonitorFeed::reply_checked(const std::uint8_t* bytes, int count, ReplyVerdict verdict) {
+    next_record();
     if (fresh()) monitor_.reply_checked(bytes, count, verdict);
 }
 

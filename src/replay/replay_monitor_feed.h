@@ -12,25 +12,31 @@
 
 namespace zenir {
 
-// Before the frames of each record: its index and times (local wall time, and play time that never goes
-// backwards).
-using ReplayRecordClock = std::function<void(std::size_t record, std::int64_t wall_ms, std::int64_t play_ms)>;
-// Feeds an observer the frames of the records before `position`, in order, telling `at` of each record first
-// (ReplayPlayer::replay_frames_to).
-using ReplayFrameFeed =
-    std::function<void(LinkObserver& observer, std::size_t position, const ReplayRecordClock& at)>;
+// A replayed log as the monitor's feed sees it (a ReplayPlayer): its frames, and the times of its records.
+// Every record is one frame, a request or the check of a reply; the supervision's verdict and the end of a
+// cycle follow the reply they belong to.
+struct ReplayFrames {
+    // Feeds an observer the frames of the records before `position`, in order (replay_frames_to).
+    std::function<void(LinkObserver& observer, std::size_t position)> feed;
+    // The local wall time and the play time (never going backwards) of record position-1.
+    std::function<std::int64_t(std::size_t position)> wall_ms;
+    std::function<std::int64_t(std::size_t position)> play_ms;
+};
 
 class ReplayMonitorFeed : private LinkObserver {
 public:
     // Takes over the monitor's clocks: they tell the time of the record being fed, and afterwards that of the
     // last one fed.
-    ReplayMonitorFeed(LinkMonitor& monitor, ReplayFrameFeed feed);
+    ReplayMonitorFeed(LinkMonitor& monitor, ReplayFrames frames);
 
     // The monitor holds the records before `position`.
     void follow(std::size_t position);
     std::size_t fed() const { return fed_; }
 
 private:
+    // The next record's frame comes: the clocks take its times.
+    void next_record();
+    // Its frames are new to the monitor.
     bool fresh() const { return record_ >= fed_; }
     void request_sent(const std::uint8_t* bytes, int count) override;
     void reply_checked(const std::uint8_t* bytes, int count, ReplyVerdict verdict) override;
@@ -38,8 +44,9 @@ private:
     void cycle_ended() override;
 
     LinkMonitor& monitor_;
-    ReplayFrameFeed feed_;
+    ReplayFrames frames_;
     std::size_t fed_ = 0;    // records the monitor holds
+    std::size_t seen_ = 0;   // records of the running feed so far
     std::size_t record_ = 0; // the record being fed
     std::int64_t wall_ms_ = 0;
     std::int64_t play_ms_ = 0;

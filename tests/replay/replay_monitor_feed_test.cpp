@@ -29,12 +29,12 @@ const std::vector<Scripted> kLog = {
     {6080, 1080, true}, {6580, 1580, false, Verdict::Timeout, true},
 };
 
-ReplayFrameFeed scripted_feed(int& feeds) {
-    return [&feeds](LinkObserver& observer, std::size_t position, const ReplayRecordClock& at) {
+ReplayFrames scripted_frames(int& feeds) {
+    ReplayFrames frames;
+    frames.feed = [&feeds](LinkObserver& observer, std::size_t position) {
         ++feeds;
         for (std::size_t i = 0; i < position; ++i) {
             const Scripted& r = kLog[i];
-            at(i, r.wall_ms, r.play_ms);
             if (r.request) {
                 observer.request_sent(kBytes, sizeof kBytes);
                 continue;
@@ -44,6 +44,9 @@ ReplayFrameFeed scripted_feed(int& feeds) {
             observer.cycle_ended();
         }
     };
+    frames.wall_ms = [](std::size_t position) { return kLog[position ? position - 1 : 0].wall_ms; };
+    frames.play_ms = [](std::size_t position) { return kLog[position ? position - 1 : 0].play_ms; };
+    return frames;
 }
 
 } // namespace
@@ -51,16 +54,21 @@ ReplayFrameFeed scripted_feed(int& feeds) {
 TEST(ReplayMonitorFeed, HoldsTheFramesUpToThePositionAtTheirTimes) {
     LinkMonitor monitor;
     int feeds = 0;
-    ReplayMonitorFeed feed(monitor, scripted_feed(feeds));
+    ReplayMonitorFeed feed(monitor, scripted_frames(feeds));
     const struct {
         std::size_t position;
         long requests, good, timeouts, lost;
         std::uint64_t restarts;
         int feeds;
     } cases[] = {
-        {4, 2, 2, 0, 0, 1, 1}, {10, 5, 2, 3, 1, 1, 2}, {10, 5, 2, 3, 1, 1, 2}, // the same position: nothing
-                                                                               // fed
-        {6, 3, 2, 1, 0, 2, 3}, {8, 4, 2, 2, 0, 2, 4},  {0, 0, 0, 0, 0, 3, 4},  {1, 1, 0, 0, 0, 3, 5},
+        {4, 2, 2, 0, 0, 1, 1},
+        {10, 5, 2, 3, 1, 1, 2},
+        {10, 5, 2, 3, 1, 1, 2}, // the same position: nothing
+                                // fed
+        {6, 3, 2, 1, 0, 2, 3},
+        {8, 4, 2, 2, 0, 2, 4},
+        {0, 0, 0, 0, 0, 3, 4},
+        {1, 1, 0, 0, 0, 3, 5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "position " << c.position);
