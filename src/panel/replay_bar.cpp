@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -11,8 +10,6 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <algorithm>
-#include <memory>
 
 namespace zenir {
 
@@ -32,19 +29,14 @@ QString replay_position_text(std::int64_t wall_ms, std::size_t position, std::si
         .arg(size);
 }
 
-ReplayBar::ReplayBar(ReplayControl& control, std::function<std::int64_t(std::size_t)> wall_ms,
-                     QWidget* parent)
-    : QWidget(parent, Qt::Window), control_(control), wall_ms_(std::move(wall_ms)) {
+ReplayBar::ReplayBar(ReplayDriver& driver, std::function<std::int64_t(std::size_t)> wall_ms, QWidget* parent)
+    : QWidget(parent, Qt::Window), driver_(driver), wall_ms_(std::move(wall_ms)) {
     setObjectName(QStringLiteral("ReplayBar"));
     setWindowTitle(QStringLiteral("Воспроизведение журнала"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    auto since_start = std::make_shared<QElapsedTimer>();
-    since_start->start();
-    now_ms = [since_start] { return static_cast<std::int64_t>(since_start->elapsed()); };
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &ReplayBar::tick);
     make_controls();
     make_keys();
+    connect(&driver_, &ReplayDriver::changed, this, &ReplayBar::refresh);
     refresh();
 }
 
@@ -69,11 +61,12 @@ void ReplayBar::make_controls() {
                                           QStringLiteral("Следующее изменение экрана (Вправо)"));
     QToolButton* next_fault = add_button(QStringLiteral("next_fault"), QStyle::SP_MediaSkipForward,
                                          QStringLiteral("Следующий сбой связи (Ctrl+Вправо)"));
-    connect(previous_fault, &QToolButton::clicked, this, [this] { step(ReplayStep::PreviousFault); });
-    connect(previous_change, &QToolButton::clicked, this, [this] { step(ReplayStep::PreviousChange); });
-    connect(play_, &QToolButton::clicked, this, &ReplayBar::toggle_play);
-    connect(next_change, &QToolButton::clicked, this, [this] { step(ReplayStep::NextChange); });
-    connect(next_fault, &QToolButton::clicked, this, [this] { step(ReplayStep::NextFault); });
+    connect(previous_fault, &QToolButton::clicked, this, [this] { driver_.step(ReplayStep::PreviousFault); });
+    connect(previous_change, &QToolButton::clicked, this,
+            [this] { driver_.step(ReplayStep::PreviousChange); });
+    connect(play_, &QToolButton::clicked, &driver_, &ReplayDriver::toggle_play);
+    connect(next_change, &QToolButton::clicked, this, [this] { driver_.step(ReplayStep::NextChange); });
+    connect(next_fault, &QToolButton::clicked, this, [this] { driver_.step(ReplayStep::NextFault); });
 
     speed_ = new QComboBox(this);
     speed_->setObjectName(QStringLiteral("speed"));
@@ -82,7 +75,7 @@ void ReplayBar::make_controls() {
     for (const ReplaySpeed s : kReplaySpeeds)
         speed_->addItem(speed_text(s));
     connect(speed_, &QComboBox::activated, this,
-            [this](int index) { choose_speed(kReplaySpeeds.at(static_cast<std::size_t>(index))); });
+            [this](int index) { driver_.choose_speed(kReplaySpeeds.at(static_cast<std::size_t>(index))); });
 
     time_ = new QLabel(this);
     time_->setObjectName(QStringLiteral("time"));
@@ -93,7 +86,7 @@ void ReplayBar::make_controls() {
     slider_->setFocusPolicy(Qt::NoFocus);
     slider_->setMinimumWidth(360);
     connect(slider_, &QSlider::valueChanged, this,
-            [this](int value) { seek(static_cast<std::size_t>(value)); });
+            [this](int value) { driver_.seek(static_cast<std::size_t>(value)); });
 
     auto* buttons = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(previous_fault), static_cast<QWidget*>(previous_change),
@@ -118,63 +111,32 @@ void ReplayBar::add_key(const QKeySequence& key, std::function<void()> run) {
 }
 
 void ReplayBar::make_keys() {
-    add_key(Qt::Key_Space, [this] { toggle_play(); });
-    add_key(Qt::Key_Left, [this] { step(ReplayStep::PreviousChange); });
-    add_key(Qt::Key_Right, [this] { step(ReplayStep::NextChange); });
-    add_key(Qt::CTRL | Qt::Key_Left, [this] { step(ReplayStep::PreviousFault); });
-    add_key(Qt::CTRL | Qt::Key_Right, [this] { step(ReplayStep::NextFault); });
-    add_key(Qt::Key_Home, [this] { step(ReplayStep::Start); });
-    add_key(Qt::Key_End, [this] { step(ReplayStep::End); });
+    add_key(Qt::Key_Space, [this] { driver_.toggle_play(); });
+    add_key(Qt::Key_Left, [this] { driver_.step(ReplayStep::PreviousChange); });
+    add_key(Qt::Key_Right, [this] { driver_.step(ReplayStep::NextChange); });
+    add_key(Qt::CTRL | Qt::Key_Left, [this] { driver_.step(ReplayStep::PreviousFault); });
+    add_key(Qt::CTRL | Qt::Key_Right, [this] { driver_.step(ReplayStep::NextFault); });
+    add_key(Qt::Key_Home, [this] { driver_.step(ReplayStep::Start); });
+    add_key(Qt::Key_End, [this] { driver_.step(ReplayStep::End); });
     for (std::size_t i = 0; i < kReplaySpeeds.size(); ++i)
         add_key(static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i)),
-                [this, i] { choose_speed(kReplaySpeeds[i]); });
-}
-
-void ReplayBar::toggle_play() {
-    after(control_.toggle(now_ms()));
-}
-
-void ReplayBar::choose_speed(ReplaySpeed speed) {
-    control_.set_speed(speed, now_ms());
-    after(false);
-}
-
-void ReplayBar::seek(std::size_t position) {
-    after(control_.seek(position, now_ms()));
-}
-
-void ReplayBar::step(ReplayStep step) {
-    after(control_.step(step));
-}
-
-void ReplayBar::tick() {
-    after(control_.advance(now_ms()));
-}
-
-void ReplayBar::after(bool changed) {
-    refresh();
-    if (changed) emit moved(control_.position());
-    if (const auto due = control_.due_in(now_ms())) {
-        const bool fastest = control_.speed() == ReplaySpeed::Fastest;
-        timer_.start(fastest ? 0 : static_cast<int>(std::clamp<std::int64_t>(*due, kTickMs, 60'000)));
-    } else {
-        timer_.stop();
-    }
+                [this, i] { driver_.choose_speed(kReplaySpeeds[i]); });
 }
 
 void ReplayBar::refresh() {
-    const std::size_t size = control_.size();
-    const std::size_t position = control_.position();
+    const ReplayControl& control = driver_.control();
+    const std::size_t size = control.size();
+    const std::size_t position = control.position();
     {
         const QSignalBlocker quiet(slider_);
         slider_->setRange(0, static_cast<int>(size));
         slider_->setValue(static_cast<int>(position));
     }
     time_->setText(size ? replay_position_text(wall_ms_(position), position, size) : QString());
-    const bool playing = control_.playing();
+    const bool playing = control.playing();
     play_->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
     play_->setChecked(playing);
-    speed_->setCurrentIndex(static_cast<int>(control_.speed()));
+    speed_->setCurrentIndex(static_cast<int>(control.speed()));
 }
 
 } // namespace zenir

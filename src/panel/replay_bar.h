@@ -1,17 +1,16 @@
 #pragma once
 // The replay bar: a small window beside the panel while a traffic log is played back. Play and pause, the
 // speed, a slider over the log's positions with the date and time of the position, steps to the previous or
-// next display change and jumps to the previous or next fault. It is a view of a ReplayControl: it hands it
-// the operator's wishes and the time, runs its timer while playing and says where the position went.
+// next display change and jumps to the previous or next fault. It is a view of a ReplayDriver: it hands it
+// the operator's wishes and shows what the driver's control holds.
 //
 // Keys: Space plays or pauses, Left and Right step to the previous or next display change, Ctrl+Left and
 // Ctrl+Right jump to the previous or next fault, Home and End go to the start and the end, 1 to 5 choose the
 // speed. key_actions() carries them, so that the panel's window can take them too.
 
-#include "replay_control.h"
+#include "replay_driver.h"
 
 #include <QList>
-#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -27,45 +26,24 @@ namespace zenir {
 class ReplayBar : public QWidget {
     Q_OBJECT
 public:
-    // Playing wakes at most this often (about once per screen frame).
-    static constexpr int kTickMs = 15;
-
     // `wall_ms` gives the log's time at a position, for the slider's label.
-    ReplayBar(ReplayControl& control, std::function<std::int64_t(std::size_t)> wall_ms,
+    ReplayBar(ReplayDriver& driver, std::function<std::int64_t(std::size_t)> wall_ms,
               QWidget* parent = nullptr);
-
-    // A monotonic clock in milliseconds; tests replace it.
-    std::function<std::int64_t()> now_ms;
 
     // The bar's keys, for the panel's window as well.
     const QList<QAction*>& key_actions() const { return actions_; }
 
-    // The operator's wishes, as the buttons, the slider, the speed list and the keys give them.
-    void toggle_play();
-    void choose_speed(ReplaySpeed speed);
-    void seek(std::size_t position);
-    void step(ReplayStep step);
-    // Playing: the clock is read and the position moves on.
-    void tick();
-
     // Shows the control's position, play state and speed.
     void refresh();
-
-signals:
-    // The bar moved the position.
-    void moved(std::size_t position);
 
 private:
     void make_controls();
     void make_keys();
     QToolButton* add_button(const QString& name, int icon, const QString& tip);
     void add_key(const QKeySequence& key, std::function<void()> run);
-    // After every wish: the position shown, said when it changed, and the timer set for the next record.
-    void after(bool changed);
 
-    ReplayControl& control_;
+    ReplayDriver& driver_;
     std::function<std::int64_t(std::size_t)> wall_ms_;
-    QTimer timer_;
     QList<QAction*> actions_;
     QToolButton* play_ = nullptr;
     QComboBox* speed_ = nullptr;

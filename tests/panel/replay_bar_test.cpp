@@ -1,5 +1,5 @@
 // The replay bar offscreen over a scripted session: its buttons, keys (on the bar and on the panel's
-// window), slider and speed list move the position and say so; playing runs on the bar's timer.
+// window), slider and speed list move the position and say so; playing runs on the driver's timer.
 #include "replay_bar.h"
 #include "scripted_timeline.h"
 
@@ -17,8 +17,8 @@ namespace {
 class ReplayBarTest : public ::testing::Test {
 protected:
     ReplayBarTest() {
-        bar.now_ms = [this] { return now; };
-        QObject::connect(&bar, &ReplayBar::moved, [this](std::size_t p) { moves.push_back(p); });
+        driver.now_ms = [this] { return now; };
+        QObject::connect(&driver, &ReplayDriver::moved, [this](std::size_t p) { moves.push_back(p); });
     }
 
     static std::int64_t wall_at(std::size_t position) {
@@ -33,8 +33,9 @@ protected:
     }
 
     ScriptedTimeline timeline;
-    ReplayControl control{timeline};
-    ReplayBar bar{control, &ReplayBarTest::wall_at};
+    ReplayDriver driver{timeline};
+    const ReplayControl& control = driver.control();
+    ReplayBar bar{driver, &ReplayBarTest::wall_at};
     std::int64_t now = 0;
     std::vector<std::size_t> moves;
 };
@@ -85,28 +86,28 @@ TEST_F(ReplayBarTest, ButtonsKeysAndSliderMoveThePosition) {
     EXPECT_EQ(label(), replay_position_text(wall_at(5), 5, 8));
 }
 
-TEST_F(ReplayBarTest, PlaysOnItsTimerAtTheChosenSpeed) {
+TEST_F(ReplayBarTest, PlaysOnTheTimerAtTheChosenSpeed) {
     activate(bar);
     QTest::keyClick(&bar, Qt::Key_Space);
     EXPECT_TRUE(control.playing());
     EXPECT_TRUE(child<QToolButton>("play")->isChecked());
-    bar.tick(); // the first record is due at once
+    driver.tick(); // the first record is due at once
     EXPECT_EQ(control.position(), 1u);
     now = 100;
-    bar.tick();
+    driver.tick();
     EXPECT_EQ(control.position(), 3u);
 
     QTest::keyClick(&bar, Qt::Key_4); // 64x
     EXPECT_EQ(control.speed(), ReplaySpeed::X64);
     EXPECT_EQ(child<QComboBox>("speed")->currentIndex(), 3);
     now = 200; // 6400 ms of the log: to the end, where playing stops
-    bar.tick();
+    driver.tick();
     EXPECT_EQ(control.position(), 8u);
     EXPECT_FALSE(control.playing());
     EXPECT_FALSE(child<QToolButton>("play")->isChecked());
     EXPECT_EQ(moves, (std::vector<std::size_t>{1, 3, 8}));
 
-    // From the start again, on the bar's own timer, as fast as it goes: every display change to the end.
+    // From the start again, on the driver's own timer, as fast as it goes: every display change to the end.
     moves.clear();
     child<QComboBox>("speed")->setCurrentIndex(4);
     emit child<QComboBox>("speed")->activated(4);
