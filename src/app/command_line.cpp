@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "replay_moment.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -20,7 +22,8 @@ struct OptionSpec {
     const char* value_name; // nullptr: the option takes no value
     const char* help;
     QString (*set)(CommandLine& options, const QString& value);
-    bool scan_only = false; // meaningful only together with --scan
+    bool scan_only = false;   // meaningful only together with --scan
+    bool replay_only = false; // meaningful only together with --replay
 };
 
 QString bad_value(const char* option, const QString& value, const char* accepted) {
@@ -101,6 +104,51 @@ const std::array kOptions = {
                    return QString();
                },
                true},
+    OptionSpec{"replay", "FILE",
+               "play a traffic log back instead of polling a line: the panel as it was;\n"
+               "more files may follow (a rolled-over FILE.1 before FILE)",
+               [](CommandLine& o, const QString& value) {
+                   if (value.isEmpty()) return QStringLiteral("option '--replay' needs a file name");
+                   o.replay.files << value;
+                   return QString();
+               }},
+    OptionSpec{"at", "TIME",
+               "with --replay and an export: the moment, hh:mm:ss.mmm (its first time in\n"
+               "the log), YYYY-MM-DD hh:mm:ss.mmm, or +S.sss after the log's first line\n"
+               "(the log's end when not given)",
+               [](CommandLine& o, const QString& value) {
+                   if (!parse_replay_moment(value))
+                       return bad_value("at", value, "hh:mm:ss.mmm, YYYY-MM-DD hh:mm:ss.mmm or +S.sss");
+                   o.replay.at = value;
+                   return QString();
+               },
+               false, true},
+    OptionSpec{"export-display", "OUT.png",
+               "with --replay: write the display as it stood at --at to OUT.png and exit",
+               [](CommandLine& o, const QString& value) {
+                   if (value.isEmpty()) return QStringLiteral("option '--export-display' needs a file name");
+                   o.replay.export_display = value;
+                   return QString();
+               },
+               false, true},
+    OptionSpec{"export-panel", "OUT.png",
+               "with --replay: write the whole panel at 100 % as it stood at --at to\n"
+               "OUT.png and exit",
+               [](CommandLine& o, const QString& value) {
+                   if (value.isEmpty()) return QStringLiteral("option '--export-panel' needs a file name");
+                   o.replay.export_panel = value;
+                   return QString();
+               },
+               false, true},
+    OptionSpec{"address", "A", "with --replay: the device played, by its address 1-247",
+               [](CommandLine& o, const QString& value) {
+                   bool ok = false;
+                   const int address = value.toInt(&ok);
+                   if (!ok || address < 1 || address > 247) return bad_value("address", value, "1..247");
+                   o.replay.address = address;
+                   return QString();
+               },
+               false, true},
 };
 
 // The window toolkit's own options, left for the application object. Those that take a value take the next
@@ -176,9 +224,16 @@ QString help_text() {
 ParsedCommandLine parse_command_line(const QStringList& arguments) {
     ParsedCommandLine result;
     bool options_ended = false;
-    QString scan_only; // the first option given that needs --scan
+    QString scan_only;         // the first option given that needs --scan
+    QString replay_only;       // the first option given that needs --replay
+    bool replay_files = false; // the arguments that follow are further files of --replay
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
+        if (replay_files && !options_ended && !arg.startsWith(QLatin1Char('-'))) {
+            result.options.replay.files << arg;
+            continue;
+        }
+        replay_files = false;
         if (options_ended || !arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-"))
             return wrong(QStringLiteral("unexpected argument '%1'").arg(arg));
         if (arg == QLatin1String("--")) {
@@ -209,6 +264,8 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
             const QString error = o->set(result.options, value);
             if (!error.isEmpty()) return wrong(error);
             if (o->scan_only && scan_only.isEmpty()) scan_only = name;
+            if (o->replay_only && replay_only.isEmpty()) replay_only = name;
+            replay_files = name == QLatin1String("replay");
             continue;
         }
         if (listed(kToolkitOptionsWithValue, name)) {
@@ -220,6 +277,13 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
     }
     if (!scan_only.isEmpty() && !result.options.scan.requested)
         return wrong(QStringLiteral("option '--%1' goes with --scan").arg(scan_only));
+    const ReplayOptions& replay = result.options.replay;
+    if (!replay_only.isEmpty() && replay.files.isEmpty())
+        return wrong(QStringLiteral("option '--%1' goes with --replay").arg(replay_only));
+    if (!replay.at.isEmpty() && !replay.exports())
+        return wrong(QStringLiteral("option '--at' goes with --export-display or --export-panel"));
+    if (!replay.files.isEmpty() && result.options.scan.requested)
+        return wrong(QStringLiteral("options '--replay' and '--scan' do not go together"));
     return result;
 }
 

@@ -27,12 +27,24 @@ struct ScanOptions {
     int margin_ms = kScanMarginMs; // --wait MS: extra wait per address beyond the reply time
 };
 
+// --replay and the options that go with it: a recorded session played back instead of a line, in the window
+// or, with an export, without one.
+struct ReplayOptions {
+    QStringList files;      // --replay FILE [FILE...]: the traffic log, a rolled-over FILE.1 first
+    QString at;             // --at TIME: hh:mm:ss.mmm, YYYY-MM-DD hh:mm:ss.mmm or +S.sss (empty: the end)
+    QString export_display; // --export-display OUT.png: the display canvas at 100 %
+    QString export_panel;   // --export-panel OUT.png: the whole panel at 100 %
+    int address = 0;        // --address A: the device played (0: the first with a request in the log)
+    bool exports() const { return !export_display.isEmpty() || !export_panel.isEmpty(); }
+};
+
 // The options of one run. Empty texts mean "not given".
 struct CommandLine {
     QString config_file;                // --config FILE: the settings file used instead of the usual "config"
     QString traffic_log;                // --traffic-log FILE: every frame of the link appended to FILE
     bool traffic_log_unbounded = false; // --traffic-log-unbounded: FILE is never rolled over
     ScanOptions scan;
+    ReplayOptions replay;
 };
 
 // What main does with the command line: run the program with `options`, or print `text` and exit with

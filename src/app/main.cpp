@@ -5,9 +5,13 @@
 #include "main_controller.h"
 #include "main_window.h"
 #include "message_box.h"
+#include "replay_export.h"
+#include "replay_session.h"
 #include "scale_setting.h"
 #include "scan_command.h"
 #include "settings_dialog.h"
+#include "settings_store.h"
+#include "sheet_folder.h"
 #include "splash_window.h"
 
 #include <QApplication>
@@ -67,7 +71,16 @@ int main(int argc, char** argv) {
     // The panel is scaled by the program itself, in whole screen pixels per dot (see the scale steps), so the
     // toolkit's own scaling is left off unless the user asks for it.
     if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING")) qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // An export from a recorded session needs no display either: the panel is drawn offscreen.
+    const zenir::ReplayOptions& replay = parsed.options.replay;
+    if (replay.exports() && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (replay.exports()) {
+        attach_console();
+        return zenir::replay_export(replay, zenir::glyph_sheet_folder(QCoreApplication::applicationDirPath()),
+                                    stderr);
+    }
     const zenir::CommandLine options = zenir::parse_command_line(QCoreApplication::arguments()).options;
     zenir::QtMessageBoxes boxes;
     // One settings file for the splash and the main window: beside the program, the user's own copy when the
@@ -75,6 +88,13 @@ int main(int argc, char** argv) {
     const QString program_dir = QCoreApplication::applicationDirPath();
     const zenir::ConfigLocation config =
         zenir::choose_config_location(program_dir, zenir::user_config_dir(), options.config_file);
+
+    // A recorded session instead of a line: the panel at the scale the user chose last, and no settings.
+    if (!replay.files.isEmpty()) {
+        attach_console();
+        const int scale = zenir::initial_scale(zenir::SettingsStore(config.file).scale());
+        return zenir::run_replay_window(replay, zenir::glyph_sheet_folder(program_dir), scale, stderr);
+    }
 
     std::unique_ptr<zenir::TForm4> settings;
     std::unique_ptr<zenir::TForm1> form;

@@ -176,18 +176,32 @@ void PollCycle::check(Request r) {
         observer_->reply_checked(s_.rx_frame.data(), std::clamp(s_.rx_count, 0, kFrameSize), verdict);
 }
 
+Supervision judge_link(LinkState& s) {
+    if (s.reply_ok) {
+        s.miss_count = 0;
+        return Supervision::LinkBack;
+    }
+    if (!s.filter_on || s.miss_count > 3) {
+        s.need_ident = true;
+        s.caption_base = kDefaultCaption;
+        return Supervision::LinkLost;
+    }
+    ++s.miss_count;
+    return Supervision::Missed;
+}
+
 void PollCycle::supervise() {
-    if (s_.reply_ok) {
+    switch (judge_link(s_)) {
+    case Supervision::LinkBack:
         hooks_.set_lost_frame_visible(false);
-        s_.miss_count = 0;
-    } else if (!s_.filter_on || s_.miss_count > 3) {
-        s_.need_ident = true;
+        break;
+    case Supervision::LinkLost:
         if (observer_) observer_->link_lost();
         hooks_.set_lost_frame_visible(true);
-        s_.caption_base = kDefaultCaption;
         hooks_.set_caption(window_caption(s_));
-    } else {
-        ++s_.miss_count;
+        break;
+    case Supervision::Missed:
+        break;
     }
 }
 

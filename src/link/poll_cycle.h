@@ -21,6 +21,12 @@ QString slave_line_text(std::uint8_t slave_total, std::uint8_t slave_cur);
 // before identification).
 int last_poll_step(const ControllerModel* model);
 
+// What the link supervision makes of a checked reply: a good one brings the link back; a bad one is a miss
+// that the filter lets pass until more than three come in a row (any, with the filter off), then the link is
+// lost: the device is identified again and the caption falls back to the default. Updates the state's counts.
+enum class Supervision : std::uint8_t { LinkBack, Missed, LinkLost };
+Supervision judge_link(LinkState& s);
+
 // The poll cycle owns the link state; keys come in through the key queue, which it retires.
 class PollCycle {
 public:

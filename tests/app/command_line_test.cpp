@@ -64,9 +64,11 @@ INSTANTIATE_TEST_SUITE_P(Args, CommandLineTable, ::testing::ValuesIn(kCases),
 
 TEST(CommandLine, HelpListsEveryOptionWithItsValueAndTheNetworkEntries) {
     const QString help = help_text();
-    for (const char* line : {"  --config FILE ", "  -h, --help ", "  --version ", "  --scan ",
-                             "  --port NAME ", "  --speeds LIST ", "  --parity LIST ", "  --addresses A-B ",
-                             "  --wait MS ", "  TCP:HOST:PORT ", "  MBTCP:HOST:PORT "})
+    for (const char* line :
+         {"  --config FILE ", "  -h, --help ", "  --version ", "  --scan ", "  --port NAME ",
+          "  --speeds LIST ", "  --parity LIST ", "  --addresses A-B ", "  --wait MS ", "  TCP:HOST:PORT ",
+          "  MBTCP:HOST:PORT ", "  --replay FILE ", "  --at TIME ", "  --export-display OUT.png ",
+          "  --export-panel OUT.png ", "  --address A "})
         EXPECT_TRUE(help.contains(QLatin1String(line))) << line;
 }
 
@@ -191,4 +193,82 @@ TEST(CommandLine, ScanOptions) {
         EXPECT_EQ(scan.margin_ms, c.margin);
     }
     EXPECT_FALSE(parse_command_line({QStringLiteral("zenir-screen")}).options.scan.requested);
+}
+
+TEST(CommandLine, ReplayOptions) {
+    struct ReplayCase {
+        QStringList args;
+        const char* error_part; // nullptr: the program runs
+        QStringList files;
+        QString at, display, panel;
+        int address;
+    };
+    const ReplayCase cases[] = {
+        {{"--replay", "t.log.1", "t.log"}, nullptr, {"t.log.1", "t.log"}, {}, {}, {}, 0},
+        {{"--replay", "t.log", "--at", "03:12:45.500", "--export-display", "d.png", "--address", "7"},
+         nullptr,
+         {"t.log"},
+         "03:12:45.500",
+         "d.png",
+         {},
+         7},
+        {{"--replay=a", "b", "--at=+12.5", "--export-panel=p.png", "--export-display", "d.png"},
+         nullptr,
+         {"a", "b"},
+         "+12.5",
+         "d.png",
+         "p.png",
+         0},
+        {{"--export-panel", "p.png", "--replay", "a", "--at", "2026-12-14 03:12:45"},
+         nullptr,
+         {"a"},
+         "2026-12-14 03:12:45",
+         {},
+         "p.png",
+         0},
+        {{"--replay", "a", "--at", "03:61:00", "--export-display", "d.png"},
+         "bad value for --at: '03:61:00'"},
+        {{"--replay", "a", "--address", "248"}, "bad value for --address: '248'", {}, {}, {}, {}, 0},
+        {{"--replay", "a", "--at", "+1"},
+         "option '--at' goes with --export-display or --export-panel",
+         {},
+         {},
+         {},
+         {},
+         0},
+        {{"--export-display", "d.png", "--at", "+1"},
+         "option '--export-display' goes with --replay",
+         {},
+         {},
+         {},
+         {},
+         0},
+        {{"--replay", "a", "--", "b"}, "unexpected argument 'b'", {}, {}, {}, {}, 0},
+        {{"--replay", "a", "--scan"},
+         "options '--replay' and '--scan' do not go together",
+         {},
+         {},
+         {},
+         {},
+         0},
+        {{"--replay"}, "option '--replay' needs a value (FILE)", {}, {}, {}, {}, 0},
+        {{"--traffic-log", "t.log", "b"}, "unexpected argument 'b'", {}, {}, {}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ParsedCommandLine r = parse_command_line(QStringList{QStringLiteral("zenir-screen")} + c.args);
+        if (c.error_part) {
+            EXPECT_TRUE(r.exit);
+            EXPECT_EQ(r.exit_code, 2);
+            EXPECT_TRUE(r.text.contains(QLatin1String(c.error_part))) << r.text.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(r.exit) << r.text.toStdString();
+        const ReplayOptions& replay = r.options.replay;
+        EXPECT_EQ(replay.files, c.files);
+        EXPECT_EQ(replay.at, c.at);
+        EXPECT_EQ(replay.export_display, c.display);
+        EXPECT_EQ(replay.export_panel, c.panel);
+        EXPECT_EQ(replay.address, c.address);
+    }
 }

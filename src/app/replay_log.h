@@ -1,0 +1,31 @@
+#pragma once
+// The traffic log of a replay read from its files, with what the operator is told about it: files that could
+// not be read, lines that are no traffic-log lines (how many and the first one), and no line at all.
+
+#include "command_line.h"
+#include "traffic_log_reader.h"
+
+#include <QString>
+#include <QStringList>
+#include <cstdio>
+
+namespace zenir {
+
+// The status line during a replay.
+inline const QString kReplayStatusText = QStringLiteral("Воспроизведение журнала обмена: %1");
+// The status line after lines were skipped: their count, the first one's line and file.
+inline const QString kSkippedLinesText = QStringLiteral("Пропущено строк: %1, первая - строка %2 файла %3");
+
+struct ReplayLog {
+    TrafficLogContents contents;
+    QStringList warnings; // for standard error, one line each
+    QString status;       // for the status line: the replay, and the lines skipped
+    bool usable() const { return !contents.records.empty(); }
+};
+
+ReplayLog read_replay_log(const QStringList& files);
+
+// Prints the log's warnings, and when it has no traffic-log line at all says so: false then (exit code 2).
+bool report_replay_log(const ReplayLog& log, const QStringList& files, std::FILE* err);
+
+} // namespace zenir

@@ -1,0 +1,176 @@
+// The replay player: a recorded session drawn as the live program drew it, the link supervision's lost-link
+// frame, the devices of one log apart, and seeks that land on the same picture as playing straight through.
+
+#include "replay_player.h"
+#include "session_log.h"
+
+#include "controller_model.h"
+
+#include <gtest/gtest.h>
+
+using namespace zenir;
+using zenir::test::SessionLog;
+
+namespace {
+
+const QString kSheets = QStringLiteral(ZENIR_SHEET_DIR);
+
+// The display of `model` after the given display replies, drawn by a renderer of its own.
+QImage drawn(std::uint8_t model, std::initializer_list<QByteArray> replies) {
+    DisplayRenderer r;
+    r.set_sheet_dir(kSheets);
+    QImage last;
+    r.on_publish = [&](const QImage& picture) { last = picture.copy(); };
+    r.identified(model);
+    r.load_symbols();
+    for (const QByteArray& reply : replies) {
+        Frame f{};
+        std::copy(reply.begin(), reply.end(), f.begin());
+        r.draw_remote_disp(model, f);
+    }
+    return last;
+}
+
+} // namespace
+
+TEST(ReplayPlayer, DrawsTheSessionAndJudgesTheLinkAsTheSupervisionDid) {
+    SessionLog s;
+    s.display_timeout(1, 32); // before the identification: nothing is drawn
+    s.identify(1, 5, 2);
+    s.display(1, 80, {0x41, 0x42});
+    s.display(1, 80, {0x43});
+    for (int miss = 0; miss < 5; ++miss)
+        s.display_timeout(1, 80);
+    s.identify(1, 5, 2);
+    ReplayPlayer player(s.log, std::nullopt, kSheets);
+
+    ASSERT_EQ(player.size(), s.log.records.size());
+    EXPECT_EQ(player.position(), 0u);
+    EXPECT_FALSE(player.picture().identified);
+    EXPECT_EQ(player.picture().caption, QStringLiteral("Дистанционный экран. ID=1"));
+
+    player.seek(4); // identified
+    EXPECT_TRUE(player.picture().identified);
+    EXPECT_EQ(player.picture().model, 5);
+    EXPECT_EQ(player.picture().caption, caption_text(*controller_model(5)) + QStringLiteral(". ID=1"));
+    EXPECT_EQ(player.picture().slave_line, QStringLiteral("Slaves: 2, Cur: Master"));
+    EXPECT_TRUE(player.picture().slave_line_visible);
+
+    player.seek(8); // both displays drawn
+    ASSERT_FALSE(player.picture().display.isNull());
+    EXPECT_EQ(player.picture().display, drawn(5, {SessionLog::display_reply(1, 80, {0x41, 0x42}),
+                                                  SessionLog::display_reply(1, 80, {0x43})}));
+    EXPECT_EQ(player.picture().wall_ms, s.log.records[7].wall_ms);
+
+    // Four misses pass the filter; the fifth loses the link: the frame comes, the caption falls back.
+    player.seek(16);
+    EXPECT_FALSE(player.picture().lost_frame);
+    EXPECT_EQ(player.fault(16), ReplayFault::TimeOut);
+    player.seek(18);
+    EXPECT_TRUE(player.picture().lost_frame);
+    EXPECT_EQ(player.fault(18), ReplayFault::LinkLost);
+    EXPECT_EQ(player.picture().caption, QStringLiteral("Дистанционный экран. ID=1"));
+    player.seek(player.size()); // identified again: the frame goes, the display starts afresh
+    EXPECT_FALSE(player.picture().lost_frame);
+    EXPECT_EQ(player.picture().display, drawn(5, {}));
+
+    // Changes: the fresh canvas, two drawings, the frame, the fresh canvas again; faults: every time-out.
+    EXPECT_EQ(player.next_change(0), 4u);
+    EXPECT_EQ(player.next_change(4), 6u);
+    EXPECT_EQ(player.next_change(6), 8u);
+    EXPECT_EQ(player.next_change(8), 18u);
+    EXPECT_EQ(player.previous_change(18), 8u);
+    EXPECT_EQ(player.previous_change(4), std::nullopt);
+    EXPECT_EQ(player.next_fault(0), 2u);
+    EXPECT_EQ(player.next_fault(2), 10u);
+    EXPECT_EQ(player.previous_fault(10), 2u);
+    EXPECT_EQ(player.next_fault(18), std::nullopt);
+}
+
+TEST(ReplayPlayer, TakesOneDeviceOfSeveralAndItsClock) {
+    SessionLog s;
+    s.timeout(); // a reply without its request belongs to no device
+    s.identify(3, 10);
+    s.identify(7, 5);
+    s.clock(3, {26, 12, 15, 8, 40, 1});
+    s.display(7, 80, {0x45});
+    s.display(3, 32, {0x46});
+    ReplayPlayer first(s.log, std::nullopt, kSheets);
+    EXPECT_EQ(first.addresses(), (std::vector<std::uint8_t>{3, 7}));
+    EXPECT_EQ(first.address(), 3);
+    EXPECT_EQ(first.size(), 6u);
+    first.seek(first.size());
+    EXPECT_EQ(first.picture().model, 10);
+    EXPECT_EQ(first.picture().device_date, QStringLiteral("2026.12.15"));
+    EXPECT_EQ(first.picture().device_time, QStringLiteral("08:40:01"));
+    EXPECT_EQ(first.picture().display, drawn(10, {SessionLog::display_reply(3, 32, {0x46})}));
+
+    ReplayPlayer second(s.log, 7, kSheets);
+    EXPECT_EQ(second.size(), 4u);
+    second.seek(second.size());
+    EXPECT_EQ(second.picture().model, 5);
+    EXPECT_EQ(second.picture().caption, caption_text(*controller_model(5)) + QStringLiteral(". ID=7"));
+    EXPECT_TRUE(second.picture().device_time.isEmpty());
+    // Log records 0..4 are the stray reply and the identifications: two of them are device 7's.
+    EXPECT_EQ(second.position_after(4), 2u);
+    EXPECT_EQ(second.position_after(0), 0u);
+}
+
+namespace {
+
+// Counts what the link monitor would hear.
+struct HeardFrames : LinkObserver {
+    int requests = 0, replies = 0, good = 0, lost = 0, cycles = 0;
+    void request_sent(const std::uint8_t*, int) override { ++requests; }
+    void reply_checked(const std::uint8_t*, int, ReplyVerdict v) override {
+        ++replies;
+        good += v.ok();
+    }
+    void link_lost() override { ++lost; }
+    void cycle_ended() override { ++cycles; }
+};
+
+} // namespace
+
+TEST(ReplayPlayer, SeeksLandOnThePictureOfPlayingStraightThrough) {
+    // Several thousand records, so that seeks start from kept states; the display changes every cycle and
+    // the link is lost now and then.
+    SessionLog s;
+    s.identify(1, 5);
+    for (int cycle = 0; cycle < 1500; ++cycle) {
+        if (cycle % 300 == 299) {
+            for (int miss = 0; miss < 5; ++miss)
+                s.display_timeout(1, 80);
+            s.identify(1, 5);
+        }
+        s.display(
+            1, 80,
+            {static_cast<std::uint8_t>(0x30 + cycle % 40), static_cast<std::uint8_t>(0x41 + cycle % 7)});
+    }
+    ReplayPlayer player(s.log, std::nullopt, kSheets);
+    std::vector<ReplayPicture> straight;
+    for (std::size_t p = 0; p <= player.size(); ++p) {
+        player.seek(p);
+        straight.push_back(player.picture());
+    }
+    for (const std::size_t p :
+         {player.size(), std::size_t{0}, std::size_t{2999}, std::size_t{17}, std::size_t{1801},
+          std::size_t{1800}, std::size_t{2200}, std::size_t{640}, player.size() - 1}) {
+        player.seek(p);
+        ASSERT_EQ(player.position(), p);
+        EXPECT_EQ(player.picture().display, straight[p].display) << p;
+        EXPECT_EQ(player.picture().lost_frame, straight[p].lost_frame) << p;
+        EXPECT_EQ(player.picture().wall_ms, straight[p].wall_ms) << p;
+    }
+
+    HeardFrames heard;
+    player.replay_frames_to(heard, 30);
+    EXPECT_EQ(heard.requests, 15);
+    EXPECT_EQ(heard.replies, 15);
+    EXPECT_EQ(heard.good, 15);
+    EXPECT_EQ(heard.cycles, 14);
+    HeardFrames all;
+    player.replay_frames_to(all, player.size());
+    EXPECT_EQ(all.lost, 5);
+    EXPECT_EQ(all.replies, static_cast<int>(player.size()) / 2);
+}
