@@ -46,7 +46,8 @@ void ReplayMonitorFeed::link_lost() {
 }
 
 void ReplayMonitorFeed::cycle_ended() {
-    if (fresh()) monitor_.cycle_ended();
+    // A cycle ends just before the request that begins the next one: it is as new as that request.
+    if (seen_ >= fed_) monitor_.cycle_ended();
 }
 
 } // namespace zenir

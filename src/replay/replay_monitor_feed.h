@@ -13,8 +13,8 @@
 namespace zenir {
 
 // A replayed log as the monitor's feed sees it (a ReplayPlayer): its frames, and the times of its records.
-// Every record is one frame, a request or the check of a reply; the supervision's verdict and the end of a
-// cycle follow the reply they belong to.
+// Every record is one frame, a request or the check of a reply; the supervision's verdict follows the reply
+// it belongs to, the end of a cycle comes before the request that begins the next.
 struct ReplayFrames {
     // Feeds an observer the frames of the records before `position`, in order (replay_frames_to).
     std::function<void(LinkObserver& observer, std::size_t position)> feed;

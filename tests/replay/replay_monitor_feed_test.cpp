@@ -36,12 +36,12 @@ ReplayFrames scripted_frames(int& feeds) {
         for (std::size_t i = 0; i < position; ++i) {
             const Scripted& r = kLog[i];
             if (r.request) {
+                if (i > 0) observer.cycle_ended();
                 observer.request_sent(kBytes, sizeof kBytes);
                 continue;
             }
             observer.reply_checked(kBytes, r.verdict == Verdict::Ok ? 7 : 0, ReplyVerdict{r.verdict, 0});
             if (r.lost) observer.link_lost();
-            observer.cycle_ended();
         }
     };
     frames.wall_ms = [](std::size_t position) { return kLog[position ? position - 1 : 0].wall_ms; };
@@ -94,4 +94,22 @@ TEST(ReplayMonitorFeed, HoldsTheFramesUpToThePositionAtTheirTimes) {
             EXPECT_EQ(monitor.stats().reply_times(monitor.now_us()).max_ms, 20.0);
         }
     }
+}
+
+TEST(ReplayMonitorFeed, FedInStepsHoldsWhatOneFeedHolds) {
+    int feeds = 0;
+    LinkMonitor whole, stepped;
+    ReplayMonitorFeed at_once(whole, scripted_frames(feeds));
+    ReplayMonitorFeed in_steps(stepped, scripted_frames(feeds));
+    at_once.follow(kLog.size());
+    for (std::size_t position = 1; position <= kLog.size(); ++position)
+        in_steps.follow(position);
+    const LinkStats& a = whole.stats();
+    const LinkStats& b = stepped.stats();
+    EXPECT_EQ(a.counters().requests, b.counters().requests);
+    EXPECT_EQ(a.counters().timeouts, b.counters().timeouts);
+    EXPECT_EQ(a.counters().lost_events, b.counters().lost_events);
+    EXPECT_GT(a.cycle_rate(whole.now_us()), 0.0);
+    EXPECT_EQ(a.cycle_rate(whole.now_us()), b.cycle_rate(stepped.now_us()));
+    EXPECT_EQ(whole.frames_after(0).size(), stepped.frames_after(0).size());
 }
