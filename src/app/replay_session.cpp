@@ -3,6 +3,7 @@
 #include "clock_texts.h"
 #include "main_window.h"
 #include "replay_log.h"
+#include "replay_window.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -127,9 +128,11 @@ int run_replay_window(const ReplayOptions& options, const QString& sheet_dir, in
     TForm1 form;
     form.set_scale(scale_percent);
     ReplaySession session(form, std::make_unique<ReplayPlayer>(log.contents, address, sheet_dir));
+    // The replay bar plays the session and moves it; the link monitor follows it.
+    ReplayWindow window(form, session);
     form.show();
     form.show_status_line(log.status);
-    session.play();
+    window.start();
     return QApplication::exec();
 }
 

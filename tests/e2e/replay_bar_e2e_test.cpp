@@ -19,11 +19,12 @@ const QRect kStatusBox(13, 1, 240, 16);
 
 class ReplayBarE2e : public E2eTest {
 protected:
-    // A model-1 run with its display changing every second; in its middle every reply is dropped for a
-    // while, so the link is lost after the fifth bad reply and comes back.
+    // A model-1 run at the line's pace with its display changing every second; in its middle every reply is
+    // dropped for a while, so the link is lost after the fifth bad reply and comes back.
     QString record() {
         const QString traffic = work.filePath(QStringLiteral("traffic.log"));
-        start({"--model", "1", "--drop-every", "1"}, 100, {"--traffic-log", traffic.toStdString()});
+        start({"--model", "1", "--baud", "19200", "--drop-every", "1"}, 100,
+              {"--traffic-log", traffic.toStdString()});
         sim->process().signal(SIGUSR1); // faults off until the link is up
         if (wait_identified(1).id.empty()) return {};
         std::this_thread::sleep_for(2500ms);
@@ -97,11 +98,11 @@ TEST_F(ReplayBarE2e, StepsToTheNextChangeAndJumpsFromFaultToFault) {
         const QImage before = status_line(panel);
         ASSERT_TRUE(x.key(panel, {"ctrl+Right"}));
         EXPECT_TRUE(wait_status_changed(panel, before)) << "fault " << n;
-        const QImage s = wait_display(panel, 1, player.picture().display);
         if (lost) {
             EXPECT_TRUE(wait_filled(panel, frame, kLostFrameGreen, 3000ms));
             save_artifact(QStringLiteral("replay-bar-lost-link"), shot(panel));
         } else {
+            const QImage s = wait_display(panel, 1, player.picture().display);
             EXPECT_NE(differing_pixels(s, frame.topLeft(), green), 0);
         }
     }
