@@ -2,8 +2,12 @@
 
 #include "main_window.h"
 #include "replay_session.h"
+#include "window_placement.h"
 
 #include <QDateTime>
+#include <QEvent>
+#include <QScreen>
+#include <algorithm>
 
 namespace zenir {
 
@@ -19,6 +23,7 @@ ReplayWindow::ReplayWindow(TForm1& form, ReplaySession& session)
     // The bar's keys work on the panel too; the panel's own keys reach no controller in a replay.
     form_.addActions(bar_.key_actions());
     form_.on_toggle_monitor = [this] { toggle_monitor(); };
+    form_.installEventFilter(this);
     monitor_follow_.setInterval(LinkMonitorWindow::kRefreshMs);
     connect(&monitor_follow_, &QTimer::timeout, this, [this] {
         if (monitor_window_ && monitor_window_->isVisible())
@@ -32,11 +37,25 @@ ReplayWindow::~ReplayWindow() = default;
 
 void ReplayWindow::start() {
     since_start_.start();
-    const QRect panel = form_.frameGeometry();
-    bar_.resize(std::max(panel.width(), bar_.sizeHint().width()), bar_.sizeHint().height());
-    bar_.move(panel.left(), panel.bottom() + 1);
+    place_bar();
     bar_.show();
     driver_.play();
+}
+
+void ReplayWindow::place_bar() {
+    const QRect panel = form_.frameGeometry();
+    bar_.resize(std::max(panel.width(), bar_.minimumSizeHint().width()), bar_.sizeHint().height());
+    QRect frame = bar_.frameGeometry();
+    frame.moveTopLeft({panel.left(), panel.bottom() + 1});
+    const QScreen* screen = form_.screen();
+    bar_.move(screen ? on_screen_position(frame, screen->availableGeometry()) : frame.topLeft());
+}
+
+bool ReplayWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &form_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        bar_.isVisible())
+        place_bar();
+    return false;
 }
 
 void ReplayWindow::moved(std::size_t position) {

@@ -32,10 +32,16 @@ public:
 
     // Shows the bar below the panel (the panel is shown) and plays from the start.
     void start();
+    // The bar's place: under the panel, as wide as it, and on the panel's screen. It follows the panel when
+    // the panel moves or takes another model's size.
+    void place_bar();
 
     ReplayDriver& driver() { return driver_; }
     ReplayBar& bar() { return bar_; }
     LinkMonitorWindow& monitor_window();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void moved(std::size_t position);
