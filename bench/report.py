@@ -83,6 +83,11 @@ def main(results_path, display_path):
         note = "%.0f requests/s, line share %s" % (tps, pct(r.get("program.line_share", 0)))
     at_most("program CPU, model 10 @115200", r.get("program.cpu_share"), 0.02, pct, note)
     at_most("program peak resident memory", r.get("program.hwm_mb"), 60.0, mb)
+    for model in (5, 9):
+        key = "replay.m%d" % model
+        at_most("replay 10 MB log model %d: first picture" % model, r.get(key + ".first_picture_ms"), 1000.0, ms)
+        at_most("replay 10 MB log model %d: worst of 200 jumps" % model, r.get(key + ".worst_jump_ms"), 100.0, ms)
+        at_most("replay 10 MB log model %d: memory" % model, r.get(key + ".memory_mb"), 50.0, mb)
 
     print("Summary (load average %.2f at the start, %.2f at the end)" % (
         r.get("loadavg.start", -1), r.get("loadavg.end", -1)))

@@ -7,6 +7,7 @@
 #include "scanner.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <utility>
 
 namespace zenir {
@@ -41,25 +42,23 @@ LineSession::LineSession(std::unique_ptr<ComPort> port, KeyQueue& keys, Settings
                          MessageBoxes& boxes, QObject* parent)
     : QObject(parent), port_holder_(std::move(port)), BComPort1(*port_holder_), boxes_(boxes),
       cycle_(keys, BComPort1, *this),
-      replug_(BComPort1), targets_{cycle_.state(),
-                                   keys,
-                                   BComPort1,
-                                   step_boxes_,
-                                   store,
-                                   [this](int ms) { Timer1.setInterval(ms); },
-                                   [this] { timer1_stop(); },
-                                   [this] { emit status_text(state().status_text); },
-                                   [this](const QString& caption) { emit caption_changed(caption); },
-                                   [] { return QStringList(); },
-                                   [](const QString&) {},
-                                   [](const Settings&) {}} {
+      replug_(BComPort1), targets_{
+                              cycle_.state(),
+                              keys,
+                              BComPort1,
+                              step_boxes_,
+                              store,
+                              [this](int ms) { Timer1.setInterval(ms); },
+                              [this] { timer1_stop(); },
+                              [this] { emit main_device().status_text(state().status_text); },
+                              [this](const QString& caption) { emit main_device().caption_changed(caption); },
+                              [] { return QStringList(); },
+                              [](const QString&) {},
+                              [](const Settings&) {}} {
     targets_.in_use.config.port = LineSettings{}.port;
+    make_device(kMainDevice);
     connect_timers();
     connect_port();
-    renderer_.on_publish = [this](const QImage& picture) {
-        monitor_.display_refreshed();
-        emit display_changed(picture);
-    };
     cycle_.set_observer(&monitor_);
     // A log that fails is reported after the poll step that found it: a box inside the step would run a
     // nested event loop in the middle of the cycle.
@@ -76,6 +75,63 @@ LineSession::LineSession(std::unique_ptr<ComPort> port, KeyQueue& keys, Settings
 
 LineSession::~LineSession() {
     close();
+}
+
+DeviceSession& LineSession::make_device(DeviceId id) {
+    auto device = std::make_unique<DeviceSession>(cycle_, id);
+    DeviceSession* d = device.get();
+    d->renderer().on_publish = [this, d](const QImage& picture) {
+        monitor_.display_refreshed();
+        emit d->display_changed(picture);
+    };
+    if (!devices_.empty()) d->renderer().set_sheet_dir(main_device().renderer().sheet_dir());
+    devices_.push_back(std::move(device));
+    return *d;
+}
+
+DeviceSession* LineSession::device(DeviceId id) const {
+    for (const auto& d : devices_)
+        if (d->id() == id) return d.get();
+    return nullptr;
+}
+
+std::vector<DeviceSession*> LineSession::devices() const {
+    std::vector<DeviceSession*> all;
+    for (const auto& d : devices_)
+        all.push_back(d.get());
+    return all;
+}
+
+bool LineSession::address_in_use(std::uint8_t address, const DeviceSession* except) const {
+    for (const auto& d : devices_)
+        if (d.get() != except && d->address() == address) return true;
+    return false;
+}
+
+DeviceSession* LineSession::add_device(std::uint8_t address, KeyQueue& keys) {
+    if (devices_.size() >= kMaxDevices || address_in_use(address)) return nullptr;
+    return &make_device(cycle_.add_device(keys, address));
+}
+
+void LineSession::remove_device(DeviceSession& device) {
+    if (device.is_main()) return;
+    cycle_.remove_device(device.id());
+    device.disconnect();
+    const auto it =
+        std::find_if(devices_.begin(), devices_.end(), [&](const auto& d) { return d.get() == &device; });
+    if (it == devices_.end()) return;
+    // Deleted once the event that asked for it is over: it may be the sender of the signal being handled.
+    it->release()->deleteLater();
+    devices_.erase(it);
+}
+
+bool LineSession::apply(const Settings& wanted, DeviceSession& from) {
+    if (from.is_main()) return apply(wanted);
+    Settings line_only = wanted;
+    line_only.config.address = main_device().address();
+    if (!apply(line_only)) return false;
+    from.keys().push_address(static_cast<std::uint8_t>(wanted.config.address));
+    return true;
 }
 
 void LineSession::connect_timers() {
@@ -150,7 +206,7 @@ void LineSession::start(const std::function<void()>& fill_port_list) {
         return;
     }
     cycle_.start_values();
-    renderer_.state().first_load = 1;
+    renderer().state().first_load = 1;
     // A USB adapter that is not plugged in yet is waited for; an apply or its coming starts polling.
     const QString port = line_in_use().port;
     if (port_may_return(port) && !port_present(port)) {
@@ -159,7 +215,7 @@ void LineSession::start(const std::function<void()>& fill_port_list) {
     }
     if (!guarded([&] { BComPort1.open_with(line_in_use()); })) return;
     remember_link(port);
-    emit caption_changed(window_caption(state()));
+    emit main_device().caption_changed(window_caption(state()));
     cycle_.set_stalled(false);
     guarded([&] { cycle_.Processing(); });
 }
@@ -206,7 +262,8 @@ void LineSession::close() {
     timer1_stop();
     replug_.stop();
     BComPort1.close();
-    renderer_.release();
+    for (const auto& d : devices_)
+        d->renderer().release();
 }
 
 void LineSession::start_traffic_log(const QString& path, bool unbounded) {
@@ -216,7 +273,7 @@ void LineSession::start_traffic_log(const QString& path, bool unbounded) {
 int LineSession::line_busy_ms() const {
     if (reply_tail_.isActive()) return reply_tail_.remainingTime();
     if (!Timer1.isActive()) return 0;
-    return zenir::line_busy_ms(Timer1.remainingTime(), cycle_.state().expect_len, line_in_use().baud);
+    return zenir::line_busy_ms(Timer1.remainingTime(), cycle_.turn_state().expect_len, line_in_use().baud);
 }
 
 bool LineSession::wait_for_port() {
@@ -264,28 +321,58 @@ void LineSession::settings_apply() {
     replug_.stop(); // a port that opened ends any wait
 }
 
+// The device effects of a poll step go to the device whose turn it is; a device forgotten during its turn has
+// nobody left to tell.
+void LineSession::show_status_line(const QString& text) {
+    if (DeviceSession* d = turn_device()) emit d->status_text(text);
+}
+
+void LineSession::show_device_status_line(std::uint32_t device_id, const QString& text) {
+    if (DeviceSession* d = device(device_id)) emit d->status_text(text);
+}
+
+void LineSession::set_caption(const QString& caption) {
+    if (DeviceSession* d = turn_device()) emit d->caption_changed(caption);
+}
+
+void LineSession::set_slave_line(const QString& text, bool visible) {
+    if (DeviceSession* d = turn_device()) emit d->slave_line_changed(text, visible);
+}
+
 void LineSession::set_lost_frame_visible(bool visible) {
+    DeviceSession* d = turn_device();
     if (!visible) {
-        emit link_back();
+        if (d) emit d->link_back();
         return;
     }
-    emit link_lost();
-    // A network connection that stays up without answers is made afresh.
-    BComPort1.reconnect();
+    if (d) emit d->link_lost();
+    // A network connection that stays up without answers from any device is made afresh.
+    if (cycle_.all_lost()) BComPort1.reconnect();
 }
 
 void LineSession::apply_layout(std::uint8_t model) {
-    renderer_.identified(model);
-    emit identified(model);
+    DeviceSession* d = turn_device();
+    if (!d) return;
+    d->renderer().identified(model);
+    emit d->identified(model);
 }
 
 void LineSession::draw_remote_disp(std::uint8_t model, const Frame& reply) {
-    renderer_.draw_remote_disp(model, reply);
+    if (DeviceSession* d = turn_device()) d->renderer().draw_remote_disp(model, reply);
+}
+
+void LineSession::accept_graphic_page(const Frame& reply) {
+    if (DeviceSession* d = turn_device()) d->renderer().accept_page(reply);
+}
+
+std::uint8_t LineSession::graphic_page() const {
+    const DeviceSession* d = turn_device();
+    return d ? d->renderer().state().page_no : 0;
 }
 
 void LineSession::draw_RTC(const Frame& reply) {
     const auto texts = zenir::draw_RTC(reply);
-    emit device_clock(texts.date, texts.time);
+    if (DeviceSession* d = turn_device()) emit d->device_clock(texts.date, texts.time);
 }
 
 void LineSession::port_error_box() {

@@ -1,13 +1,14 @@
 #pragma once
 // The line as a session: it owns the port (BComPort1, of any kind), the reply time-out Timer1, the poll cycle
-// with its link state and supervision, the display renderer, the PC clock's Timer5, the wait for an unplugged
+// with its link states and supervision, the devices it serves in turns (each with its display renderer and
+// its signals, the main device first), the PC clock's Timer5, the wait for an unplugged
 // adapter, the link monitor with the traffic log, and the settings in use with the settings-apply step. What
 // happens on the line it tells by signals; the windows only listen. A port that fails inside a poll step
 // halts polling at once, and port_failed follows once the step has returned, so that no message box opens
 // in the middle of a cycle. Every event handler catches what the cycle throws and shows it in the standard
 // error box, so no exception reaches the event loop.
 
-#include "display_renderer.h"
+#include "device_session.h"
 #include "link_monitor.h"
 #include "link_port.h"
 #include "message_box.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace zenir {
 
@@ -81,39 +83,49 @@ public:
     // The line settings in use.
     const LineSettings& line_in_use() const { return BComPort1.line(); }
 
+    // The main panel's device: the address of "config" line 2.
+    DeviceSession& main_device() { return *devices_.front(); }
+    // A further device at `address`, polled from the next turn on, with the key queue of its panel (which
+    // must live as long as the device). Nullptr when kMaxDevices are served already or another device polls
+    // that address.
+    DeviceSession* add_device(std::uint8_t address, KeyQueue& keys);
+    // Forgets a further device: its signals stop at once; a request of its in flight is finished on the wire
+    // before the next device's turn. Its key queue is not used after the call.
+    void remove_device(DeviceSession& device);
+    // The devices served: the main device first, then in the order added.
+    std::vector<DeviceSession*> devices() const;
+    // Whether a device other than `except` polls `address`, or polls it from its next turn.
+    bool address_in_use(std::uint8_t address, const DeviceSession* except = nullptr) const;
+    // New settings from a further device's panel: the line settings for every device, the address for that
+    // device only ("config" line 2 keeps the main device's address).
+    bool apply(const Settings& wanted, DeviceSession& from);
+
     void Timer1Timer();
     void Timer5Timer();
 
     ComPort& port() { return BComPort1; }
     PollCycle& cycle() { return cycle_; }
+    // The main device's state and renderer.
     LinkState& state() { return cycle_.state(); }
-    DisplayRenderer& renderer() { return renderer_; }
+    DisplayRenderer& renderer() { return main_device().renderer(); }
     QTimer& timer1() { return Timer1; }
     ReplugWatch& replug_watch() { return replug_; }
     LinkMonitor& link_monitor() { return monitor_; }
     // The settings in use and the settings-apply step's targets.
     SettingsTargets& settings() { return targets_; }
 
+    // At most this many devices on one line.
+    static constexpr std::size_t kMaxDevices = 16;
+
 signals:
-    // A device of a served model is identified: the panel switches its layout (the display has started
-    // afresh).
-    void identified(std::uint8_t model);
-    // A finished drawing of the display.
-    void display_changed(const QImage& picture);
-    // A good reply (the lost-link frame goes), and the link judged lost (the frame comes, after every bad
-    // reply while it stays lost).
-    void link_back();
-    void link_lost();
+    // What happens to one device its DeviceSession tells; these are the line's own events.
     // The port failed inside a poll step and polling is halted; once per failed call, after the step.
     void port_failed();
     // The awaited port is back and open.
     void port_returned();
-    void caption_changed(const QString& caption);
-    void slave_line_changed(const QString& text, bool visible);
-    // The status line: the settings summary, the awaited port, a network link's connection.
+    // The status line of every panel: the awaited port, a network link's connection.
     void status_text(const QString& text);
     void pc_clock(const QString& date, const QString& time);
-    void device_clock(const QString& date, const QString& time);
 
 private:
     // PollHooks: the poll cycle's effects.
@@ -121,21 +133,24 @@ private:
     void timer1_restart() override;
     void timer1_start_once(int ms) override;
     void settings_apply() override;
-    void show_status_line(const QString& text) override { emit status_text(text); }
-    void set_caption(const QString& caption) override { emit caption_changed(caption); }
+    void show_status_line(const QString& text) override;
+    void show_device_status_line(std::uint32_t device, const QString& text) override;
+    void set_caption(const QString& caption) override;
     void set_lost_frame_visible(bool visible) override;
-    void set_slave_line(const QString& text, bool visible) override {
-        emit slave_line_changed(text, visible);
-    }
+    void set_slave_line(const QString& text, bool visible) override;
     void apply_layout(std::uint8_t model) override;
     void draw_remote_disp(std::uint8_t model, const Frame& reply) override;
-    void accept_graphic_page(const Frame& reply) override { renderer_.accept_page(reply); }
-    std::uint8_t graphic_page() const override { return renderer_.state().page_no; }
+    void accept_graphic_page(const Frame& reply) override;
+    std::uint8_t graphic_page() const override;
     void draw_RTC(const Frame& reply) override;
     ClockTime pc_time() const override { return pc_time_; }
     void port_error_box() override;
 
     void connect_port();
+    DeviceSession& make_device(DeviceId id);
+    // The device whose turn it is; nullptr for one forgotten during its turn.
+    DeviceSession* turn_device() const { return device(cycle_.current_device()); }
+    DeviceSession* device(DeviceId id) const;
     // Adds a network entry to the recent ones; a file that may not be written through is reported.
     void remember_link(const QString& port);
     // apply() without its guard: a failing settings-apply step throws.
@@ -153,8 +168,8 @@ private:
     QTimer Timer1;
     QTimer reply_tail_; // Timer1's run for the rest of a reply that has begun at the time-out
     QTimer Timer5;
-    DisplayRenderer renderer_;
     PollCycle cycle_;
+    std::vector<std::unique_ptr<DeviceSession>> devices_; // the main device first
     LinkMonitor monitor_;
     ReplugWatch replug_;
     SettingsTargets targets_;

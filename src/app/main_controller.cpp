@@ -25,16 +25,18 @@ MainController::~MainController() {
 
 void MainController::connect_form() {
     LineSession* s = &session_;
-    connect(s, &LineSession::identified, &form_, &TForm1::apply_layout);
-    connect(s, &LineSession::display_changed, &form_, &TForm1::set_display_picture);
-    connect(s, &LineSession::link_back, &form_, [this] { form_.set_lost_frame_visible(false); });
-    connect(s, &LineSession::link_lost, &form_, [this] { form_.set_lost_frame_visible(true); });
+    DeviceSession* d = &session_.main_device();
+    connect(d, &DeviceSession::identified, &form_, &TForm1::apply_layout);
+    connect(d, &DeviceSession::display_changed, &form_, &TForm1::set_display_picture);
+    connect(d, &DeviceSession::link_back, &form_, [this] { form_.set_lost_frame_visible(false); });
+    connect(d, &DeviceSession::link_lost, &form_, [this] { form_.set_lost_frame_visible(true); });
     // Exactly the caption: tools find the window by it. Instances are told apart by the status line.
-    connect(s, &LineSession::caption_changed, &form_, &QWidget::setWindowTitle);
-    connect(s, &LineSession::slave_line_changed, &form_, &TForm1::set_slave_line);
+    connect(d, &DeviceSession::caption_changed, &form_, &QWidget::setWindowTitle);
+    connect(d, &DeviceSession::slave_line_changed, &form_, &TForm1::set_slave_line);
+    connect(d, &DeviceSession::status_text, &form_, &TForm1::show_status_line);
+    connect(d, &DeviceSession::device_clock, &form_, &TForm1::set_device_clock);
     connect(s, &LineSession::status_text, &form_, &TForm1::show_status_line);
     connect(s, &LineSession::pc_clock, &form_, &TForm1::set_pc_clock);
-    connect(s, &LineSession::device_clock, &form_, &TForm1::set_device_clock);
     connect(s, &LineSession::port_failed, this, &MainController::port_failed);
     connect(s, &LineSession::port_returned, this, &MainController::port_returned);
     session_.Timer5Timer();

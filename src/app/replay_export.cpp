@@ -11,11 +11,6 @@ namespace zenir {
 
 namespace {
 
-void print_error(std::FILE* err, const QString& text) {
-    std::fputs((kProgramName + QStringLiteral(": ") + text + QLatin1Char('\n')).toLocal8Bit(), err);
-    std::fflush(err);
-}
-
 // The whole panel at 100 % as the window would show it, built from the panel's widgets without showing
 // them.
 QImage panel_image(const ReplayPicture& picture) {
@@ -50,14 +45,14 @@ int replay_export(const ReplayOptions& options, const QString& sheet_dir, std::F
     const ReplayPicture& picture = player.picture();
     const QString moment = options.at.isEmpty() ? QStringLiteral("the log's end") : options.at;
     if (!picture.identified) {
-        print_error(err, QStringLiteral("no device with address %1 is identified yet at %2")
-                             .arg(player.address())
-                             .arg(moment));
+        print_replay_message(err, QStringLiteral("no device with address %1 is identified yet at %2")
+                                      .arg(player.address())
+                                      .arg(moment));
         return 1;
     }
     const auto write = [&](const QImage& image, const QString& file) {
         if (image.save(file, "PNG")) return true;
-        print_error(err, QStringLiteral("cannot write '%1'").arg(file));
+        print_replay_message(err, QStringLiteral("cannot write '%1'").arg(file));
         return false;
     };
     if (!options.export_display.isEmpty() && !write(picture.display, options.export_display)) return 1;

@@ -30,15 +30,17 @@ ReplayLog read_replay_log(const QStringList& files) {
     return log;
 }
 
-bool report_replay_log(const ReplayLog& log, const QStringList& files, std::FILE* err) {
-    const auto print = [err](const QString& text) {
-        std::fputs((kProgramName + QStringLiteral(": ") + text + QLatin1Char('\n')).toLocal8Bit(), err);
-    };
-    for (const QString& warning : log.warnings)
-        print(warning);
-    if (log.usable()) return true;
-    print(QStringLiteral("no traffic-log line in %1").arg(files.join(QStringLiteral(", "))));
+void print_replay_message(std::FILE* err, const QString& text) {
+    std::fputs((kProgramName + QStringLiteral(": ") + text + QLatin1Char('\n')).toLocal8Bit(), err);
     std::fflush(err);
+}
+
+bool report_replay_log(const ReplayLog& log, const QStringList& files, std::FILE* err) {
+    for (const QString& warning : log.warnings)
+        print_replay_message(err, warning);
+    if (log.usable()) return true;
+    print_replay_message(err,
+                         QStringLiteral("no traffic-log line in %1").arg(files.join(QStringLiteral(", "))));
     return false;
 }
 

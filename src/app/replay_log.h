@@ -25,6 +25,9 @@ struct ReplayLog {
 
 ReplayLog read_replay_log(const QStringList& files);
 
+// "zenir-screen: <text>" on its own line.
+void print_replay_message(std::FILE* err, const QString& text);
+
 // Prints the log's warnings, and when it has no traffic-log line at all says so: false then (exit code 2).
 bool report_replay_log(const ReplayLog& log, const QStringList& files, std::FILE* err);
 

@@ -51,6 +51,7 @@ public:
 
     // Directory of the two sheet files; empty (the default) means the process's working directory.
     void set_sheet_dir(const QString& dir) { sheet_dir_ = dir; }
+    const QString& sheet_dir() const { return sheet_dir_; }
 
     // After an identification: loads the sheets on the first call (first_load), then gives the identified
     // model a fresh canvas filled with the background colour and publishes it.

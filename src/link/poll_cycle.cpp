@@ -1,6 +1,7 @@
 #include "poll_cycle.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace zenir {
 
@@ -27,27 +28,151 @@ template <class F> void PollCycle::guarded(F&& call) {
     try {
         call();
     } catch (...) {
-        s_.link_halted = true;
+        line().link_halted = true;
         hooks_.timer1_stop();
         hooks_.port_error_box();
         call_failed_ = true;
     }
 }
 
+namespace {
+
+std::int64_t steady_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+} // namespace
+
+PollCycle::PollCycle(KeyQueue& keys, ComPort& port, PollHooks& hooks)
+    : now_ms(&steady_ms), port_(port), hooks_(hooks) {
+    devices_.push_back(std::make_unique<Device>());
+    devices_.front()->keys = &keys;
+    cur_ = devices_.front().get();
+}
+
+PollCycle::~PollCycle() = default;
+
+DeviceId PollCycle::add_device(KeyQueue& keys, std::uint8_t address) {
+    auto d = std::make_unique<Device>();
+    d->id = next_id_++;
+    d->keys = &keys;
+    // The line's settings as the main device has them; the address is taken over at its first turn.
+    const LinkState& main = line();
+    d->state.filter_on = main.filter_on;
+    d->state.exe_dir = main.exe_dir;
+    d->state.status_text = main.status_text;
+    d->state.dev_id = address;
+    keys.start(address);
+    keys.push_address(address);
+    const DeviceId id = d->id;
+    devices_.push_back(std::move(d));
+    return id;
+}
+
+void PollCycle::remove_device(DeviceId id) {
+    Device* d = find(id);
+    if (d == nullptr || d == devices_.front().get()) return;
+    if (d != cur_) {
+        std::erase_if(devices_, [d](const auto& p) { return p.get() == d; });
+        return;
+    }
+    // Its request in flight is finished on the wire first; meanwhile it goes on with a copy of its queue.
+    d->kept_keys = std::make_unique<KeyQueue>(*d->keys);
+    d->keys = d->kept_keys.get();
+    d->closing = true;
+}
+
+std::vector<DeviceId> PollCycle::device_ids() const {
+    std::vector<DeviceId> ids;
+    for (const auto& d : devices_)
+        if (!d->closing) ids.push_back(d->id);
+    return ids;
+}
+
+PollCycle::Device* PollCycle::find(DeviceId id) const {
+    for (const auto& d : devices_)
+        if (d->id == id && !d->closing) return d.get();
+    return nullptr;
+}
+
+LinkState* PollCycle::device_state(DeviceId id) {
+    Device* d = find(id);
+    return d ? &d->state : nullptr;
+}
+
+KeyQueue* PollCycle::device_keys(DeviceId id) {
+    Device* d = find(id);
+    return d ? d->keys : nullptr;
+}
+
+bool PollCycle::all_lost() const {
+    return std::all_of(devices_.begin(), devices_.end(), [](const auto& d) { return d->lost || d->closing; });
+}
+
+bool PollCycle::has_work(const Device& d) {
+    const KeyQueue& k = *d.keys;
+    const auto& bits = k.key_bits();
+    return k.key_pending() || k.id_change() || k.rtc_sync() ||
+           (d.state.graphic_mode && (bits[0] | bits[1] | bits[2]));
+}
+
+void PollCycle::drop_closing() {
+    std::erase_if(devices_, [this](const auto& p) { return p->closing && p.get() != cur_; });
+}
+
+// The device after the running one in the order served, with these preferences: a pending settings apply
+// goes first (the main device's cycle start takes it); then a device whose panel has something for the wire
+// (not the one just served, so that keys never keep the others waiting); then the next in turn, passing over
+// a device judged lost that was asked less than a second ago. When every device is lost, none is passed over.
+PollCycle::Device* PollCycle::pick_next_device() {
+    if (line().apply_settings) return devices_.front().get();
+    const std::size_t n = devices_.size();
+    const auto at =
+        std::find_if(devices_.begin(), devices_.end(), [this](const auto& p) { return p.get() == cur_; });
+    const std::size_t from = static_cast<std::size_t>(at - devices_.begin());
+    const auto nth = [&](std::size_t k) { return devices_[(from + k) % n].get(); };
+    for (std::size_t k = 1; k < n; ++k)
+        if (Device* d = nth(k); !d->closing && !d->lost && has_work(*d)) return d;
+    const std::int64_t now = now_ms();
+    for (std::size_t k = 1; k <= n; ++k) {
+        Device* d = nth(k);
+        if (!d->closing && (!d->lost || now - d->turn_ms >= kLostDeviceRetryMs)) return d;
+    }
+    for (std::size_t k = 1; k <= n; ++k)
+        if (!nth(k)->closing) return nth(k);
+    return devices_.front().get();
+}
+
+void PollCycle::restart_with_main() {
+    cur_ = devices_.front().get();
+    drop_closing();
+}
+
+void PollCycle::next_turn() {
+    if (devices_.size() > 1) {
+        Device* next = pick_next_device();
+        drop_closing();
+        cur_ = next;
+        if (cur_->lost) cur_->turn_ms = now_ms();
+    }
+    s().poll_step = (keys().id_change() || line().apply_settings) ? 0 : 1;
+}
+
 void PollCycle::start_values() {
-    keys_.start(s_.dev_id);
-    s_.poll_step = 1;
-    s_.link_halted = false;
-    s_.miss_count = 0;
-    s_.slave_total = 0;
-    s_.filter_on = true;
-    s_.reply_ok = false;
-    s_.has_slaves = false;
-    s_.need_ident = true;
+    keys().start(s().dev_id);
+    s().poll_step = 1;
+    line().link_halted = false;
+    s().miss_count = 0;
+    s().slave_total = 0;
+    s().filter_on = true;
+    s().reply_ok = false;
+    s().has_slaves = false;
+    s().need_ident = true;
 }
 
 void PollCycle::Processing() {
-    if (s_.link_halted || paused_) return;
+    if (line().link_halted || paused_) return;
     // The observer hears when the outermost pass is over, also when a settings apply throws out of it.
     struct PassEnd {
         PollCycle& cycle;
@@ -57,28 +182,30 @@ void PollCycle::Processing() {
     };
     ++pass_depth_;
     const PassEnd pass_end{*this};
+    // A device forgotten during its turn: its request is finished with, the turn ends here.
+    if (cur_->closing) s().poll_step = 11;
 
-    if (s_.poll_step == 0) step0();
-    if (s_.poll_step == 1) step1();
-    if (s_.poll_step == 2) step2();
-    if (s_.poll_step == 3) step3();
-    if (s_.poll_step == 4) step4();
-    if (s_.poll_step == 7) step7();
-    if (s_.poll_step == 8) step8();
-    if (s_.poll_step == 9) step9();
-    if (s_.poll_step == 10) step10();
+    if (s().poll_step == 0) step0();
+    if (s().poll_step == 1) step1();
+    if (s().poll_step == 2) step2();
+    if (s().poll_step == 3) step3();
+    if (s().poll_step == 4) step4();
+    if (s().poll_step == 7) step7();
+    if (s().poll_step == 8) step8();
+    if (s().poll_step == 9) step9();
+    if (s().poll_step == 10) step10();
 
-    ++s_.poll_step;
-    if (s_.poll_step > last_poll_step(controller_model(s_.model))) {
+    ++s().poll_step;
+    if (s().poll_step > last_poll_step(controller_model(s().model))) {
         if (observer_) observer_->cycle_ended();
-        s_.poll_step = (keys_.id_change() || s_.apply_settings) ? 0 : 1;
-        if (!s_.link_halted) Processing();
+        next_turn();
+        if (!line().link_halted) Processing();
     }
 }
 
 void PollCycle::Timer1Timer() {
     hooks_.timer1_stop();
-    if (!s_.link_halted && !paused_) {
+    if (!line().link_halted && !paused_) {
         int waiting = 0;
         try {
             waiting = port_.input_count();
@@ -96,7 +223,7 @@ void PollCycle::Timer1Timer() {
 void PollCycle::BComPort1RxChar(int count) {
     bool judge = true;
     try {
-        judge = wait_.arrived(port_, s_.rx_frame, count,
+        judge = wait_.arrived(port_, s().rx_frame, count,
                               [this](const std::uint8_t* f) { return exception_reply(f); });
     } catch (...) {
         // The check's own receive meets the failure and reports it.
@@ -108,7 +235,7 @@ void PollCycle::BComPort1RxChar(int count) {
 }
 
 bool PollCycle::exception_reply(const std::uint8_t* bytes) const {
-    const Verdict v = judge_reply(s_, keys_, in_flight_, bytes, kExceptionReplyLength).kind;
+    const Verdict v = judge_reply(s(), keys(), in_flight_, bytes, kExceptionReplyLength).kind;
     return v == Verdict::Exception || v == Verdict::Address;
 }
 
@@ -123,12 +250,13 @@ void PollCycle::BComPort1Rx80Full() {
 }
 
 void PollCycle::Settings() {
-    s_.apply_settings = true;
+    line().apply_settings = true;
     if (paused_) return;
-    if (s_.link_halted || stalled_) {
-        s_.link_halted = false;
+    if (line().link_halted || stalled_) {
+        line().link_halted = false;
         stalled_ = false;
-        s_.poll_step = 0;
+        restart_with_main();
+        s().poll_step = 0;
         Processing();
     }
 }
@@ -140,27 +268,30 @@ void PollCycle::pause() {
 
 void PollCycle::resume(bool port_open) {
     paused_ = false;
-    s_.link_halted = false;
-    s_.need_ident = true;
-    keys_.drop_key();
-    s_.miss_count = 0;
-    const bool take_over = s_.apply_settings || keys_.id_change();
+    line().link_halted = false;
+    for (const auto& d : devices_) {
+        d->state.need_ident = true;
+        d->keys->drop_key();
+        d->state.miss_count = 0;
+    }
+    restart_with_main();
+    const bool take_over = line().apply_settings || keys().id_change();
     stalled_ = !port_open && !take_over;
     if (stalled_) return;
-    s_.poll_step = take_over ? 0 : 1;
+    s().poll_step = take_over ? 0 : 1;
     Processing();
 }
 
 void PollCycle::send(Request r) {
-    const int len = build_request(s_, keys_, r, hooks_.graphic_page(), hooks_.pc_time());
-    if (observer_) observer_->request_sent(s_.tx_frame.data(), len);
+    const int len = build_request(s(), keys(), r, hooks_.graphic_page(), hooks_.pc_time());
+    if (observer_) observer_->request_sent(s().tx_frame.data(), len);
     in_flight_ = r;
-    wait_.begin(s_.expect_len);
+    wait_.begin(s().expect_len);
     guarded([&] {
         // What waits now belongs to no request (the tail of a reply given up, noise): it must not be taken
         // for the start of this request's reply.
         port_.discard_input();
-        port_.write(s_.tx_frame.data(), len);
+        port_.write(s().tx_frame.data(), len);
     });
     hooks_.timer1_stop();
     hooks_.timer1_restart();
@@ -168,12 +299,12 @@ void PollCycle::send(Request r) {
 
 void PollCycle::check(Request r) {
     call_failed_ = false;
-    guarded([&] { receive(s_, port_, wait_.hand_over()); });
+    guarded([&] { receive(s(), port_, wait_.hand_over()); });
     // A take-in that failed is judged as nothing received, never as the reply left over from before.
-    if (call_failed_) s_.rx_count = 0;
-    const ReplyVerdict verdict = check_reply(s_, keys_, r);
+    if (call_failed_) s().rx_count = 0;
+    const ReplyVerdict verdict = check_reply(s(), keys(), r);
     if (observer_)
-        observer_->reply_checked(s_.rx_frame.data(), std::clamp(s_.rx_count, 0, kFrameSize), verdict);
+        observer_->reply_checked(s().rx_frame.data(), std::clamp(s().rx_count, 0, kFrameSize), verdict);
 }
 
 Supervision judge_link(LinkState& s) {
@@ -191,14 +322,17 @@ Supervision judge_link(LinkState& s) {
 }
 
 void PollCycle::supervise() {
-    switch (judge_link(s_)) {
+    switch (judge_link(s())) {
     case Supervision::LinkBack:
+        cur_->lost = false;
         hooks_.set_lost_frame_visible(false);
         break;
     case Supervision::LinkLost:
+        if (!cur_->lost) cur_->turn_ms = now_ms();
+        cur_->lost = true;
         if (observer_) observer_->link_lost();
         hooks_.set_lost_frame_visible(true);
-        hooks_.set_caption(window_caption(s_));
+        hooks_.set_caption(window_caption(s()));
         break;
     case Supervision::Missed:
         break;
@@ -206,92 +340,115 @@ void PollCycle::supervise() {
 }
 
 void PollCycle::step0() {
-    if (s_.apply_settings) {
+    if (line().apply_settings) {
         try {
             hooks_.settings_apply();
         } catch (...) {
             stalled_ = true; // port closed, timer stopped: only a later apply starts polling again
             throw;
         }
+        settings_taken();
     } else {
-        s_.dev_id = keys_.take_address();
-        s_.need_ident = true;
-        keys_.drop_key();
-        hooks_.set_caption(window_caption(s_));
-        s_.status_text = status_text_with_address(s_.status_text, s_.dev_id);
+        s().dev_id = keys().take_address();
+        s().need_ident = true;
+        keys().drop_key();
+        hooks_.set_caption(window_caption(s()));
+        s().status_text = status_text_with_address(s().status_text, s().dev_id);
     }
-    hooks_.show_status_line(s_.status_text);
-    s_.poll_step = 1;
+    hooks_.show_status_line(s().status_text);
+    s().poll_step = 1;
+}
+
+// The line has new settings: every further device identifies afresh at its next turn, with the filter as
+// chosen and a status line that names its own address.
+void PollCycle::settings_taken() {
+    const LinkState& main = line();
+    for (const auto& d : devices_) {
+        if (d.get() == devices_.front().get() || d->closing) continue;
+        LinkState& st = d->state;
+        st.need_ident = true;
+        st.miss_count = 0;
+        st.filter_on = main.filter_on;
+        st.status_text = status_text_with_address(main.status_text, st.dev_id);
+        d->keys->drop_key();
+        hooks_.show_device_status_line(d->id, st.status_text);
+    }
 }
 
 void PollCycle::step1() {
-    send(s_.need_ident ? Request::Ident : Request::DisplayRead);
+    send(s().need_ident ? Request::Ident : Request::DisplayRead);
 }
 
 void PollCycle::identified(std::uint8_t slaves, std::uint8_t code) {
     if (slaves > 0) {
-        s_.has_slaves = true;
-        s_.slave_total = slaves;
+        s().has_slaves = true;
+        s().slave_total = slaves;
         // A freshly identified device is addressed as its master unit, which is what the slave line says.
-        keys_.select_master();
-        hooks_.set_slave_line(slave_line_text(s_.slave_total, 0), true);
+        keys().select_master();
+        hooks_.set_slave_line(slave_line_text(s().slave_total, 0), true);
     } else {
-        s_.has_slaves = false;
+        s().has_slaves = false;
         hooks_.set_slave_line(slave_line_text(0, 0), false);
     }
     const ControllerModel* row = controller_model(code);
     if (row == nullptr) return; // not a model we serve: identify again next cycle
 
-    s_.need_ident = false;
-    s_.model = code;
-    s_.caption_base = caption_text(*row);
-    hooks_.set_caption(window_caption(s_));
+    s().need_ident = false;
+    s().model = code;
+    s().caption_base = caption_text(*row);
+    hooks_.set_caption(window_caption(s()));
     hooks_.set_lost_frame_visible(false);
-    keys_.identified(row->graphic());
-    s_.graphic_mode = row->graphic();
-    s_.disp_bytes = row->reply_bytes;
+    keys().identified(row->graphic());
+    s().graphic_mode = row->graphic();
+    s().disp_bytes = row->reply_bytes;
     hooks_.apply_layout(code);
 }
 
 void PollCycle::step2() {
-    s_.poll_step = 3;
-    if (s_.need_ident) {
+    s().poll_step = 3;
+    if (s().need_ident) {
         check(Request::Ident);
-        if (s_.reply_ok) identified(s_.rx_frame[3], s_.rx_frame[4]);
+        if (s().reply_ok) identified(s().rx_frame[3], s().rx_frame[4]);
+        // A lost device that still does not answer costs the others one time-out: its turn ends here.
+        if (!s().reply_ok && cur_->lost && devices_.size() > 1) {
+            supervise();
+            s().poll_step = 11;
+            return;
+        }
     } else {
         check(Request::DisplayRead);
-        if (s_.reply_ok) {
-            const ControllerModel* row = controller_model(s_.model);
+        if (s().reply_ok) {
+            const ControllerModel* row = controller_model(s().model);
             if (row != nullptr && row->graphic())
-                hooks_.accept_graphic_page(s_.rx_frame);
+                hooks_.accept_graphic_page(s().rx_frame);
             else
-                hooks_.draw_remote_disp(s_.model, s_.rx_frame);
+                hooks_.draw_remote_disp(s().model, s().rx_frame);
         }
     }
     supervise();
 }
 
 void PollCycle::step3() {
-    if (s_.graphic_mode) {
-        keys_.take_mask_write();
+    if (s().graphic_mode) {
+        keys().take_mask_write();
         send(Request::KeyPageWrite);
-    } else if (keys_.key_pending()) {
-        keys_.take_key_write();
+    } else if (keys().key_pending()) {
+        keys().take_key_write();
         send(Request::KeyWrite);
     } else {
-        s_.poll_step = after_key_write();
+        s().poll_step = after_key_write();
     }
 }
 
 void PollCycle::step4() {
-    s_.poll_step = after_key_write();
+    s().poll_step = after_key_write();
     check(Request::KeyWrite);
-    if (s_.reply_ok) keys_.retire_key_write();
+    if (s().reply_ok) keys().retire_key_write();
     supervise();
 }
 
 int PollCycle::after_key_write() const {
-    const ControllerModel* row = controller_model(s_.model);
+    const ControllerModel* row = controller_model(s().model);
     return row != nullptr && row->has_clock() ? 7 : 5;
 }
 
@@ -300,23 +457,23 @@ void PollCycle::step7() {
 }
 
 void PollCycle::step8() {
-    s_.poll_step = 9;
+    s().poll_step = 9;
     check(Request::ClockRead);
-    if (s_.reply_ok) hooks_.draw_RTC(s_.rx_frame);
+    if (s().reply_ok) hooks_.draw_RTC(s().rx_frame);
     supervise();
 }
 
 void PollCycle::step9() {
-    if (keys_.rtc_sync())
+    if (keys().rtc_sync())
         send(Request::ClockWrite);
     else
-        s_.poll_step = 11;
+        s().poll_step = 11;
 }
 
 void PollCycle::step10() {
-    s_.poll_step = 11;
+    s().poll_step = 11;
     check(Request::ClockWrite);
-    if (s_.reply_ok) keys_.retire_clock_sync();
+    if (s().reply_ok) keys().retire_clock_sync();
     supervise();
 }
 

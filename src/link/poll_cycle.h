@@ -12,6 +12,11 @@
 #include "poll_hooks.h"
 #include "reply_wait.h"
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace zenir {
 
 // "Slaves: 3, Cur: Master" / "Slaves: 3, Cur: SlaveID=2".
@@ -27,13 +32,44 @@ int last_poll_step(const ControllerModel* model);
 enum class Supervision : std::uint8_t { LinkBack, Missed, LinkLost };
 Supervision judge_link(LinkState& s);
 
-// The poll cycle owns the link state; keys come in through the key queue, which it retires.
+// Several controllers on one line: the cycle serves them in turns, one whole cycle of one device and then the
+// next device's, never two requests outstanding. Each device keeps its own link state and key queue; the
+// first is the main device, made with the cycle. A device is named by an id that stays valid while it is
+// served.
+using DeviceId = std::uint32_t;
+inline constexpr DeviceId kMainDevice = 0;
+
+// A device judged lost is given a turn at most this often while another device answers.
+inline constexpr std::int64_t kLostDeviceRetryMs = 1000;
+
+// The poll cycle owns the link states; keys come in through the key queues, which it retires.
 class PollCycle {
 public:
-    PollCycle(KeyQueue& keys, ComPort& port, PollHooks& hooks) : keys_(keys), port_(port), hooks_(hooks) {}
+    PollCycle(KeyQueue& keys, ComPort& port, PollHooks& hooks);
+    ~PollCycle();
 
-    LinkState& state() { return s_; }
-    const LinkState& state() const { return s_; }
+    // The main device's state. The line's own flags (link_halted, apply_settings) are kept in it.
+    LinkState& state() { return devices_.front()->state; }
+    const LinkState& state() const { return devices_.front()->state; }
+
+    // A further device at `address`, served from the next turn on with its panel's key queue. Its first turn
+    // takes the address over as an address change does (caption and status line for it).
+    DeviceId add_device(KeyQueue& keys, std::uint8_t address);
+    // Forgets a further device. During its own turn the request in flight is finished on the wire first (its
+    // reply or its time-out ends the turn); the key queue is not used after this call.
+    void remove_device(DeviceId id);
+    std::size_t device_count() const { return devices_.size(); }
+    std::vector<DeviceId> device_ids() const;
+    // The device whose turn it is, and its state (the request in flight is its).
+    DeviceId current_device() const { return cur_->id; }
+    const LinkState& turn_state() const { return cur_->state; }
+    // Nullptr for an id no longer served.
+    LinkState* device_state(DeviceId id);
+    KeyQueue* device_keys(DeviceId id);
+    // Every device served is judged lost.
+    bool all_lost() const;
+    // The clock of the once-a-second retry of a lost device (milliseconds, steady); tests set their own.
+    std::function<std::int64_t()> now_ms;
 
     // The values of a fresh start once the settings are read: identify the device at dev_id from step 1, no
     // unit selected, no key queued, no slave units known, the filter on.
@@ -75,6 +111,33 @@ public:
     void set_observer(LinkObserver* observer) { observer_ = observer; }
 
 private:
+    struct Device {
+        DeviceId id = kMainDevice;
+        LinkState state;
+        KeyQueue* keys = nullptr;
+        std::unique_ptr<KeyQueue> kept_keys; // what it goes on with once its panel has gone
+        bool lost = false;                   // judged lost and not answered since
+        bool closing = false;                // forgotten during its turn: dropped at the turn's end
+        std::int64_t turn_ms = 0;            // when its last turn as a lost device began
+    };
+    LinkState& s() { return cur_->state; }
+    const LinkState& s() const { return cur_->state; }
+    KeyQueue& keys() { return *cur_->keys; }
+    const KeyQueue& keys() const { return *cur_->keys; }
+    LinkState& line() { return devices_.front()->state; }
+    const LinkState& line() const { return devices_.front()->state; }
+    Device* find(DeviceId id) const;
+    // The turn after a cycle's end: which device, and whether it starts with the cycle start (step 0).
+    void next_turn();
+    Device* pick_next_device();
+    // Something waits in the device's key queue for the wire (a key, a unit, an address, a clock write).
+    static bool has_work(const Device& d);
+    // Drops the devices forgotten meanwhile, once none of them is in its turn.
+    void drop_closing();
+    // Polling starts again (new settings after a halt, the end of a scan): with the main device's turn.
+    void restart_with_main();
+    void settings_taken();
+
     void step0();
     void step1();
     void step2();
@@ -95,8 +158,9 @@ private:
     void identified(std::uint8_t slaves, std::uint8_t code);
     template <class F> void guarded(F&& call);
 
-    LinkState s_;
-    KeyQueue& keys_;
+    std::vector<std::unique_ptr<Device>> devices_; // the main device first
+    Device* cur_ = nullptr;
+    DeviceId next_id_ = kMainDevice + 1;
     ComPort& port_;
     PollHooks& hooks_;
     bool stalled_ = false;

@@ -29,6 +29,11 @@ public:
 
     // Status line: restart Timer4, put the status text into lblInfo and show it.
     virtual void show_status_line(const QString& status_text) = 0;
+    // The status line of a further device on the line (not the one whose turn it is), after new settings.
+    virtual void show_device_status_line(std::uint32_t device, const QString& status_text) {
+        (void)device;
+        (void)status_text;
+    }
 
     virtual void set_caption(const QString& caption) = 0;
     // Image4, the lost-link frame over the display.

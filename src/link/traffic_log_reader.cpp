@@ -123,9 +123,37 @@ std::optional<TrafficRecord> parse_traffic_line(const char* line, qsizetype leng
     return r;
 }
 
+void read_traffic_text(QByteArrayView data, int file_index, TrafficLogContents& out) {
+    const char* p = data.data();
+    const char* end = p + data.size();
+    std::int64_t line_number = 0;
+    while (p < end) {
+        const char* eol = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (!eol) eol = end;
+        ++line_number;
+        const qsizetype length = eol - p;
+        if (auto record = parse_traffic_line(p, length)) {
+            record->file = file_index;
+            record->line = line_number;
+            if (!out.records.empty()) {
+                const TrafficRecord& last = out.records.back();
+                record->play_ms = last.play_ms + std::max<std::int64_t>(0, record->wall_ms - last.wall_ms);
+            }
+            out.records.push_back(std::move(*record));
+        } else if (trimmed_length(p, length) > 0) {
+            if (out.skipped++ == 0) {
+                out.first_skipped_file = file_index;
+                out.first_skipped_line = line_number;
+                out.first_skipped_text =
+                    QString::fromUtf8(p, std::min(trimmed_length(p, length), kShownLength));
+            }
+        }
+        p = eol + 1;
+    }
+}
+
 TrafficLogContents read_traffic_logs(const QStringList& paths) {
     TrafficLogContents out;
-    std::int64_t last_wall = 0;
     for (int file_index = 0; file_index < paths.size(); ++file_index) {
         QFile file(paths[file_index]);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -133,34 +161,7 @@ TrafficLogContents read_traffic_logs(const QStringList& paths) {
             continue;
         }
         // As far as the file reached when it was opened: a log still being written does not hold the reader.
-        const QByteArray data = file.read(file.size());
-        const char* p = data.constData();
-        const char* end = p + data.size();
-        std::int64_t line_number = 0;
-        while (p < end) {
-            const char* eol =
-                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-            if (!eol) eol = end;
-            ++line_number;
-            const qsizetype length = eol - p;
-            if (auto record = parse_traffic_line(p, length)) {
-                record->file = file_index;
-                record->line = line_number;
-                if (!out.records.empty())
-                    record->play_ms =
-                        out.records.back().play_ms + std::max<std::int64_t>(0, record->wall_ms - last_wall);
-                last_wall = record->wall_ms;
-                out.records.push_back(std::move(*record));
-            } else if (trimmed_length(p, length) > 0) {
-                if (out.skipped++ == 0) {
-                    out.first_skipped_file = file_index;
-                    out.first_skipped_line = line_number;
-                    out.first_skipped_text =
-                        QString::fromUtf8(p, std::min(trimmed_length(p, length), kShownLength));
-                }
-            }
-            p = eol + 1;
-        }
+        read_traffic_text(file.read(file.size()), file_index, out);
     }
     return out;
 }

@@ -44,6 +44,9 @@ struct TrafficLogContents {
 // `verdict` or `text` are set; the rest is left to the caller.
 std::optional<TrafficRecord> parse_traffic_line(const char* line, qsizetype length);
 
+// Adds the lines of `data`, the contents of file number `file_index` of a list, to `out`.
+void read_traffic_text(QByteArrayView data, int file_index, TrafficLogContents& out);
+
 // Reads the files in the order given (a rolled-over FILE.1 before FILE). A file that grows while it is read
 // is read as far as it reached when it was opened; a last line cut short is judged like any other.
 TrafficLogContents read_traffic_logs(const QStringList& paths);

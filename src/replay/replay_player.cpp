@@ -157,6 +157,12 @@ void ReplayPlayer::apply_reply(Record& record) {
     link.rx_frame.fill(0);
     std::memcpy(link.rx_frame.data(), record.bytes.constData(), static_cast<std::size_t>(count));
     link.rx_count = count;
+    // A display read in a log that begins after the identification (its older part rolled over and gone)
+    // cannot be checked or drawn without the model: the live program's own verdict stands.
+    if (kind == Request::DisplayRead && controller_model(link.model) == nullptr) {
+        record.fault = fault_of(record.verdict);
+        return;
+    }
     record.verdict = check_reply(link, queue_of(kind, s.pending_bytes), kind);
     record.fault = fault_of(record.verdict);
     if (link.reply_ok) {

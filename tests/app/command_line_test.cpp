@@ -134,6 +134,17 @@ TEST(CommandLine, TrafficLogOptions) {
     }
 }
 
+namespace {
+
+// A command line refused: exit code 2 and a message that says why.
+void expect_refused(const ParsedCommandLine& r, const char* why) {
+    EXPECT_TRUE(r.exit);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_TRUE(r.text.contains(QLatin1String(why))) << r.text.toStdString();
+}
+
+} // namespace
+
 TEST(CommandLine, ScanOptions) {
     using Speeds = std::vector<BaudRate>;
     using Parities = std::vector<Parity>;
@@ -177,9 +188,7 @@ TEST(CommandLine, ScanOptions) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const ParsedCommandLine r = parse_command_line(QStringList{QStringLiteral("zenir-screen")} + c.args);
         if (c.error_part) {
-            EXPECT_TRUE(r.exit);
-            EXPECT_EQ(r.exit_code, 2);
-            EXPECT_TRUE(r.text.contains(QLatin1String(c.error_part))) << r.text.toStdString();
+            expect_refused(r, c.error_part);
             continue;
         }
         ASSERT_FALSE(r.exit) << r.text.toStdString();
@@ -227,7 +236,12 @@ TEST(CommandLine, ReplayOptions) {
          "p.png",
          0},
         {{"--replay", "a", "--at", "03:61:00", "--export-display", "d.png"},
-         "bad value for --at: '03:61:00'"},
+         "bad value for --at: '03:61:00'",
+         {},
+         {},
+         {},
+         {},
+         0},
         {{"--replay", "a", "--address", "248"}, "bad value for --address: '248'", {}, {}, {}, {}, 0},
         {{"--replay", "a", "--at", "+1"},
          "option '--at' goes with --export-display or --export-panel",
@@ -258,9 +272,7 @@ TEST(CommandLine, ReplayOptions) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const ParsedCommandLine r = parse_command_line(QStringList{QStringLiteral("zenir-screen")} + c.args);
         if (c.error_part) {
-            EXPECT_TRUE(r.exit);
-            EXPECT_EQ(r.exit_code, 2);
-            EXPECT_TRUE(r.text.contains(QLatin1String(c.error_part))) << r.text.toStdString();
+            expect_refused(r, c.error_part);
             continue;
         }
         ASSERT_FALSE(r.exit) << r.text.toStdString();

@@ -43,22 +43,24 @@ struct SessionRig {
 
     void listen() {
         LineSession* s = session.get();
+        DeviceSession* d = &session->main_device();
         auto text = [](const QString& t) { return t.toStdString(); };
-        QObject::connect(s, &LineSession::identified, [this](std::uint8_t model) {
+        QObject::connect(d, &DeviceSession::identified, [this](std::uint8_t model) {
             heard.push_back("identified " + std::to_string(model));
             session->renderer().load_symbols(); // as the panel does once its layout is switched
         });
-        QObject::connect(s, &LineSession::display_changed, [this] { heard.push_back("display"); });
-        QObject::connect(s, &LineSession::link_back, [this] { heard.push_back("back"); });
-        QObject::connect(s, &LineSession::link_lost, [this] { heard.push_back("lost"); });
+        QObject::connect(d, &DeviceSession::display_changed, [this] { heard.push_back("display"); });
+        QObject::connect(d, &DeviceSession::link_back, [this] { heard.push_back("back"); });
+        QObject::connect(d, &DeviceSession::link_lost, [this] { heard.push_back("lost"); });
         QObject::connect(s, &LineSession::port_failed, [this] { heard.push_back("port failed"); });
-        QObject::connect(s, &LineSession::caption_changed,
+        QObject::connect(d, &DeviceSession::caption_changed,
                          [this, text](const QString& c) { heard.push_back("caption " + text(c)); });
-        QObject::connect(s, &LineSession::slave_line_changed, [this](const QString&, bool visible) {
+        QObject::connect(d, &DeviceSession::slave_line_changed, [this](const QString&, bool visible) {
             heard.push_back(visible ? "slave line" : "no slave line");
         });
-        QObject::connect(s, &LineSession::status_text,
-                         [this, text](const QString& t) { heard.push_back("status " + text(t)); });
+        const auto status = [this, text](const QString& t) { heard.push_back("status " + text(t)); };
+        QObject::connect(s, &LineSession::status_text, status);
+        QObject::connect(d, &DeviceSession::status_text, status);
     }
 
     void reply(const Bytes& bytes) {
@@ -138,6 +140,50 @@ TEST(LineSession, PortFailureIsToldAfterTheStepOncePerFailedCall) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(rig.heard.empty());
     EXPECT_EQ(rig.port->written.size(), written);
+}
+
+// A further device on the line: what happens to it is told by its own DeviceSession, never the main one's.
+TEST(LineSession, AFurtherDeviceIsToldApartFromTheMainOne) {
+    SessionRig rig;
+    rig.session->start([] {});
+    rig.reply(ident_reply(1, 0, 1));
+    KeyQueue second_keys;
+    EXPECT_EQ(rig.session->add_device(1, second_keys), nullptr) << "the main device polls address 1";
+    DeviceSession* second = rig.session->add_device(7, second_keys);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(rig.session->address_in_use(7));
+    EXPECT_FALSE(rig.session->address_in_use(7, second));
+    Heard told;
+    QObject::connect(second, &DeviceSession::caption_changed,
+                     [&](const QString& c) { told.push_back("caption " + c.toStdString()); });
+    QObject::connect(second, &DeviceSession::status_text,
+                     [&](const QString& t) { told.push_back("status " + t.toStdString()); });
+    QObject::connect(second, &DeviceSession::identified,
+                     [&](std::uint8_t m) { told.push_back("identified " + std::to_string(m)); });
+
+    rig.heard.clear();
+    rig.reply(display_reply(1, 32, 0x41)); // the main device's cycle ends; device 7's turn begins
+    EXPECT_EQ(rig.port->written.back()[0], 7);
+    rig.reply(ident_reply(7, 0, 2));
+    EXPECT_EQ(
+        told,
+        (Heard{"caption Дистанционный экран. ID=7", "status ID=7, COM1, BR=19200, PA=Четный, SB=1",
+               "caption " + caption_text(*controller_model(2)).toStdString() + ". ID=7", "identified 2"}));
+    for (const std::string& h : rig.heard)
+        EXPECT_EQ(h.find("ID=7"), std::string::npos) << h;
+    EXPECT_EQ(rig.session->devices().size(), 2u);
+
+    // New settings from its panel: the line's for all, its address for it alone; "config" keeps line 2.
+    Settings wanted = rig.session->settings().in_use;
+    wanted.config.address = 9;
+    ASSERT_TRUE(rig.session->apply(wanted, *second));
+    EXPECT_EQ(second->address(), 9);
+    EXPECT_EQ(rig.session->main_device().address(), 1);
+    EXPECT_EQ(rig.session->settings().wanted.config.address, 1);
+
+    rig.session->remove_device(*second);
+    EXPECT_EQ(rig.session->devices().size(), 1u);
+    EXPECT_FALSE(rig.session->address_in_use(9));
 }
 
 } // namespace

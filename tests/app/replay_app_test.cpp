@@ -17,11 +17,9 @@
 #include <gtest/gtest.h>
 
 using namespace zenir;
-using zenir::test::SessionLog;
+using namespace zenir::test;
 
 namespace {
-
-const QString kSheets = QStringLiteral(ZENIR_SHEET_DIR);
 
 // Model 5 at address 1: identified, a first display, a second one half a minute later.
 SessionLog two_displays() {
@@ -31,26 +29,6 @@ SessionLog two_displays() {
     s.wall_ms += 30'000;
     s.display(1, 80, {0x42, 0x43});
     return s;
-}
-
-QImage drawn(std::initializer_list<std::uint8_t> codes) {
-    DisplayRenderer r;
-    r.set_sheet_dir(kSheets);
-    QImage last;
-    r.on_publish = [&](const QImage& picture) { last = picture.copy(); };
-    r.identified(5);
-    r.load_symbols();
-    Frame f{};
-    const QByteArray reply = SessionLog::display_reply(1, 80, codes);
-    std::copy(reply.begin(), reply.end(), f.begin());
-    r.draw_remote_disp(5, f);
-    return last;
-}
-
-void write_file(const QString& path, const QByteArray& text) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(text);
 }
 
 struct ProgramResult {
@@ -87,8 +65,8 @@ TEST(ReplayExport, WritesThePicturesAtTheMomentAndExitsAsDocumented) {
     text.insert(text.indexOf('\n', text.indexOf('\n', text.indexOf('\n', text.indexOf('\n') + 1) + 1) + 1) +
                     1,
                 "edited by hand\n");
-    write_file(log, text);
-    write_file(dir.filePath(QStringLiteral("empty.log")), "no log here\n");
+    ASSERT_TRUE(write_log_file(log, text));
+    ASSERT_TRUE(write_log_file(dir.filePath(QStringLiteral("empty.log")), "no log here\n"));
     const QString display = dir.filePath(QStringLiteral("d.png")),
                   panel = dir.filePath(QStringLiteral("p.png"));
     const QString first_display = time_of_day(s.log.records[3].wall_ms + 5'000);
@@ -102,8 +80,8 @@ TEST(ReplayExport, WritesThePicturesAtTheMomentAndExitsAsDocumented) {
         {{"--replay", log, "--export-display", display, "--export-panel", panel},
          0,
          "skipped 1 lines that are no traffic-log lines; the first is line 5 of",
-         drawn({0x42, 0x43})},
-        {{"--replay", log, "--at", first_display, "--export-display", display}, 0, "", drawn({0x41})},
+         drawn_model5({0x42, 0x43})},
+        {{"--replay", log, "--at", first_display, "--export-display", display}, 0, "", drawn_model5({0x41})},
         {{"--replay", log, "--at", "+0.005", "--export-display", display},
          1,
          "no device with address 1 is identified yet at +0.005",
@@ -139,7 +117,7 @@ TEST(ReplayExport, WritesThePicturesAtTheMomentAndExitsAsDocumented) {
     const QImage whole(panel);
     const PanelLayout& layout = panel_layout(5);
     ASSERT_EQ(whole.size(), layout.client);
-    const QImage shown = drawn({0x42, 0x43}).convertToFormat(QImage::Format_RGB32);
+    const QImage shown = drawn_model5({0x42, 0x43}).convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(whole.copy(QRect(layout.display_pos, shown.size())).convertToFormat(QImage::Format_RGB32),
               shown);
 }
@@ -148,14 +126,14 @@ TEST(ReplaySession, PutsThePictureOnThePanelAndPlaysToTheEnd) {
     SessionLog s = two_displays();
     s.step_ms = 1; // the session plays in the log's own time
     TForm1 form;
-    ReplaySession session(form, std::make_unique<ReplayPlayer>(s.log, std::nullopt, kSheets));
+    ReplaySession session(form, std::make_unique<ReplayPlayer>(s.log, std::nullopt, kSheetDir));
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Дистанционный экран. ID=1"));
 
     session.seek(4); // the first display
     EXPECT_EQ(form.windowTitle(), caption_text(*controller_model(5)) + QStringLiteral(". ID=1"));
     form.copy_display(); // P
     EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
-              drawn({0x41}).convertToFormat(QImage::Format_RGB32));
+              drawn_model5({0x41}).convertToFormat(QImage::Format_RGB32));
 
     // As fast as it goes: one display change after the other, to the end.
     bool finished = false;
@@ -170,7 +148,7 @@ TEST(ReplaySession, PutsThePictureOnThePanelAndPlaysToTheEnd) {
     EXPECT_EQ(session.player().position(), session.player().size());
     form.copy_display();
     EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
-              drawn({0x42, 0x43}).convertToFormat(QImage::Format_RGB32));
+              drawn_model5({0x42, 0x43}).convertToFormat(QImage::Format_RGB32));
 
     // At 1x from the start the first drawing waits for its moment in the log.
     session.seek(0);

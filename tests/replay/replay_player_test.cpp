@@ -9,29 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace zenir;
-using zenir::test::SessionLog;
-
-namespace {
-
-const QString kSheets = QStringLiteral(ZENIR_SHEET_DIR);
-
-// The display of `model` after the given display replies, drawn by a renderer of its own.
-QImage drawn(std::uint8_t model, std::initializer_list<QByteArray> replies) {
-    DisplayRenderer r;
-    r.set_sheet_dir(kSheets);
-    QImage last;
-    r.on_publish = [&](const QImage& picture) { last = picture.copy(); };
-    r.identified(model);
-    r.load_symbols();
-    for (const QByteArray& reply : replies) {
-        Frame f{};
-        std::copy(reply.begin(), reply.end(), f.begin());
-        r.draw_remote_disp(model, f);
-    }
-    return last;
-}
-
-} // namespace
+using namespace zenir::test;
 
 TEST(ReplayPlayer, DrawsTheSessionAndJudgesTheLinkAsTheSupervisionDid) {
     SessionLog s;
@@ -42,7 +20,7 @@ TEST(ReplayPlayer, DrawsTheSessionAndJudgesTheLinkAsTheSupervisionDid) {
     for (int miss = 0; miss < 5; ++miss)
         s.display_timeout(1, 80);
     s.identify(1, 5, 2);
-    ReplayPlayer player(s.log, std::nullopt, kSheets);
+    ReplayPlayer player(s.log, std::nullopt, kSheetDir);
 
     ASSERT_EQ(player.size(), s.log.records.size());
     EXPECT_EQ(player.position(), 0u);
@@ -58,8 +36,8 @@ TEST(ReplayPlayer, DrawsTheSessionAndJudgesTheLinkAsTheSupervisionDid) {
 
     player.seek(8); // both displays drawn
     ASSERT_FALSE(player.picture().display.isNull());
-    EXPECT_EQ(player.picture().display, drawn(5, {SessionLog::display_reply(1, 80, {0x41, 0x42}),
-                                                  SessionLog::display_reply(1, 80, {0x43})}));
+    EXPECT_EQ(player.picture().display, drawn_display(5, {SessionLog::display_reply(1, 80, {0x41, 0x42}),
+                                                          SessionLog::display_reply(1, 80, {0x43})}));
     EXPECT_EQ(player.picture().wall_ms, s.log.records[7].wall_ms);
 
     // Four misses pass the filter; the fifth loses the link: the frame comes, the caption falls back.
@@ -72,7 +50,7 @@ TEST(ReplayPlayer, DrawsTheSessionAndJudgesTheLinkAsTheSupervisionDid) {
     EXPECT_EQ(player.picture().caption, QStringLiteral("Дистанционный экран. ID=1"));
     player.seek(player.size()); // identified again: the frame goes, the display starts afresh
     EXPECT_FALSE(player.picture().lost_frame);
-    EXPECT_EQ(player.picture().display, drawn(5, {}));
+    EXPECT_EQ(player.picture().display, drawn_display(5, {}));
 
     // Changes: the fresh canvas, two drawings, the frame, the fresh canvas again; faults: every time-out.
     EXPECT_EQ(player.next_change(0), 4u);
@@ -95,7 +73,7 @@ TEST(ReplayPlayer, TakesOneDeviceOfSeveralAndItsClock) {
     s.clock(3, {26, 12, 15, 8, 40, 1});
     s.display(7, 80, {0x45});
     s.display(3, 32, {0x46});
-    ReplayPlayer first(s.log, std::nullopt, kSheets);
+    ReplayPlayer first(s.log, std::nullopt, kSheetDir);
     EXPECT_EQ(first.addresses(), (std::vector<std::uint8_t>{3, 7}));
     EXPECT_EQ(first.address(), 3);
     EXPECT_EQ(first.size(), 6u);
@@ -103,9 +81,9 @@ TEST(ReplayPlayer, TakesOneDeviceOfSeveralAndItsClock) {
     EXPECT_EQ(first.picture().model, 10);
     EXPECT_EQ(first.picture().device_date, QStringLiteral("2026.12.15"));
     EXPECT_EQ(first.picture().device_time, QStringLiteral("08:40:01"));
-    EXPECT_EQ(first.picture().display, drawn(10, {SessionLog::display_reply(3, 32, {0x46})}));
+    EXPECT_EQ(first.picture().display, drawn_display(10, {SessionLog::display_reply(3, 32, {0x46})}));
 
-    ReplayPlayer second(s.log, 7, kSheets);
+    ReplayPlayer second(s.log, 7, kSheetDir);
     EXPECT_EQ(second.size(), 4u);
     second.seek(second.size());
     EXPECT_EQ(second.picture().model, 5);
@@ -147,7 +125,7 @@ TEST(ReplayPlayer, SeeksLandOnThePictureOfPlayingStraightThrough) {
             1, 80,
             {static_cast<std::uint8_t>(0x30 + cycle % 40), static_cast<std::uint8_t>(0x41 + cycle % 7)});
     }
-    ReplayPlayer player(s.log, std::nullopt, kSheets);
+    ReplayPlayer player(s.log, std::nullopt, kSheetDir);
     std::vector<ReplayPicture> straight;
     for (std::size_t p = 0; p <= player.size(); ++p) {
         player.seek(p);

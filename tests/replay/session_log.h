@@ -4,17 +4,23 @@
 // each a few milliseconds after the last.
 
 #include "crc.h"
+#include "display_renderer.h"
 #include "frames.h"
 #include "traffic_log.h"
 #include "traffic_log_reader.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QImage>
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
 
 namespace zenir::test {
+
+// The glyph sheets the build places beside the program.
+inline const QString kSheetDir = QStringLiteral(ZENIR_SHEET_DIR);
 
 inline QByteArray with_crc(std::vector<std::uint8_t> body) {
     const std::uint16_t crc = crc16_modbus(body.data(), body.size());
@@ -87,5 +93,31 @@ struct SessionLog {
         reply(with_crc(body));
     }
 };
+
+// The display of `model` after the given display replies, drawn by a renderer of its own.
+inline QImage drawn_display(std::uint8_t model, std::initializer_list<QByteArray> replies) {
+    DisplayRenderer r;
+    r.set_sheet_dir(kSheetDir);
+    QImage last;
+    r.on_publish = [&](const QImage& picture) { last = picture.copy(); };
+    r.identified(model);
+    r.load_symbols();
+    for (const QByteArray& reply : replies) {
+        Frame f{};
+        std::copy(reply.begin(), reply.end(), f.begin());
+        r.draw_remote_disp(model, f);
+    }
+    return last;
+}
+
+// Model 5's display after a reply of these codes, repeated over the display.
+inline QImage drawn_model5(std::initializer_list<std::uint8_t> codes) {
+    return drawn_display(5, {SessionLog::display_reply(1, 80, codes)});
+}
+
+inline bool write_log_file(const QString& path, const QByteArray& text) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(text) == text.size();
+}
 
 } // namespace zenir::test
