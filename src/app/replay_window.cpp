@@ -1,6 +1,7 @@
 #include "replay_window.h"
 
 #include "main_window.h"
+#include "replay_player_timeline.h"
 #include "replay_session.h"
 #include "window_placement.h"
 
@@ -16,10 +17,11 @@ QString replay_frame_status(std::int64_t wall_ms) {
 }
 
 ReplayWindow::ReplayWindow(TForm1& form, ReplaySession& session)
-    : form_(form), session_(session), timeline_(session.player()), driver_(timeline_),
-      bar_(driver_, [this](std::size_t position) { return session_.player().wall_ms(position); }),
+    : form_(form), session_(session),
+      bar_(session.driver(), [this](std::size_t position) { return session_.player().wall_ms(position); }),
       feed_(monitor_, replay_frames_of(session.player())) {
-    connect(&driver_, &ReplayDriver::moved, this, &ReplayWindow::moved);
+    // After the session has put the picture on the panel.
+    connect(&session.driver(), &ReplayDriver::moved, this, &ReplayWindow::moved);
     // The bar's keys work on the panel too; the panel's own keys reach no controller in a replay.
     form_.addActions(bar_.key_actions());
     form_.on_toggle_monitor = [this] { toggle_monitor(); };
@@ -27,7 +29,7 @@ ReplayWindow::ReplayWindow(TForm1& form, ReplaySession& session)
     monitor_follow_.setInterval(LinkMonitorWindow::kRefreshMs);
     connect(&monitor_follow_, &QTimer::timeout, this, [this] {
         if (monitor_window_ && monitor_window_->isVisible())
-            feed_.follow(driver_.control().position());
+            feed_.follow(driver().control().position());
         else
             monitor_follow_.stop();
     });
@@ -39,7 +41,7 @@ void ReplayWindow::start() {
     since_start_.start();
     place_bar();
     bar_.show();
-    driver_.play();
+    driver().play();
 }
 
 void ReplayWindow::place_bar() {
@@ -58,10 +60,13 @@ bool ReplayWindow::eventFilter(QObject* watched, QEvent* event) {
     return false;
 }
 
-void ReplayWindow::moved(std::size_t position) {
-    session_.seek(position);
+ReplayDriver& ReplayWindow::driver() {
+    return session_.driver();
+}
+
+void ReplayWindow::moved(std::size_t) {
     // The first message stays up its while unless the operator moved the position himself.
-    if (since_start_.isValid() && since_start_.elapsed() < kFirstMessageMs && driver_.control().playing())
+    if (since_start_.isValid() && since_start_.elapsed() < kFirstMessageMs && driver().control().playing())
         return;
     form_.show_status_line(replay_frame_status(session_.player().picture().wall_ms));
 }
@@ -75,7 +80,7 @@ void ReplayWindow::toggle_monitor() {
     LinkMonitorWindow& window = monitor_window();
     window.toggle();
     if (!window.isVisible()) return;
-    feed_.follow(driver_.control().position());
+    feed_.follow(driver().control().position());
     window.refresh();
     monitor_follow_.start();
 }

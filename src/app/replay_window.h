@@ -1,14 +1,12 @@
 #pragma once
-// The replay's window side around the panel: the replay bar below it, which plays the session and moves its
-// position, the bar's keys on the panel as well, the status line with the time of the frame on the display,
-// and the link monitor (F6) on the replayed frames up to the position.
+// The replay's window side around the panel: the replay bar below it, which drives the session's play and
+// moves its position, the bar's keys on the panel as well, the status line with the time of the frame on the
+// display, and the link monitor (F6) on the replayed frames up to the position.
 
 #include "link_monitor.h"
 #include "link_monitor_window.h"
 #include "replay_bar.h"
-#include "replay_driver.h"
 #include "replay_monitor_feed.h"
-#include "replay_player_timeline.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -36,7 +34,7 @@ public:
     // the panel moves or takes another model's size.
     void place_bar();
 
-    ReplayDriver& driver() { return driver_; }
+    ReplayDriver& driver();
     ReplayBar& bar() { return bar_; }
     LinkMonitorWindow& monitor_window();
 
@@ -49,8 +47,6 @@ private:
 
     TForm1& form_;
     ReplaySession& session_;
-    ReplayPlayerTimeline timeline_;
-    ReplayDriver driver_;
     ReplayBar bar_;
     LinkMonitor monitor_;
     ReplayMonitorFeed feed_;
