@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <functional>
@@ -22,6 +23,25 @@ bool to_double(const std::string& s, double lo, double hi, double& out) {
 
 } // namespace
 
+bool parse_device_spec(const std::string& text, DeviceConfig& out) {
+    std::vector<std::string> parts;
+    for (std::size_t from = 0;;) {
+        const auto at = text.find(':', from);
+        parts.push_back(text.substr(from, at - from));
+        if (at == std::string::npos) break;
+        from = at + 1;
+    }
+    if (parts.size() < 2 || parts.size() > 3) return false;
+    unsigned long address = 0, model = 0, slaves = 0;
+    if (!to_unsigned(parts[0], 247, address) || address < 1 || !to_unsigned(parts[1], 255, model) ||
+        (parts.size() == 3 && !to_unsigned(parts[2], 255, slaves)))
+        return false;
+    out.address = static_cast<std::uint8_t>(address);
+    out.model = static_cast<int>(model);
+    out.slaves = static_cast<std::uint8_t>(slaves);
+    return true;
+}
+
 bool parse_line_setting(const std::string& text, LineSetting& out) {
     const auto comma = text.find(',');
     if (comma == std::string::npos || comma + 2 != text.size()) return false;
@@ -42,11 +62,18 @@ std::string usage() {
            "  --model N                model code 1..10 (0 and 11..255 identify only)   [1]\n"
            "  --address A              device address 1..247                             [1]\n"
            "  --slaves N               slave units reported at identification 0..255     [0]\n"
-           "  --second-address A       a second device on the same line at address A\n"
+           "  --device A:N[:S]         a device at address A, model N, S slave units [0];\n"
+           "                           repeatable, up to 16 devices on the line (a device given by\n"
+           "                           --address/--model/--slaves as well comes first)\n"
+           "  --second-address A       a further device at address A (as --device A:N:S)\n"
            "  --second-model N         its model code                                    [1]\n"
            "  --second-slaves N        its slave units                                   [0]\n"
            "  --static                 freeze living content (counter, chart, clock)\n"
            "  --chart-period S         model 9 chart changes every S seconds             [5]\n"
+           "  --silence A:T[:D]        device A sends nothing from T seconds after the start, for D\n"
+           "                           seconds or (without D) for good; repeatable\n"
+           "  --silence-on-signal A[,A...]\n"
+           "                           SIGUSR2 silences these devices and brings them back in turn\n"
            "Line:\n"
            "  --tty PATH               serve an existing tty instead of a new pseudo-terminal\n"
            "  --link PATH              make a symbolic link PATH to the line's path\n"
@@ -80,13 +107,17 @@ std::string usage() {
            "  --close-after N          close the line after N requests (over TCP: close the\n"
            "                           connection and take the next one, again after N more)\n"
            "  --faults-off-after-s S   stop all faults S seconds after the start\n"
-           "  SIGUSR1 turns all faults off and on again.\n";
+           "  SIGUSR1 turns all faults off and on again.\n"
+           "  SIGUSR2 silences the devices of --silence-on-signal and brings them back in turn.\n";
 }
 
 ParseResult parse_options(const std::vector<std::string>& args) {
     Options o;
-    DeviceConfig second;
+    DeviceConfig first, second;
     bool has_second = false;
+    bool first_given = false; // --address, --model or --slaves named the first device
+    bool frozen = false;
+    std::vector<DeviceConfig> listed; // --device, in the order given
     ParseResult r;
     auto fail = [&r](std::string msg) {
         r.message = std::move(msg);
@@ -125,12 +156,28 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             return set(v);
         });
     };
-    DeviceConfig& first = o.devices.front();
+    auto first_to = [&first_given](Setter set) {
+        return Setter([&first_given, set](const std::string& v) { return first_given = set(v); });
+    };
     FaultConfig& f = o.faults;
     const std::map<std::string, Setter> valued = {
-        {"--model", uint_to(first.model, 255)},
-        {"--address", address_to(first.address)},
-        {"--slaves", uint_to(first.slaves, 255)},
+        {"--model", first_to(uint_to(first.model, 255))},
+        {"--address", first_to(address_to(first.address))},
+        {"--slaves", first_to(uint_to(first.slaves, 255))},
+        {"--device", Setter([&listed](const std::string& v) {
+             DeviceConfig d;
+             if (!parse_device_spec(v, d)) return false;
+             listed.push_back(d);
+             return true;
+         })},
+        {"--silence", Setter([&o](const std::string& v) {
+             SilenceRule r;
+             if (!parse_silence_rule(v, r)) return false;
+             o.silences.push_back(r);
+             return true;
+         })},
+        {"--silence-on-signal",
+         Setter([&o](const std::string& v) { return parse_address_list(v, o.silence_on_signal); })},
         {"--second-address",
          Setter([&](const std::string& v) { return has_second = address_to(second.address)(v); })},
         {"--second-model", uint_to(second.model, 255)},
@@ -176,7 +223,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
             return r;
         }
         if (name == "--static")
-            o.devices.front().frozen = second.frozen = true;
+            frozen = true;
         else if (name == "--persist")
             o.persist = true;
         else if (name == "--verbose")
@@ -195,11 +242,30 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         return fail("--line-setting needs the simulator's own pseudo-terminal");
     if (o.tcp_port >= 0 && (!o.tty.empty() || !o.link.empty()))
         return fail("--tcp and --mbtcp serve no line: --tty and --link do not go with them");
-    second.chart_period_s = first.chart_period_s;
-    if (has_second) {
-        if (second.address == first.address) return fail("--second-address must differ from --address");
-        o.devices.push_back(second);
+    // The devices on the line: the one of --address/--model/--slaves (unless only --device ones are given),
+    // the --device ones, then the one of --second-*.
+    o.devices.clear();
+    if (first_given || listed.empty()) o.devices.push_back(first);
+    o.devices.insert(o.devices.end(), listed.begin(), listed.end());
+    if (has_second) o.devices.push_back(second);
+    if (o.devices.size() > kMaxDevices) return fail("at most 16 devices share the line");
+    for (std::size_t i = 0; i < o.devices.size(); ++i) {
+        o.devices[i].frozen = frozen;
+        o.devices[i].chart_period_s = first.chart_period_s;
+        for (std::size_t j = 0; j < i; ++j)
+            if (o.devices[j].address == o.devices[i].address)
+                return fail("two devices at address " + std::to_string(o.devices[i].address));
     }
+    auto on_line = [&o](std::uint8_t address) {
+        return std::any_of(o.devices.begin(), o.devices.end(),
+                           [address](const DeviceConfig& d) { return d.address == address; });
+    };
+    for (const auto& rule : o.silences)
+        if (!on_line(rule.address))
+            return fail("--silence: no device at address " + std::to_string(rule.address));
+    for (const auto address : o.silence_on_signal)
+        if (!on_line(address))
+            return fail("--silence-on-signal: no device at address " + std::to_string(address));
     r.options = std::move(o);
     return r;
 }

@@ -28,12 +28,17 @@ namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_fault_toggles = 0;
+volatile std::sig_atomic_t g_silence_toggles = 0;
 
 void on_stop(int) {
     g_stop = 1;
 }
 void on_toggle(int) {
     g_fault_toggles = g_fault_toggles + 1;
+}
+
+void on_silence_toggle(int) {
+    g_silence_toggles = g_silence_toggles + 1;
 }
 
 void install_signals() {
@@ -45,6 +50,8 @@ void install_signals() {
     sigaction(SIGHUP, &sa, nullptr);
     sa.sa_handler = on_toggle;
     sigaction(SIGUSR1, &sa, nullptr);
+    sa.sa_handler = on_silence_toggle;
+    sigaction(SIGUSR2, &sa, nullptr);
     sa.sa_handler = SIG_IGN;
     sigaction(SIGPIPE, &sa, nullptr);
 }
@@ -103,7 +110,8 @@ std::string hex(const std::uint8_t* p, std::size_t n) {
 
 class Server {
 public:
-    explicit Server(const Options& o) : opt_(o), line_(o.devices), faults_(o.faults) {}
+    explicit Server(const Options& o)
+        : opt_(o), line_(o.devices), faults_(o.faults), silence_(o.silences, o.silence_on_signal) {}
     ~Server() {
         shutdown();
         if (log_) std::fclose(log_);
@@ -130,6 +138,8 @@ private:
     bool serve(Ns arrival);
     bool serve_one(const Frame& request, Ns arrival, std::optional<std::uint16_t> transaction = {});
     void update_fault_switch();
+    // Whether the device a request is addressed to is silent now (taking in any silence signal).
+    bool silent_now(const Frame& request);
     Ns char_ns() const { return opt_.baud ? 11LL * 1000000000LL / opt_.baud : 0; }
     // Whether bytes just read were sent with the devices' own speed and parity; those that were not are
     // garbage to the devices and dropped.
@@ -138,6 +148,8 @@ private:
     const Options& opt_;
     Line line_;
     FaultInjector faults_;
+    SilenceSchedule silence_;
+    int silence_toggles_seen_ = 0;
     RequestFramer framer_;
     MbapFramer mbap_;
     int fd_ = -1;        // the line, or the connection of the master over TCP
@@ -387,14 +399,27 @@ void Server::update_fault_switch() {
     faults_.set_enabled(user_faults_on_ && !expired);
 }
 
+bool Server::silent_now(const Frame& request) {
+    const int toggles = g_silence_toggles;
+    if (toggles != silence_toggles_seen_) {
+        if ((toggles - silence_toggles_seen_) % 2) silence_.toggle();
+        silence_toggles_seen_ = toggles;
+        if (opt_.verbose)
+            std::fprintf(stderr, "zenir-sim: signalled devices %s\n",
+                         silence_.switched_on() ? "silent" : "back");
+    }
+    return !request.empty() && silence_.silent(request[0], static_cast<double>(now_ns() - start_) / 1e9);
+}
+
 bool Server::serve_one(const Frame& request, Ns arrival, std::optional<std::uint16_t> transaction) {
     if (gap_log_ && reply_end_ > 0 && arrival >= reply_end_)
         std::fprintf(gap_log_, "%lld\n", static_cast<long long>((arrival - reply_end_) / 1000));
     reply_end_ = 0;
-    const auto answer = line_.answer(request);
+    // A silent device hears nothing and sends nothing, as if it were not on the line.
+    const auto answer = silent_now(request) ? std::nullopt : line_.answer(request);
     log_request(request);
     if (opt_.verbose) std::fprintf(stderr, "<- %s\n", hex(request.data(), request.size()).c_str());
-    if (!answer) return true; // another address: nobody here answers or counts it
+    if (!answer) return true; // another address or a silent device: nobody here answers or counts it
     update_fault_switch();
     Emission e = faults_.apply(*answer);
     if (fault_log_ && !e.faults.empty()) {

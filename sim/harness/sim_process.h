@@ -29,7 +29,8 @@ public:
 
     // True while the child has not exited.
     bool running();
-    // Sends a signal to the child (SIGUSR1 switches its faults off and on).
+    // Sends a signal to the child (SIGUSR1 switches its faults off and on, SIGUSR2 silences the devices of
+    // --silence-on-signal and brings them back).
     void signal(int sig);
     // Waits up to `timeout` for the child to exit by itself; its exit status (as from waitpid) or nullopt.
     std::optional<int> wait_exit(std::chrono::milliseconds timeout);

@@ -45,7 +45,8 @@ void LinkMonitor::link_event(const QString& text) {
 
 void LinkMonitor::record_request(const std::uint8_t* bytes, int count) {
     const std::int64_t wall = wall_ms();
-    stats_.request(monotonic_us());
+    // The device is the request's first byte; its reply is checked before the next request leaves.
+    stats_.request(monotonic_us(), count > 0 ? bytes[0] : LinkStats::kNoAddress);
     next_record(wall, true, bytes, count);
     log_.request(wall, bytes, count);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Statistics of the link for the link monitor: counters of requests and of replies by verdict since the link
 // was (re)started, reply times over the last minute, the health of the last five minutes one point a second,
-// and the cycle and display refresh rates. Pure: every call is given the time, in microseconds of a
-// monotonic clock.
+// and the cycle and display refresh rates. Counters, reply times and rates are kept for the whole line and
+// for each device address on it (a request's address is its first byte; a reply, a lost link, a cycle's
+// end and a display refresh belong to the device of the last request). Pure: every call is given the time,
+// in microseconds of a monotonic clock.
 
 #include "frames.h"
 
@@ -45,13 +47,18 @@ public:
     static constexpr Micros kReplyWindow = 60'000'000;
     static constexpr int kRateSeconds = 5;
     static constexpr std::size_t kReplyTimeCapacity = 1u << 16;
+    // Addresses kept apart; the requests of further addresses are counted together as "other". An address
+    // that has had no request for kReplyWindow gives its place to a new one.
+    static constexpr std::size_t kAddressSlots = 16;
+    static constexpr int kNoAddress = -1;
 
     explicit LinkStats(Micros now = 0);
 
     // Everything back to zero; the plot starts again at `now`.
     void reset(Micros now);
 
-    void request(Micros now);
+    // A request to `address` (0..255; kNoAddress: counted for the line and as "other").
+    void request(Micros now, int address = kNoAddress);
     // The check of the reply to the last request; the reply time runs from that request.
     void reply(Micros now, ReplyVerdict verdict);
     void link_lost();
@@ -69,7 +76,32 @@ public:
     // kPlotSeconds points, oldest first, the last one being the last complete second.
     std::vector<HealthPoint> plot(Micros now) const;
 
+    // The addresses kept apart since the reset, ascending.
+    std::vector<std::uint8_t> addresses() const;
+    // The same figures for one address (all zero for an address not kept apart).
+    const LinkCounters& counters(std::uint8_t address) const;
+    double good_share(std::uint8_t address) const;
+    ReplyTimeSummary reply_times(Micros now, std::uint8_t address) const;
+    double cycle_rate(Micros now, std::uint8_t address) const;
+    double refresh_rate(Micros now, std::uint8_t address) const;
+    // The requests to addresses beyond the table and those without an address.
+    const LinkCounters& other_counters() const { return slots_[kOther].counters; }
+
 private:
+    // A device's own figures: counters, and cycles and refreshes of the last kRateSeconds complete seconds.
+    struct RateSecond {
+        std::int64_t index = -1;
+        int cycles = 0, refreshes = 0;
+    };
+    struct Slot {
+        int address = kNoAddress; // kNoAddress: free
+        Micros last_request = 0;
+        bool lost = false;
+        LinkCounters counters;
+        std::array<RateSecond, kRateSeconds + 1> rates{};
+    };
+    static constexpr std::size_t kOther = kAddressSlots;
+    static constexpr std::uint8_t kNoSlot = 0xFF;
     struct Second {
         std::int64_t index = -1; // seconds since the reset
         int replies = 0, good = 0, timed = 0, cycles = 0, refreshes = 0;
@@ -78,17 +110,26 @@ private:
     struct Sample {
         Micros at;
         double ms;
+        std::uint8_t slot;
     };
 
     std::int64_t second_of(Micros now) const { return now < start_ ? 0 : (now - start_) / 1'000'000; }
     Second& bucket(Micros now);
     const Second* find(std::int64_t index) const;
     template <class F> double rate(Micros now, F count) const;
+    std::size_t slot_for(int address, Micros now);
+    const Slot* slot_of(std::uint8_t address) const;
+    RateSecond& rate_bucket(Micros now);
+    template <class F> double slot_rate(Micros now, std::uint8_t address, F count) const;
+    ReplyTimeSummary summarize(Micros now, int slot) const;
 
     Micros start_ = 0;
     Micros request_at_ = -1;
     bool lost_ = false;
     LinkCounters counters_;
+    std::array<Slot, kAddressSlots + 1> slots_{}; // the addresses kept apart, then "other"
+    std::array<std::uint8_t, 256> slot_index_{};  // by address: its slot, or kNoSlot
+    std::size_t current_ = kOther;                // the slot of the last request
     std::array<Second, kPlotSeconds + 1> seconds_{};
     std::vector<Sample> samples_; // ring of kReplyTimeCapacity, next_ the oldest once full
     std::size_t next_ = 0;

@@ -14,6 +14,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -37,6 +40,51 @@ QString ms_text(double ms) {
     return QString::number(ms, 'f', ms < 10 ? 2 : 1);
 }
 
+// What one column shows: the line's figures or one device's.
+struct Figures {
+    const LinkCounters& counters;
+    double good_share;
+    ReplyTimeSummary reply_times;
+    double cycle_rate;
+    double refresh_rate;
+};
+
+// The texts of one column by counter name.
+QString figure_text(const QString& name, const Figures& f) {
+    const LinkCounters& c = f.counters;
+    if (name == QLatin1String("requests")) return QString::number(c.requests);
+    if (name == QLatin1String("good")) return QString::number(c.good);
+    if (name == QLatin1String("good_share"))
+        return c.replies() ? QStringLiteral("%1 %").arg(100.0 * f.good_share, 0, 'f', 1)
+                           : QStringLiteral("—");
+    if (name == QLatin1String("timeouts")) return QString::number(c.timeouts);
+    if (name == QLatin1String("crc")) return QString::number(c.crc);
+    if (name == QLatin1String("address")) return QString::number(c.address);
+    if (name == QLatin1String("function_or_length")) return QString::number(c.function_or_length);
+    if (name == QLatin1String("exceptions")) {
+        QString exceptions = QString::number(c.exceptions);
+        QStringList codes;
+        for (std::size_t code = 0; code < c.exception_codes.size(); ++code)
+            if (c.exception_codes[code])
+                codes << QStringLiteral("код %1: %2").arg(code).arg(c.exception_codes[code]);
+        if (!codes.isEmpty())
+            exceptions += QStringLiteral(" (") + codes.join(QStringLiteral(", ")) + QLatin1Char(')');
+        return exceptions;
+    }
+    if (name == QLatin1String("lost")) return QString::number(c.lost_events);
+    if (name == QLatin1String("cycle_rate")) return QString::number(f.cycle_rate, 'f', 1);
+    if (name == QLatin1String("refresh_rate")) return QString::number(f.refresh_rate, 'f', 1);
+    const ReplyTimeSummary& r = f.reply_times;
+    return r.count ? QStringList{ms_text(r.last_ms), ms_text(r.min_ms), ms_text(r.median_ms),
+                                 ms_text(r.p95_ms), ms_text(r.max_ms)}
+                         .join(QStringLiteral(" / "))
+                   : QStringLiteral("—");
+}
+
+QString cell_name(const QString& name, int address) {
+    return address < 0 ? name + QStringLiteral("_other") : QStringLiteral("%1_%2").arg(name).arg(address);
+}
+
 } // namespace
 
 LinkMonitorWindow::LinkMonitorWindow(LinkMonitor& monitor, QWidget* parent)
@@ -50,8 +98,18 @@ LinkMonitorWindow::LinkMonitorWindow(LinkMonitor& monitor, QWidget* parent)
     make_frame_list();
     QHBoxLayout* buttons = make_buttons();
 
+    // With many devices the columns scroll sideways rather than push the plot out of the window.
+    counters_view_ = new QScrollArea(this);
+    counters_view_->setObjectName(QStringLiteral("counters_view"));
+    counters_view_->setFrameShape(QFrame::NoFrame);
+    counters_view_->setWidgetResizable(true);
+    counters_view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    counters_view_->setWidget(counters_box);
+    counters_view_->setMinimumHeight(counters_box->sizeHint().height() +
+                                     counters_view_->horizontalScrollBar()->sizeHint().height());
+
     auto* top = new QHBoxLayout;
-    top->addWidget(counters_box);
+    top->addWidget(counters_view_);
     top->addWidget(plot_, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -72,6 +130,11 @@ LinkMonitorWindow::LinkMonitorWindow(LinkMonitor& monitor, QWidget* parent)
 QGroupBox* LinkMonitorWindow::make_counters() {
     auto* counters_box = new QGroupBox(QStringLiteral("Счётчики с начала связи"), this);
     counters_ = new QGridLayout(counters_box);
+    counters_->setHorizontalSpacing(16);
+    auto* line = new QLabel(QStringLiteral("Линия"));
+    line->setObjectName(QStringLiteral("column_line"));
+    line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    counters_->addWidget(line, 0, 1);
     add_counter(QStringLiteral("requests"), QStringLiteral("Запросы"));
     add_counter(QStringLiteral("good"), QStringLiteral("Хорошие ответы"));
     add_counter(QStringLiteral("good_share"), QStringLiteral("Доля хороших ответов"));
@@ -146,14 +209,55 @@ QHBoxLayout* LinkMonitorWindow::make_buttons() {
 
 LinkMonitorWindow::~LinkMonitorWindow() = default;
 
-void LinkMonitorWindow::add_counter(const QString& name, const QString& caption) {
-    const int row = counters_->rowCount();
-    counters_->addWidget(new QLabel(caption), row, 0);
+QLabel* LinkMonitorWindow::add_value_label(const QString& name, int row, int column) {
     auto* value = new QLabel(QStringLiteral("0"));
     value->setObjectName(name);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    counters_->addWidget(value, row, 1);
+    counters_->addWidget(value, row, column);
+    return value;
+}
+
+void LinkMonitorWindow::add_counter(const QString& name, const QString& caption) {
+    const int row = counters_->rowCount();
+    counters_->addWidget(new QLabel(caption), row, 0);
+    add_value_label(name, row, 1);
+    counter_names_ << name;
+}
+
+void LinkMonitorWindow::set_device_columns(const std::vector<std::uint8_t>& addresses, bool other) {
+    if (addresses == columns_ && other == other_column_) return;
+    for (QLabel* cell : device_cells_)
+        delete cell;
+    device_cells_.clear();
+    columns_ = addresses;
+    other_column_ = other;
+    std::vector<int> shown(addresses.begin(), addresses.end());
+    if (other) shown.push_back(-1);
+    int column = 2;
+    for (const int address : shown) {
+        auto* caption =
+            new QLabel(address < 0 ? QStringLiteral("Прочие") : QStringLiteral("ID=%1").arg(address));
+        caption->setObjectName(cell_name(QStringLiteral("column"), address));
+        caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        counters_->addWidget(caption, 0, column);
+        device_cells_.push_back(caption);
+        for (int row = 0; row < counter_names_.size(); ++row)
+            device_cells_.push_back(
+                add_value_label(cell_name(counter_names_[row], address), row + 1, column));
+        ++column;
+    }
+    fit_counters();
+}
+
+// The counters as wide as their columns need (the window grows for them) while the window still fits the
+// screen beside the plot; beyond that the device columns scroll sideways.
+void LinkMonitorWindow::fit_counters() {
+    counters_->activate();
+    const QScreen* place = screen();
+    const int screen_width = place ? place->availableGeometry().width() : 1280;
+    const int room = std::max(screen_width - plot_->minimumSizeHint().width() - 80, 400);
+    counters_view_->setMinimumWidth(std::min(counters_view_->widget()->sizeHint().width(), room));
 }
 
 void LinkMonitorWindow::set_value(const QString& name, const QString& text) {
@@ -163,6 +267,18 @@ void LinkMonitorWindow::set_value(const QString& name, const QString& text) {
 QString LinkMonitorWindow::value_text(const QString& name) const {
     const auto* label = findChild<QLabel*>(name);
     return label ? label->text() : QString();
+}
+
+QString LinkMonitorWindow::value_text(const QString& name, std::uint8_t address) const {
+    return value_text(cell_name(name, address));
+}
+
+QStringList LinkMonitorWindow::column_captions() const {
+    QStringList captions{value_text(QStringLiteral("column_line"))};
+    for (const auto address : columns_)
+        captions << value_text(cell_name(QStringLiteral("column"), address));
+    if (other_column_) captions << value_text(cell_name(QStringLiteral("column"), -1));
+    return captions;
 }
 
 void LinkMonitorWindow::toggle() {
@@ -178,33 +294,29 @@ void LinkMonitorWindow::toggle() {
 void LinkMonitorWindow::refresh() {
     const LinkStats& stats = monitor_.stats();
     const std::int64_t now = monitor_.now_us();
-    const LinkCounters& c = stats.counters();
-    set_value(QStringLiteral("requests"), QString::number(c.requests));
-    set_value(QStringLiteral("good"), QString::number(c.good));
-    set_value(QStringLiteral("good_share"),
-              c.replies() ? QStringLiteral("%1 %").arg(100.0 * stats.good_share(), 0, 'f', 1)
-                          : QStringLiteral("—"));
-    set_value(QStringLiteral("timeouts"), QString::number(c.timeouts));
-    set_value(QStringLiteral("crc"), QString::number(c.crc));
-    set_value(QStringLiteral("address"), QString::number(c.address));
-    set_value(QStringLiteral("function_or_length"), QString::number(c.function_or_length));
-    QString exceptions = QString::number(c.exceptions);
-    QStringList codes;
-    for (std::size_t code = 0; code < c.exception_codes.size(); ++code)
-        if (c.exception_codes[code])
-            codes << QStringLiteral("код %1: %2").arg(code).arg(c.exception_codes[code]);
-    if (!codes.isEmpty())
-        exceptions += QStringLiteral(" (") + codes.join(QStringLiteral(", ")) + QLatin1Char(')');
-    set_value(QStringLiteral("exceptions"), exceptions);
-    set_value(QStringLiteral("lost"), QString::number(c.lost_events));
-    set_value(QStringLiteral("cycle_rate"), QString::number(stats.cycle_rate(now), 'f', 1));
-    set_value(QStringLiteral("refresh_rate"), QString::number(stats.refresh_rate(now), 'f', 1));
-    const ReplyTimeSummary r = stats.reply_times(now);
-    set_value(QStringLiteral("reply_times"),
-              r.count ? QStringList{ms_text(r.last_ms), ms_text(r.min_ms), ms_text(r.median_ms),
-                                    ms_text(r.p95_ms), ms_text(r.max_ms)}
-                            .join(QStringLiteral(" / "))
-                      : QStringLiteral("—"));
+    const Figures line{stats.counters(), stats.good_share(), stats.reply_times(now), stats.cycle_rate(now),
+                       stats.refresh_rate(now)};
+    for (const QString& name : counter_names_)
+        set_value(name, figure_text(name, line));
+    const LinkCounters& other = stats.other_counters();
+    set_device_columns(stats.addresses(), other.requests > 0);
+    for (const auto address : columns_) {
+        const Figures device{stats.counters(address), stats.good_share(address),
+                             stats.reply_times(now, address), stats.cycle_rate(now, address),
+                             stats.refresh_rate(now, address)};
+        for (const QString& name : counter_names_)
+            set_value(cell_name(name, address), figure_text(name, device));
+    }
+    if (other_column_) {
+        const long replies = other.replies();
+        const Figures rest{other,
+                           replies ? static_cast<double>(other.good) / static_cast<double>(replies) : 0.0,
+                           {},
+                           0.0,
+                           0.0};
+        for (const QString& name : counter_names_)
+            set_value(cell_name(name, -1), figure_text(name, rest));
+    }
     plot_->set_points(stats.plot(now));
 
     const TrafficLog& log = monitor_.log();
@@ -268,6 +380,7 @@ void LinkMonitorWindow::showEvent(QShowEvent* event) {
         if (!geometry.isEmpty()) restoreGeometry(geometry);
     }
     refresh();
+    fit_counters();
     timer_.start();
     QWidget::showEvent(event);
 }

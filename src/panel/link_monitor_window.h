@@ -1,6 +1,7 @@
 #pragma once
-// The link monitor: a non-modal window with the link's counters, its reply times, a plot of its health over
-// the last five minutes and the last frames, refreshed a few times a second while it is shown. It reads the
+// The link monitor: a non-modal window with the link's counters and reply times (a column for the line and
+// one for each device address on it), a plot of its health over the last five minutes and the last frames,
+// refreshed a few times a second while it is shown. It reads the
 // LinkMonitor that the poll cycle feeds and never touches the cycle itself. It remembers its place.
 
 #include "link_monitor.h"
@@ -15,6 +16,7 @@ class QHBoxLayout;
 class QLabel;
 class QTreeView;
 class QPushButton;
+class QScrollArea;
 
 namespace zenir {
 
@@ -42,8 +44,14 @@ public:
 
     HealthPlot& plot() { return *plot_; }
     QTreeView& frame_list() { return *frames_; }
-    // The value shown beside a counter's caption, by the counter's object name ("requests", "good", ...).
+    // The value shown beside a counter's caption, by the counter's object name ("requests", "good", ...),
+    // in the line's column.
     QString value_text(const QString& name) const;
+    // The same in the column of the device at `address` (empty when there is no such column).
+    QString value_text(const QString& name, std::uint8_t address) const;
+    // The captions over the value columns: "Линия", then "ID=<address>" for each device, then "Прочие"
+    // when requests went to addresses beyond the table.
+    QStringList column_captions() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -56,6 +64,10 @@ private:
     QHBoxLayout* make_buttons();
     void add_counter(const QString& name, const QString& caption);
     void set_value(const QString& name, const QString& text);
+    // The device columns for these addresses (and "other"), made anew when the set changed.
+    void set_device_columns(const std::vector<std::uint8_t>& addresses, bool other);
+    QLabel* add_value_label(const QString& name, int row, int column);
+    void fit_counters();
     void reset_counters();
     void append_frames();
     void copy_selection();
@@ -69,7 +81,12 @@ private:
     QPushButton* pause_ = nullptr;
     QPushButton* record_ = nullptr;
     QLabel* log_path_ = nullptr;
+    QScrollArea* counters_view_ = nullptr;
     QGridLayout* counters_ = nullptr;
+    QStringList counter_names_;         // in the order of their rows
+    std::vector<QLabel*> device_cells_; // the device columns' captions and values
+    std::vector<std::uint8_t> columns_; // the addresses of the device columns
+    bool other_column_ = false;
     std::uint64_t last_listed_ = 0;
     std::uint64_t restarts_seen_ = 0; // the monitor's restarts when the list was last read
     bool placed_ = false;

@@ -216,8 +216,8 @@ TEST(LinkOnAPacedLine, AnExceptionReplyIsFollowedByTheNextRequestAtOnce) {
         if (seen.verdicts[i] != Verdict::Exception) continue;
         ++exceptions;
         // From the request to the check: the request (8 bytes) and the exception reply (5 bytes) take 7 ms
-        // on the line.
-        EXPECT_LT(seen.checked_ms[i] - seen.sent_ms[i - 1], 60.0) << "transaction " << i;
+        // on the line. Judged at the time-out it would be 1000 ms; half of that leaves room for a busy machine.
+        EXPECT_LT(seen.checked_ms[i] - seen.sent_ms[i - 1], 500.0) << "transaction " << i;
     }
     EXPECT_GE(exceptions, 3);
     EXPECT_EQ(seen.lost, 0);

@@ -1,6 +1,7 @@
 // Link statistics on an injected clock: counters by verdict, reply times, rates, the five-minute plot.
 #include "link_stats.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace zenir;
@@ -113,4 +114,89 @@ TEST(LinkStats, PlotHasOnePointASecondForFiveMinutes) {
     points = stats.plot(302 * kSecond + 1);
     EXPECT_DOUBLE_EQ(points[0].reply_ms, 10.0);
     EXPECT_LT(points[299].good_share, 0);
+}
+
+// Each device's figures apart from the line's: the address is the request's first byte, and the reply, a lost
+// link and a cycle's end belong to the device of the last request.
+TEST(LinkStats, CountersReplyTimesAndRatesPerAddress) {
+    struct Step {
+        int address;
+        double reply_ms;
+        ReplyVerdict verdict;
+    };
+    const Step steps[] = {{1, 10, {Verdict::Ok}},          {2, 30, {Verdict::Ok}},
+                          {1, 12, {Verdict::Ok}},          {3, 100, {Verdict::Timeout}},
+                          {2, 5, {Verdict::Exception, 2}}, {1, 14, {Verdict::Ok}},
+                          {3, 100, {Verdict::Timeout}},    {2, 20, {Verdict::Crc}}};
+    LinkStats stats;
+    LinkStats::Micros t = 0;
+    for (const auto& s : steps) {
+        stats.request(t += 200'000, s.address);
+        stats.reply(t + static_cast<LinkStats::Micros>(s.reply_ms * 1000), s.verdict);
+        if (s.verdict.kind == Verdict::Timeout) stats.link_lost();
+        stats.cycle_ended(t + 150'000);
+    }
+    struct Expected {
+        std::uint8_t address;
+        long requests, good, timeouts, crc, exceptions, lost;
+        double share;
+        long timed;
+        double median_ms;
+        double cycle_rate;
+    };
+    const Expected expected[] = {{1, 3, 3, 0, 0, 0, 0, 1.0, 3, 12, 1.5},
+                                 {2, 3, 1, 0, 1, 1, 0, 1.0 / 3, 1, 30, 1.5},
+                                 {3, 2, 0, 2, 0, 0, 1, 0.0, 0, 0, 1.0},
+                                 {4, 0, 0, 0, 0, 0, 0, 0.0, 0, 0, 0.0}};
+    const LinkStats::Micros now = 2 * kSecond;
+    for (const auto& e : expected) {
+        SCOPED_TRACE(int(e.address));
+        const LinkCounters& c = stats.counters(e.address);
+        EXPECT_EQ(c.requests, e.requests);
+        EXPECT_EQ(c.good, e.good);
+        EXPECT_EQ(c.timeouts, e.timeouts);
+        EXPECT_EQ(c.crc, e.crc);
+        EXPECT_EQ(c.exceptions, e.exceptions);
+        EXPECT_EQ(c.lost_events, e.lost) << "two time-outs in a row are one loss";
+        EXPECT_DOUBLE_EQ(stats.good_share(e.address), e.share);
+        const ReplyTimeSummary r = stats.reply_times(now, e.address);
+        EXPECT_EQ(r.count, e.timed);
+        EXPECT_DOUBLE_EQ(r.median_ms, e.median_ms);
+        EXPECT_DOUBLE_EQ(stats.cycle_rate(now, e.address), e.cycle_rate);
+    }
+    EXPECT_EQ(stats.counters(2).exception_codes[2], 1);
+    EXPECT_EQ(stats.counters().requests, 8) << "the line counts them all";
+    EXPECT_EQ(stats.counters().lost_events, 2) << "the line was lost at each silent device's turn";
+    EXPECT_EQ(stats.reply_times(now).count, 4);
+    EXPECT_DOUBLE_EQ(stats.cycle_rate(now), 4.0) << "8 cycles in 2 seconds";
+    EXPECT_EQ(stats.addresses(), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(stats.other_counters().requests, 0);
+
+    stats.reset(now);
+    EXPECT_TRUE(stats.addresses().empty());
+    EXPECT_EQ(stats.counters(1).requests, 0);
+    EXPECT_EQ(stats.reply_times(now, 1).count, 0);
+}
+
+// Sixteen addresses are kept apart, further ones and requests without an address count as "other"; an
+// address idle for a minute gives its place to a new one.
+TEST(LinkStats, AddressTableOfSixteenThenOther) {
+    LinkStats stats;
+    for (int a = 20; a > 0; --a)
+        stats.request((21 - a) * 1000, a);
+    stats.request(30'000); // no address
+    EXPECT_EQ(stats.addresses().size(), LinkStats::kAddressSlots);
+    EXPECT_EQ(stats.addresses().front(), 5) << "the first sixteen seen: 20 down to 5";
+    EXPECT_EQ(stats.other_counters().requests, 4 + 1) << "addresses 4..1 and the request without one";
+    EXPECT_EQ(stats.counters(3).requests, 0);
+
+    // Address 5 keeps asking; a minute later address 3 takes the place of an idle one.
+    const LinkStats::Micros later = 70 * kSecond;
+    stats.request(later - kSecond, 5);
+    stats.request(later, 3);
+    const auto kept = stats.addresses();
+    EXPECT_EQ(kept.size(), LinkStats::kAddressSlots);
+    EXPECT_EQ(stats.counters(3).requests, 1);
+    EXPECT_EQ(stats.counters(5).requests, 2);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), 3), 1);
 }

@@ -101,6 +101,47 @@ TEST_F(MonitorWindowTest, ShowsCountersReplyTimesAndFrames) {
     EXPECT_EQ(listed_count(), 8); // the frames stay until cleared
 }
 
+// A column for the line and one for each device on it, by the request's address.
+TEST_F(MonitorWindowTest, ShowsAColumnPerDeviceBesideTheLine) {
+    const Bytes to_two{0x02, 0x04, 0x00, 0x26, 0x00, 0x01, 0xD0, 0x32};
+    transaction(kReply, {Verdict::Ok}, 19);
+    window.show();
+    EXPECT_EQ(window.column_captions(), (QStringList{"Линия", "ID=1"}))
+        << "one device: the line and its column";
+    EXPECT_EQ(window.value_text(QStringLiteral("requests"), 1), "1");
+
+    monitor.request_sent(to_two.data(), static_cast<int>(to_two.size()));
+    now_us += 100'000;
+    monitor.reply_checked(nullptr, 0, {Verdict::Timeout});
+    monitor.link_lost();
+    transaction(kReply, {Verdict::Ok}, 21);
+    window.refresh();
+    EXPECT_EQ(window.column_captions(), (QStringList{"Линия", "ID=1", "ID=2"}));
+    const struct {
+        const char* name;
+        const char* line;
+        const char* one;
+        const char* two;
+    } shown[] = {
+        {"requests", "3", "2", "1"},
+        {"good", "2", "2", "0"},
+        {"good_share", "66.7 %", "100.0 %", "0.0 %"},
+        {"timeouts", "1", "0", "1"},
+        {"lost", "1", "0", "1"},
+        {"reply_times", "21.0 / 19.0 / 19.0 / 21.0 / 21.0", "21.0 / 19.0 / 19.0 / 21.0 / 21.0", "—"},
+    };
+    for (const auto& row : shown) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(window.value_text(QLatin1String(row.name)), QString::fromUtf8(row.line));
+        EXPECT_EQ(window.value_text(QLatin1String(row.name), 1), QString::fromUtf8(row.one));
+        EXPECT_EQ(window.value_text(QLatin1String(row.name), 2), QString::fromUtf8(row.two));
+    }
+    EXPECT_TRUE(window.value_text(QStringLiteral("requests"), 3).isEmpty()) << "no column for address 3";
+
+    button("reset")->click();
+    EXPECT_EQ(window.column_captions(), QStringList{"Линия"}) << "the columns start again with the counters";
+}
+
 TEST_F(MonitorWindowTest, PauseClearCopyAndTheListLimit) {
     window.show();
     transaction(kReply, {Verdict::Ok});

@@ -96,6 +96,34 @@ TEST(SimProcess, PacesRepliesAtTheLineSpeed) {
     EXPECT_GE(took, 412ms);
 }
 
+// Three devices on one line: device 2 is silent for its first second and then comes back by itself, device 3
+// falls silent on SIGUSR2 and comes back on the next; the others answer all the while.
+TEST(SimProcess, SeveralDevicesOneFallsSilentAndComesBack) {
+    SimProcess sim({"--device", "1:1", "--device", "2:5", "--device", "3:10:2", "--silence", "2:0:1",
+                    "--silence-on-signal", "3"});
+    const auto t0 = std::chrono::steady_clock::now();
+    PtyClient c(sim.port());
+    auto id = [&c](std::uint8_t address) { return c.transact(read_input(address, 38, 1), 7, 150ms); };
+    EXPECT_TRUE(id(2).empty()) << "silent from the start";
+    EXPECT_EQ(id(1), with_crc({1, 0x04, 2, 0, 1}));
+    EXPECT_EQ(id(3), with_crc({3, 0x04, 2, 2, 10}));
+
+    Frame back;
+    while (back.empty() && std::chrono::steady_clock::now() - t0 < 3000ms)
+        back = id(2);
+    EXPECT_EQ(back, with_crc({2, 0x04, 2, 0, 5})) << "device 2 comes back after its second";
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, 900ms);
+
+    sim.signal(SIGUSR2);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(id(3).empty()) << "silenced by the signal";
+    EXPECT_EQ(id(2), with_crc({2, 0x04, 2, 0, 5}));
+    EXPECT_EQ(c.transact(read_input(1, 39, 16), 37).size(), 37u) << "device 1 keeps its own display block";
+    sim.signal(SIGUSR2);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(id(3), with_crc({3, 0x04, 2, 2, 10})) << "back on the next signal";
+}
+
 TEST(SimProcess, ReportsAFailedStart) {
     EXPECT_THROW(SimProcess({"--address", "0"}, 2000ms), std::runtime_error);
 }
