@@ -1,5 +1,7 @@
 #include "replay_monitor_feed.h"
 
+#include <cstdint>
+
 namespace zenir {
 
 ReplayMonitorFeed::ReplayMonitorFeed(LinkMonitor& monitor, ReplayFrames frames)
@@ -19,6 +21,7 @@ void ReplayMonitorFeed::follow(std::size_t position) {
         if (position == 0) return;
     }
     seen_ = 0;
+    change_ = 0;
     frames_.feed(*this, position);
     fed_ = position;
     monitor_.pass_ended(); // a traffic log started from the monitor's window writes them out
@@ -38,7 +41,12 @@ void ReplayMonitorFeed::request_sent(const std::uint8_t* bytes, int count) {
 
 void ReplayMonitorFeed::reply_checked(const std::uint8_t* bytes, int count, ReplyVerdict verdict) {
     next_record();
-    if (fresh()) monitor_.reply_checked(bytes, count, verdict);
+    if (!fresh()) return;
+    monitor_.reply_checked(bytes, count, verdict);
+    // A good reply that changed the display was drawn and published: a refresh of the display.
+    if (!verdict.ok() || !frames_.next_change) return;
+    if (change_ <= record_) change_ = frames_.next_change(record_).value_or(SIZE_MAX);
+    if (change_ == record_ + 1) monitor_.display_refreshed();
 }
 
 void ReplayMonitorFeed::link_lost() {

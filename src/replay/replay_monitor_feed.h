@@ -1,14 +1,15 @@
 #pragma once
-// Keeps the link monitor in step with the position of a replayed log: it holds the frames, counters and
-// reply times of the records up to the position, as the poll cycle fed them when the log was written, each
-// frame at its recorded time. Forward only the records not yet fed are taken; a step back starts the monitor
-// over and feeds it again from the start of the log.
+// Keeps the link monitor in step with the position of a replayed log: it holds the frames, counters, reply
+// times and display refreshes of the records up to the position, as the poll cycle fed them when the log was
+// written, each frame at its recorded time. Forward only the records not yet fed are taken; a step back
+// starts the monitor over and feeds it again from the start of the log.
 
 #include "link_monitor.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace zenir {
 
@@ -21,6 +22,8 @@ struct ReplayFrames {
     // The local wall time and the play time (never going backwards) of record position-1.
     std::function<std::int64_t(std::size_t position)> wall_ms;
     std::function<std::int64_t(std::size_t position)> play_ms;
+    // The position just after the next record that changed the display (next_change); nullopt: none.
+    std::function<std::optional<std::size_t>(std::size_t from)> next_change;
 };
 
 class ReplayMonitorFeed : private LinkObserver {
@@ -48,6 +51,8 @@ private:
     std::size_t fed_ = 0;    // records the monitor holds
     std::size_t seen_ = 0;   // records of the running feed so far
     std::size_t record_ = 0; // the record being fed
+    // The position just after the next display change at or after the record being fed (0: not looked up).
+    std::size_t change_ = 0;
     std::int64_t wall_ms_ = 0;
     std::int64_t play_ms_ = 0;
 };

@@ -38,6 +38,7 @@ inline ReplayFrames replay_frames_of(const ReplayPlayer& player) {
     };
     frames.wall_ms = [&player](std::size_t position) { return player.wall_ms(position); };
     frames.play_ms = [&player](std::size_t position) { return player.play_ms(position); };
+    frames.next_change = [&player](std::size_t from) { return player.next_change(from); };
     return frames;
 }
 

@@ -46,6 +46,12 @@ ReplayFrames scripted_frames(int& feeds) {
     };
     frames.wall_ms = [](std::size_t position) { return kLog[position ? position - 1 : 0].wall_ms; };
     frames.play_ms = [](std::size_t position) { return kLog[position ? position - 1 : 0].play_ms; };
+    // Both good replies drew a new picture.
+    frames.next_change = [](std::size_t from) -> std::optional<std::size_t> {
+        for (const std::size_t change : {2u, 4u})
+            if (change > from) return change;
+        return std::nullopt;
+    };
     return frames;
 }
 
@@ -111,5 +117,7 @@ TEST(ReplayMonitorFeed, FedInStepsHoldsWhatOneFeedHolds) {
     EXPECT_EQ(a.counters().lost_events, b.counters().lost_events);
     EXPECT_GT(a.cycle_rate(whole.now_us()), 0.0);
     EXPECT_EQ(a.cycle_rate(whole.now_us()), b.cycle_rate(stepped.now_us()));
+    EXPECT_GT(a.refresh_rate(whole.now_us()), 0.0);
+    EXPECT_EQ(a.refresh_rate(whole.now_us()), b.refresh_rate(stepped.now_us()));
     EXPECT_EQ(whole.frames_after(0).size(), stepped.frames_after(0).size());
 }
