@@ -89,7 +89,8 @@ void write_session(const QString& path, int model, qint64 bytes) {
         }
         const bool miss = cycle % 97 == 0;
         if (model == 9) {
-            log.request({1, 0x0F, 0x00, 24, 0x00, 24, 0x03, 0, 0, static_cast<std::uint8_t>((page + 1) * 16)});
+            log.request(
+                {1, 0x0F, 0x00, 24, 0x00, 24, 0x03, 0, 0, static_cast<std::uint8_t>((page + 1) * 16)});
             log.reply({1, 0x0F, 0x00, 24, 0x00, 24});
             page = page >= 10 ? 9 : page + 1;
             log.request({1, 0x04, 0x00, 38, 0x00, 121});
@@ -156,10 +157,11 @@ int main(int argc, char** argv) {
     }
     const double memory_mb = resident_mb() - before_mb;
 
-    std::printf("model %d, %.1f MB log, %zu records: read %.0f ms, first picture %.0f ms; %d jumps: worst %.1f "
-                "ms, mean %.1f ms; memory %.1f MB%s\n",
-                model, QFileInfo(path).size() / 1048576.0, log.records.size(), read_ms, first_ms, jumps,
-                worst_ms, total_ms / jumps, memory_mb, shown ? "" : " (nothing shown)");
+    std::printf(
+        "model %d, %.1f MB log, %zu records: read %.0f ms, first picture %.0f ms; %d jumps: worst %.1f "
+        "ms, mean %.1f ms; memory %.1f MB%s\n",
+        model, QFileInfo(path).size() / 1048576.0, log.records.size(), read_ms, first_ms, jumps, worst_ms,
+        total_ms / jumps, memory_mb, shown ? "" : " (nothing shown)");
     if (!results.isEmpty()) {
         QFile out(results);
         if (out.open(QIODevice::Append)) {

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace zenir;
 
@@ -136,11 +137,19 @@ TEST(CommandLine, TrafficLogOptions) {
 
 namespace {
 
-// A command line refused: exit code 2 and a message that says why.
-void expect_refused(const ParsedCommandLine& r, const char* why) {
-    EXPECT_TRUE(r.exit);
-    EXPECT_EQ(r.exit_code, 2);
-    EXPECT_TRUE(r.text.contains(QLatin1String(why))) << r.text.toStdString();
+// The options of a command line that runs the program; with `why`, a command line refused with exit code 2
+// and a message that says why (nullopt).
+std::optional<CommandLine> accepted(const QStringList& args, const char* why) {
+    const ParsedCommandLine r = parse_command_line(QStringList{QStringLiteral("zenir-screen")} + args);
+    if (why != nullptr) {
+        EXPECT_TRUE(r.exit);
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_TRUE(r.text.contains(QLatin1String(why))) << r.text.toStdString();
+        return std::nullopt;
+    }
+    EXPECT_FALSE(r.exit) << r.text.toStdString();
+    if (r.exit) return std::nullopt;
+    return r.options;
 }
 
 } // namespace
@@ -186,13 +195,9 @@ TEST(CommandLine, ScanOptions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const ParsedCommandLine r = parse_command_line(QStringList{QStringLiteral("zenir-screen")} + c.args);
-        if (c.error_part) {
-            expect_refused(r, c.error_part);
-            continue;
-        }
-        ASSERT_FALSE(r.exit) << r.text.toStdString();
-        const ScanOptions& scan = r.options.scan;
+        const auto options = accepted(c.args, c.error_part);
+        if (!options) continue;
+        const ScanOptions& scan = options->scan;
         EXPECT_TRUE(scan.requested);
         EXPECT_EQ(scan.port, c.port);
         EXPECT_EQ(scan.speeds, c.speeds);
@@ -270,13 +275,9 @@ TEST(CommandLine, ReplayOptions) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const ParsedCommandLine r = parse_command_line(QStringList{QStringLiteral("zenir-screen")} + c.args);
-        if (c.error_part) {
-            expect_refused(r, c.error_part);
-            continue;
-        }
-        ASSERT_FALSE(r.exit) << r.text.toStdString();
-        const ReplayOptions& replay = r.options.replay;
+        const auto options = accepted(c.args, c.error_part);
+        if (!options) continue;
+        const ReplayOptions& replay = options->replay;
         EXPECT_EQ(replay.files, c.files);
         EXPECT_EQ(replay.at, c.at);
         EXPECT_EQ(replay.export_display, c.display);
