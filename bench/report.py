@@ -31,6 +31,13 @@ def main(results_path, display_path):
             return
         rows.append((name, fmt(value), "<= " + fmt(goal), value / goal, value <= goal, note))
 
+    def within(name, value, low, high, fmt, note=""):
+        goal = "%s-%s" % (fmt(low), fmt(high))
+        if value is None:
+            rows.append((name, "-", goal, None, False, "not measured"))
+            return
+        rows.append((name, fmt(value), goal, value / high, low <= value <= high, note))
+
     pct = lambda v: "%.1f %%" % (100 * v)
     times = lambda v: "%.2fx" % v
     us = lambda v: "%.1f us" % v
@@ -42,6 +49,15 @@ def main(results_path, display_path):
             ref = r.get(key + ".libmodbus_share")
             note = "libmodbus here: %s" % pct(ref) if ref is not None else ""
             at_least("line share %d model %d" % (baud, model), r.get(key + ".share"), 0.98, pct, note)
+    # At 115200 baud the pty's hand-overs set a ceiling below 98 % for every master: there the cycle is held
+    # to at least what the blocking libmodbus loop reaches against the same paced simulator.
+    for model in (1, 9, 10):
+        key = "link.line.b115200.m%d" % model
+        z, l = r.get(key + ".share"), r.get(key + ".libmodbus_share")
+        t, lt = r.get(key + ".turnaround_us"), r.get(key + ".libmodbus_turnaround_us")
+        note = "%s vs %s; turnaround %.0f vs %.0f us" % (pct(z), pct(l), t, lt) if None not in (z, l, t, lt) else ""
+        at_least("line share 115200 vs libmodbus model %d" % model, z / l if z is not None and l else None, 1.0,
+                 times, note)
     for model in (1, 9, 10):
         key = "link.raw.m%d" % model
         z, l = r.get(key + ".zenir_tps"), r.get(key + ".libmodbus_tps")
@@ -70,6 +86,23 @@ def main(results_path, display_path):
             at_least("%s rate vs libmodbus TCP model %d" % (kind.upper(), model), r.get(key + ".%s_ratio" % kind),
                      1.0, times, note)
     ms = lambda v: "%.1f ms" % v
+    headless = "line session headless"
+    at_least("two devices 19200: line share", r.get("devices.two.share"), 0.97, pct, headless)
+    for model, key in ((1, "devices.two.m1_cycles"), (9, "devices.two.m9_cycles")):
+        within("two devices 19200: model %d's cycles" % model, r.get(key), 0.40, 0.60, pct, headless)
+    alone, beside = r.get("devices.silent.alone_cps"), r.get("devices.silent.beside_cps")
+    at_least("beside a silent device: cycle rate", r.get("devices.silent.ratio"), 0.85, times,
+             "%.1f vs %.1f cycles/s alone; %s" % (beside, alone, headless) if None not in (alone, beside) else "")
+    worst, bound = r.get("devices.keys.worst_ms"), r.get("devices.keys.bound_ms")
+    at_most("eight devices: key to the wire vs bound", r.get("devices.keys.worst_ratio"), 1.0, times,
+            "worst of the presses %s, its bound %s (turn in progress + own turn); %s" % (ms(worst), ms(bound), headless)
+            if None not in (worst, bound) else "")
+    one, sixteen = r.get("devices.one.cpu_us"), r.get("devices.sixteen.cpu_us")
+    at_most("sixteen devices: CPU/tx vs one", r.get("devices.sixteen.cpu_ratio"), 1.2, times,
+            "%s vs %s; %s" % (us(sixteen), us(one), headless) if None not in (one, sixteen) else "")
+    one, sixteen = r.get("devices.one.rss_mb"), r.get("devices.sixteen.rss_mb")
+    at_most("sixteen devices: memory vs one", r.get("devices.sixteen.rss_ratio"), 2.0, times,
+            "%s vs %s; %s" % (mb(sixteen), mb(one), headless) if None not in (one, sixteen) else "")
     quiet, sent = r.get("flood.quiet_turn_ms"), r.get("flood.sent_mb")
     at_most("flooded TCP link: longest event-loop turn", r.get("flood.turn_ms"), 10.0, ms,
             "quiet peer %s; %.0f MB in %.1f s" % (ms(quiet), sent, r.get("flood.seconds", 0))

@@ -14,10 +14,14 @@
 // priority the program asks for.
 //
 // usage: zenir-bench-link [--seconds S] [--rounds N] [--part a|b|m|n|abmn] [--results FILE]
-//   --results appends "key value" lines (for bench/run's summary).
+//                         [--models M,M] [--bauds B,B] [--line-rounds N]
+//   --results appends "key value" lines (for bench/run's summary); --models and --bauds choose what (b)
+//   measures (default 1,9,10 and 19200,115200), --line-rounds how many alternating rounds it takes the
+//   median of (default 1).
 #include "link_monitor_window.h"
 #include "link_port.h"
 #include "link_probe.h"
+#include "one_core.h"
 #include "poll_cycle.h"
 #include "sim_process.h"
 
@@ -33,7 +37,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <sched.h>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -221,34 +224,6 @@ void record(const std::string& key, double value) {
     if (g_results) std::fprintf(g_results, "%s %.6g\n", key.c_str(), value);
 }
 
-// Keeps this process and the simulators it starts on one core while it lives. Unpaced, a transaction is two
-// hops through the pty and its kernel worker; where those land decides the rate more than the master does,
-// and the placement changes from run to run. On one core both masters meet the same hops, so the
-// comparison shows what each master itself costs.
-class OneCore {
-public:
-    OneCore() {
-        sched_getaffinity(0, sizeof saved_, &saved_);
-        int last = -1;
-        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-            if (CPU_ISSET(cpu, &saved_)) last = cpu;
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        if (last >= 0) CPU_SET(last, &one);
-        pinned_ = last >= 0 && sched_setaffinity(0, sizeof one, &one) == 0;
-        cpu_ = last;
-    }
-    ~OneCore() {
-        if (pinned_) sched_setaffinity(0, sizeof saved_, &saved_);
-    }
-    int cpu() const { return pinned_ ? cpu_ : -1; }
-
-private:
-    cpu_set_t saved_{};
-    bool pinned_ = false;
-    int cpu_ = -1;
-};
-
 void part_a(double seconds, int rounds) {
     const OneCore core;
     std::printf(
@@ -289,7 +264,7 @@ void part_a(double seconds, int rounds) {
 // The master's turnaround as the simulator saw it: microseconds from a reply's last byte to the next
 // request, median and 90th percentile of the figures in the gap log.
 struct Turnaround {
-    double median_us = 0, p90_us = 0;
+    double median_us = 0, p90_us = 0, mean_us = 0;
 };
 Turnaround read_gap_log(const QString& path) {
     std::vector<double> gaps;
@@ -301,45 +276,84 @@ Turnaround read_gap_log(const QString& path) {
     }
     if (gaps.empty()) return {};
     std::sort(gaps.begin(), gaps.end());
-    return {median(gaps), gaps[gaps.size() * 9 / 10]};
+    double sum = 0;
+    for (double g : gaps)
+        sum += g;
+    return {median(gaps), gaps[gaps.size() * 9 / 10], sum / static_cast<double>(gaps.size())};
 }
 
-void part_b(double seconds) {
+// Which models and speeds part (b) measures, and how many times each pair of runs is repeated (alternating,
+// median taken): a comparison at one speed can be run side by side several times without the rest.
+struct LineChoice {
+    std::vector<int> models{1, 9, 10};
+    std::vector<int> bauds{19200, 115200};
+    int rounds = 1;
+};
+
+std::vector<int> int_list(const std::string& text) {
+    std::vector<int> values;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t comma = std::min(text.find(',', at), text.size());
+        if (const int v = std::atoi(text.substr(at, comma - at).c_str()); v > 0) values.push_back(v);
+        at = comma + 1;
+    }
+    return values;
+}
+
+void part_b(double seconds, const LineChoice& choice) {
     std::printf("\n(b) line emulation: share of the bytes-on-the-wire limit (11 bits a character), and the "
-                "master's turnaround (reply's last byte to the next request, median / 90th percentile)\n");
-    std::printf("  %-6s %8s %10s %10s %10s %8s %10s %17s %17s  goal >= 98 %%\n", "model", "baud", "tx/s",
+                "master's turnaround (reply's last byte to the next request, median / 90th percentile / "
+                "mean)%s\n",
+                choice.rounds > 1 ? ", median of alternating rounds" : "");
+    std::printf("  %-6s %8s %10s %10s %10s %8s %10s %24s %24s  goal >= 98 %%\n", "model", "baud", "tx/s",
                 "bytes/s", "limit", "share", "libmodbus", "turnaround us", "libmodbus us");
     const QTemporaryDir gaps_dir;
-    for (int baud : {19200, 115200}) {
-        for (int model : {1, 9, 10}) {
-            Result r, ref;
-            const QString ours_gaps = gaps_dir.filePath(QStringLiteral("zenir-%1-%2").arg(baud).arg(model));
-            const QString ref_gaps =
-                gaps_dir.filePath(QStringLiteral("libmodbus-%1-%2").arg(baud).arg(model));
-            auto args_with_gaps = [&](const QString& gap_log) {
-                auto args = sim_args(model, baud);
-                args.insert(args.end(), {"--gap-log", gap_log.toStdString()});
-                return args;
-            };
-            {
-                sim::SimProcess sim(args_with_gaps(ours_gaps));
-                r = run_master(sim.port(), seconds);
+    for (int baud : choice.bauds) {
+        for (int model : choice.models) {
+            std::vector<double> tps, bytes, ref_bytes, gaps[3], ref_gaps[3];
+            for (int round = 0; round < choice.rounds; ++round) {
+                const QString ours_log =
+                    gaps_dir.filePath(QStringLiteral("zenir-%1-%2-%3").arg(baud).arg(model).arg(round));
+                const QString ref_log =
+                    gaps_dir.filePath(QStringLiteral("libmodbus-%1-%2-%3").arg(baud).arg(model).arg(round));
+                auto args_with_gaps = [&](const QString& gap_log) {
+                    auto args = sim_args(model, baud);
+                    args.insert(args.end(), {"--gap-log", gap_log.toStdString()});
+                    return args;
+                };
+                Result r, ref;
+                {
+                    sim::SimProcess sim(args_with_gaps(ours_log));
+                    r = run_master(sim.port(), seconds);
+                }
+                {
+                    sim::SimProcess sim(args_with_gaps(ref_log));
+                    ref = run_libmodbus(sim.port(), model, seconds);
+                }
+                tps.push_back(r.tps);
+                bytes.push_back(r.bytes_per_s);
+                ref_bytes.push_back(ref.bytes_per_s);
+                const Turnaround t = read_gap_log(ours_log), ref_t = read_gap_log(ref_log);
+                for (auto [v, at] : {std::pair{&gaps[0], t.median_us},
+                                     {&gaps[1], t.p90_us},
+                                     {&gaps[2], t.mean_us},
+                                     {&ref_gaps[0], ref_t.median_us},
+                                     {&ref_gaps[1], ref_t.p90_us},
+                                     {&ref_gaps[2], ref_t.mean_us}})
+                    v->push_back(at);
             }
-            {
-                sim::SimProcess sim(args_with_gaps(ref_gaps));
-                ref = run_libmodbus(sim.port(), model, seconds);
-            }
-            const Turnaround t = read_gap_log(ours_gaps), ref_t = read_gap_log(ref_gaps);
             const double limit = baud / 11.0;
-            const double share = r.bytes_per_s / limit, ref_share = ref.bytes_per_s / limit;
-            std::printf("  %-6d %8d %10.1f %10.0f %10.0f %7.1f%% %9.1f%% %8.0f / %6.0f %8.0f / %6.0f\n",
-                        model, baud, r.tps, r.bytes_per_s, limit, 100.0 * share, 100.0 * ref_share,
-                        t.median_us, t.p90_us, ref_t.median_us, ref_t.p90_us);
+            const double share = median(bytes) / limit, ref_share = median(ref_bytes) / limit;
+            std::printf("  %-6d %8d %10.1f %10.0f %10.0f %7.1f%% %9.1f%% %6.0f / %6.0f / %6.0f "
+                        "%6.0f / %6.0f / %6.0f\n",
+                        model, baud, median(tps), median(bytes), limit, 100.0 * share, 100.0 * ref_share,
+                        median(gaps[0]), median(gaps[1]), median(gaps[2]), median(ref_gaps[0]),
+                        median(ref_gaps[1]), median(ref_gaps[2]));
             const std::string key = "link.line.b" + std::to_string(baud) + ".m" + std::to_string(model);
             record(key + ".share", share);
             record(key + ".libmodbus_share", ref_share);
-            record(key + ".turnaround_us", t.median_us);
-            record(key + ".libmodbus_turnaround_us", ref_t.median_us);
+            record(key + ".turnaround_us", median(gaps[0]));
+            record(key + ".libmodbus_turnaround_us", median(ref_gaps[0]));
         }
     }
 }
@@ -429,6 +443,7 @@ int main(int argc, char** argv) {
     double seconds = 3.0;
     int rounds = 3;
     std::string part = "abn";
+    LineChoice line_choice;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i], value = argv[i + 1];
         if (name == "--seconds")
@@ -437,11 +452,18 @@ int main(int argc, char** argv) {
             rounds = std::max(1, std::atoi(value.c_str()));
         else if (name == "--part")
             part = value;
+        else if (name == "--models")
+            line_choice.models = int_list(value);
+        else if (name == "--bauds")
+            line_choice.bauds = int_list(value);
+        else if (name == "--line-rounds")
+            line_choice.rounds = std::max(1, std::atoi(value.c_str()));
         else if (name == "--results")
             g_results = std::fopen(value.c_str(), "a");
         else {
             std::fprintf(stderr,
-                         "usage: %s [--seconds S] [--rounds N] [--part a|b|m|n|abmn] [--results FILE]\n",
+                         "usage: %s [--seconds S] [--rounds N] [--part a|b|m|n|abmn] [--results FILE] "
+                         "[--models M,M] [--bauds B,B] [--line-rounds N]\n",
                          argv[0]);
             return 2;
         }
@@ -450,7 +472,7 @@ int main(int argc, char** argv) {
     (void)setpriority(PRIO_PROCESS, 0, -10);
     std::printf("Poll rate against zenir-sim over a pty (%.1f s per figure)\n", seconds);
     if (part.find('a') != std::string::npos) part_a(seconds, rounds);
-    if (part.find('b') != std::string::npos) part_b(seconds);
+    if (part.find('b') != std::string::npos) part_b(seconds, line_choice);
     if (part.find('m') != std::string::npos) part_m(seconds, rounds);
     if (part.find('n') != std::string::npos) part_n(seconds, rounds);
     if (g_results) std::fclose(g_results);

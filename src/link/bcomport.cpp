@@ -201,6 +201,12 @@ void BComPort::discard_input() {
     serial_.clear(QSerialPort::Input);
 }
 
+void BComPort::discard_queued_input() {
+    // Reading out what Qt holds costs nothing when it holds nothing, as after a whole reply; clear() would
+    // flush the driver's queue as well, one more system call just before the request.
+    ComPort::discard_input();
+}
+
 void BComPort::on_ready_read() {
     if (broken_ || writing_) return;
     const int waiting = static_cast<int>(serial_.bytesAvailable());

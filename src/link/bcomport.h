@@ -24,6 +24,8 @@ public:
     int input_count() override;
     // Also drops what the system holds and Qt has not taken in yet.
     void discard_input() override;
+    // Only what Qt has taken in: no call into the system.
+    void discard_queued_input() override;
 
     // The device went away while the port was open (every call fails until the port is reopened).
     bool gone() const override { return broken_; }

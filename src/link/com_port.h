@@ -74,6 +74,10 @@ public:
     // Drops whatever waits in the input queue (bytes that belong to no request); throws EComPort. A port that
     // has more buffers than its input queue drops theirs too.
     virtual void discard_input();
+    // Drops what waits in the input queue only, leaving alone what the system may hold beyond it: enough
+    // right after a whole reply has been taken in, when nothing more is on its way, and cheaper where asking
+    // the system costs a call of its own. Throws EComPort. By default the same as discard_input().
+    virtual void discard_queued_input() { discard_input(); }
 
     // The device went away while the port was open; it may come back under the same name. A link that
     // connects again by itself never says so.

@@ -113,4 +113,8 @@ void LinkPort::discard_input() {
     current(msg::kReadFailed).discard_input();
 }
 
+void LinkPort::discard_queued_input() {
+    current(msg::kReadFailed).discard_queued_input();
+}
+
 } // namespace zenir

@@ -26,6 +26,7 @@ public:
     int read(std::uint8_t* buffer, int count) override;
     int input_count() override;
     void discard_input() override;
+    void discard_queued_input() override;
 
     bool gone() const override;
     QString opened_path() const override;

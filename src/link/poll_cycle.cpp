@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace zenir {
 
@@ -177,7 +178,11 @@ void PollCycle::Processing() {
     struct PassEnd {
         PollCycle& cycle;
         ~PassEnd() {
-            if (--cycle.pass_depth_ == 0 && cycle.observer_) cycle.observer_->pass_ended();
+            if (--cycle.pass_depth_ != 0) return;
+            // What comes after this pass (a time-out, a settings apply, the port lent to a scan) may leave
+            // bytes behind: the next pass starts its first request on a line dropped clean.
+            cycle.reply_whole_ = false;
+            if (cycle.observer_) cycle.observer_->pass_ended();
         }
     };
     ++pass_depth_;
@@ -228,10 +233,20 @@ void PollCycle::BComPort1RxChar(int count) {
     } catch (...) {
         // The check's own receive meets the failure and reports it.
     }
-    if (judge) {
-        hooks_.timer1_stop();
-        Processing();
-    }
+    if (!judge) return;
+    // The reply is in and its time-out over. A request sent in the pass that follows restarts Timer1 once
+    // it has left; the timer is stopped here only when no request went out, so that stopping it does not
+    // stand between the reply and the next request. Nothing runs the event loop within a pass, so the
+    // running timer cannot fire meanwhile.
+    const long sent_before = requests_sent_;
+    struct StopUnlessSent {
+        PollCycle& cycle;
+        long sent_before;
+        ~StopUnlessSent() {
+            if (cycle.requests_sent_ == sent_before) cycle.hooks_.timer1_stop();
+        }
+    } stop_unless_sent{*this, sent_before};
+    Processing();
 }
 
 bool PollCycle::exception_reply(const std::uint8_t* bytes) const {
@@ -286,11 +301,17 @@ void PollCycle::send(Request r) {
     const int len = build_request(s(), keys(), r, hooks_.graphic_page(), hooks_.pc_time());
     if (observer_) observer_->request_sent(s().tx_frame.data(), len);
     in_flight_ = r;
+    ++requests_sent_;
     wait_.begin(s().expect_len);
+    const bool after_whole_reply = std::exchange(reply_whole_, false);
     guarded([&] {
         // What waits now belongs to no request (the tail of a reply given up, noise): it must not be taken
-        // for the start of this request's reply.
-        port_.discard_input();
+        // for the start of this request's reply. Right after a whole reply only the port's own queue can
+        // hold anything; the line's driver is asked to drop its bytes after a time-out or a bad reply.
+        if (after_whole_reply)
+            port_.discard_queued_input();
+        else
+            port_.discard_input();
         port_.write(s().tx_frame.data(), len);
     });
     hooks_.timer1_stop();
@@ -303,6 +324,7 @@ void PollCycle::check(Request r) {
     // A take-in that failed is judged as nothing received, never as the reply left over from before.
     if (call_failed_) s().rx_count = 0;
     const ReplyVerdict verdict = check_reply(s(), keys(), r);
+    reply_whole_ = s().reply_ok && s().rx_count == s().expect_len;
     if (observer_)
         observer_->reply_checked(s().rx_frame.data(), std::clamp(s().rx_count, 0, kFrameSize), verdict);
 }
@@ -340,6 +362,8 @@ void PollCycle::supervise() {
 }
 
 void PollCycle::step0() {
+    // New settings may reopen the line, a new address polls another device: the next request drops all.
+    reply_whole_ = false;
     if (line().apply_settings) {
         try {
             hooks_.settings_apply();

@@ -167,6 +167,10 @@ private:
     bool paused_ = false;
     bool call_failed_ = false; // the guarded call just made has failed
     int pass_depth_ = 0;       // Processing() runs inside itself from a cycle's end to the next cycle
+    // The reply just checked was good and came whole, not a byte more: nothing can be on its way, and a
+    // request that follows in the same pass needs to drop only what the port has queued.
+    bool reply_whole_ = false;
+    long requests_sent_ = 0; // requests built and handed to the port, whether or not the write went through
     LinkObserver* observer_ = nullptr;
     Request in_flight_ = Request::Ident;
     ReplyWait wait_;

@@ -62,6 +62,16 @@ int FakePort::input_count() {
     return static_cast<int>(input.size());
 }
 
+void FakePort::discard_input() {
+    discards += 'A';
+    ComPort::discard_input();
+}
+
+void FakePort::discard_queued_input() {
+    discards += 'Q';
+    ComPort::discard_input();
+}
+
 void RecordingHooks::settings_apply() {
     log.push_back("apply");
     timer1_stop();

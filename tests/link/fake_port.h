@@ -29,6 +29,10 @@ public:
     void write(const std::uint8_t* data, int count) override;
     int read(std::uint8_t* buffer, int count) override;
     int input_count() override;
+    // Both drop what waits; `discards` keeps which the cycle asked for: 'A' all (the driver's buffers too),
+    // 'Q' the port's queue only.
+    void discard_input() override;
+    void discard_queued_input() override;
 
     // Puts bytes on the line towards the master.
     void feed(const Bytes& bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
@@ -37,12 +41,16 @@ public:
     int opens = 0;
     bool fail_open = false, fail_write = false, fail_read = false;
     std::vector<Bytes> written;
+    std::string discards;
     std::deque<std::uint8_t> input;
 };
 
 class RecordingHooks : public PollHooks {
 public:
-    void timer1_stop() override { timer_running = false; }
+    void timer1_stop() override {
+        timer_running = false;
+        if (port != nullptr) stops_after.push_back(port->written.size());
+    }
     void timer1_restart() override {
         timer_running = true;
         ++timer_restarts;
@@ -76,6 +84,7 @@ public:
     ClockTime pc;          // the PC clock
     FakePort* port = nullptr;
     bool timer_running = false;
+    std::vector<std::size_t> stops_after; // at each stop of Timer1: how many requests had been written
     int timer_restarts = 0;
     int once_ms = 0; // Timer1 runs once for this long (0: with the reply time-out)
     bool lost_frame = true;

@@ -3,6 +3,8 @@
 // judged as soon as it is in.
 #include "rig.h"
 
+#include <functional>
+
 using namespace zenir;
 using namespace zenir::test;
 
@@ -127,5 +129,108 @@ TEST(ReplyTiming, AWholeExceptionReplyIsJudgedAtOnceAndTheStartOfAReplyIsNot) {
         ASSERT_EQ(verdicts.seen.size(), 1u) << c.what;
         EXPECT_EQ(verdicts.seen[0], c.verdict) << c.what;
         EXPECT_EQ(rig.sent_count(), sent + 1) << c.what;
+    }
+}
+
+// Before each request the input is dropped. Only right after a good reply that came whole, not a byte more,
+// in the same pass, is nothing on its way: the port's queue is dropped without the driver's flush, which at
+// high speed is a noticeable part of the time between a reply and the next request. After anything else the
+// driver's buffers are dropped too.
+TEST(ReplyTiming, TheDriversBuffersAreKeptOnlyRightAfterAWholeGoodReply) {
+    auto exception = [](Rig& r) { r.reply(with_crc({0x01, 0x84, 0x02})); };
+    auto display = [](Rig& r) { r.reply(display_reply(1, 32)); };
+    struct Case {
+        const char* what;
+        std::function<void(Rig&)> lead_in; // after the identification of a model 1
+        const char* request;               // the request that follows
+        char dropped;                      // what was dropped before it: 'A' all, 'Q' the port's queue
+    };
+    const Case cases[] = {
+        {"a whole display reply", display, "display", 'Q'},
+        {"a whole identification reply", [](Rig&) {}, "display", 'Q'},
+        {"a time-out", [](Rig& r) { r.timeout(); }, "display", 'A'},
+        {"a bad CRC",
+         [](Rig& r) {
+             Bytes bad = display_reply(1, 32);
+             bad.back() ^= 0x01;
+             r.reply(bad);
+         },
+         "display", 'A'},
+        {"a good reply and a stray byte",
+         [](Rig& r) {
+             Bytes more = display_reply(1, 32);
+             more.push_back(0x00);
+             r.reply(more);
+         },
+         "display", 'A'},
+        {"an exception reply", exception, "display", 'A'},
+        {"a reply completed in the extra time",
+         [](Rig& r) {
+             const Bytes reply = display_reply(1, 32);
+             r.port.feed(Bytes(reply.begin(), reply.begin() + 10));
+             r.timeout();
+             r.reply(Bytes(reply.begin() + 10, reply.end()));
+         },
+         "display", 'Q'},
+        {"a whole reply and an address change",
+         [](Rig& r) {
+             r.keys.push_address(2);
+             r.reply(display_reply(1, 32));
+         },
+         "ident", 'A'},
+        {"a scan that borrowed the port",
+         [](Rig& r) {
+             r.cycle.pause();
+             r.cycle.resume(true);
+         },
+         "ident", 'A'},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.identify(1);
+        c.lead_in(rig);
+        EXPECT_EQ(rig.last(), c.request) << c.what;
+        EXPECT_EQ(rig.port.discards.back(), c.dropped) << c.what;
+        EXPECT_EQ(rig.port.discards.size(), rig.sent_count()) << c.what;
+    }
+    // The start's first request drops all; on a model with a clock the clock read follows the
+    // identification in the same pass, and the next cycle's display read the clock reply.
+    Rig rig;
+    rig.identify(10);
+    EXPECT_EQ(rig.last(), "clockread");
+    rig.reply(clock_reply(1, {24, 12, 31, 23, 59, 59}));
+    EXPECT_EQ(rig.last(), "display");
+    EXPECT_EQ(rig.port.discards, "AQQ");
+}
+
+// Stopping the reply time-out of a reply that is in takes longer than anything else between that reply and
+// the next request: it is stopped after the request has left (whose send restarts it anyway), and only when
+// no request follows is it stopped at the end of the pass.
+TEST(ReplyTiming, TheTimeOutOfAWholeReplyIsStoppedOnlyAfterTheNextRequestHasLeft) {
+    struct Case {
+        const char* what;
+        bool paused;       // polling paused for a scan: no request follows the reply
+        bool write_fails;  // the next request's write fails
+        bool running_then; // Timer1 runs afterwards
+    };
+    const Case cases[] = {
+        {"the next request leaves", false, false, true},
+        {"no request follows", true, false, false},
+        {"the next request's write fails: restarted as by every send", false, true, true},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.identify(1);
+        if (c.paused) rig.cycle.pause();
+        rig.port.fail_write = c.write_fails;
+        const auto sent = rig.sent_count();
+        const auto stops = rig.hooks.stops_after.size();
+        rig.reply(display_reply(1, 32));
+        EXPECT_EQ(rig.hooks.timer_running, c.running_then) << c.what;
+        ASSERT_GT(rig.hooks.stops_after.size(), stops) << c.what;
+        // A request that leaves has no stop before it.
+        if (!c.paused && !c.write_fails) {
+            EXPECT_EQ(rig.hooks.stops_after[stops], sent + 1) << c.what;
+        }
     }
 }

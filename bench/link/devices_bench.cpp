@@ -1,0 +1,453 @@
+// Several controllers on one line against zenir-sim with a device at each address, measured headless: the
+// program's line session (one poll cycle for all devices, Timer1, the link monitor) with a device session and
+// its display renderer for each panel, as the program runs them without their windows.
+//   (p) two devices (models 1 and 9) on a line paced at 19200 baud: the share of the bytes-on-the-wire limit
+//       and each device's share of the cycles;
+//   (s) the same line with the model 9 silent from the start (time-out 100 ms): the model 1's cycle rate next
+//       to its rate alone on the line;
+//   (k) eight devices at 19200 baud: 100 key presses on one of them at random moments, each from the press
+//       to its key write on the wire, against the turn in progress when it was pressed plus the pressed
+//       device's own turn;
+//   (u) one device and sixteen devices unpaced, each in a fresh process kept on one core with its simulator:
+//       processor time per transaction and peak resident memory, median of alternating rounds.
+//
+// usage: zenir-bench-devices [--seconds S] [--presses N] [--rounds N] [--part psku] [--results FILE]
+//   --seconds: measuring time of each figure (default 5), --presses: key presses in (k) (default 100),
+//   --rounds: alternating rounds in (u) (default 5); --results appends "key value" lines (for bench/run's
+//   summary).
+#include "line_session.h"
+#include "link_probe.h"
+#include "one_core.h"
+#include "recorded_boxes.h"
+#include "settings_store.h"
+#include "sim_process.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <sys/resource.h>
+#include <vector>
+
+using namespace zenir;
+
+namespace {
+
+// The line port with a tap: every request is timed and kept with its address and function; the bytes of
+// both directions are counted.
+class TimedTap : public test::PortTap {
+public:
+    explicit TimedTap(std::unique_ptr<ComPort> link) : PortTap(*link), link_(std::move(link)) {
+        clock.start();
+    }
+    // The line session opens the tap with the line's settings: the link behind it takes them.
+    void open() override {
+        link_->set_line(line());
+        link_->open();
+    }
+    struct Sent {
+        qint64 at_ns;
+        long bytes_before; // both directions, up to this request: every reply before it has been taken in
+        std::uint8_t address, function;
+        bool cycle_start; // identification or display read: a device's cycle begins
+    };
+    std::vector<Sent> sent;
+    QElapsedTimer clock;
+
+protected:
+    void before_write() override {}
+
+public:
+    void write(const std::uint8_t* d, int n) override {
+        if (n > 1) sent.push_back({clock.nsecsElapsed(), bytes, d[0], d[1], d[1] == 0x04});
+        PortTap::write(d, n);
+    }
+
+private:
+    std::unique_ptr<ComPort> link_;
+};
+
+// Runs the event loop as the program does: sleeping until the next event.
+void run_event_loop(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+double cpu_now_us() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e6 + ru.ru_utime.tv_usec + ru.ru_stime.tv_usec;
+}
+
+long peak_rss_kb() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_maxrss;
+}
+
+// The line session of the program on the simulator's line, the main device at address 1 and a further
+// device at each other address, each with its panel's key queue and a renderer that draws every reply.
+struct Line {
+    QTemporaryDir dir;
+    SettingsStore store;
+    test::RecordedBoxes boxes;
+    KeyQueue main_keys;
+    std::map<std::uint8_t, std::unique_ptr<KeyQueue>> keys; // of the further devices, by address
+    TimedTap* tap = nullptr;                                // owned by the session
+    std::unique_ptr<LineSession> session;
+    std::map<std::uint8_t, DeviceSession*> devices;
+
+    Line(const std::string& port, const std::vector<std::uint8_t>& addresses, int baud) {
+        store.set_config_file(dir.filePath(QStringLiteral("config")));
+        QFile f(store.config_file());
+        if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the settings file");
+        // Splash, address, port, speed, parity, stop bits, time-out (100 ms).
+        f.write(QStringLiteral("1\r\n%1\r\n%2\r\nbr%3\r\npaNone\r\nsb1\r\n100")
+                    .arg(addresses.front())
+                    .arg(QString::fromStdString(port))
+                    .arg(baud)
+                    .toUtf8());
+        f.close();
+        auto timed = std::make_unique<TimedTap>(std::make_unique<LinkPort>());
+        tap = timed.get();
+        session = std::make_unique<LineSession>(std::move(timed), main_keys, store, boxes);
+        const QString entry = QString::fromStdString(port);
+        session->settings().port_entries = [entry] { return QStringList{entry}; };
+        session->start([] {});
+        watch(session->main_device());
+        for (std::size_t i = 1; i < addresses.size(); ++i) {
+            auto& k = keys[addresses[i]];
+            k = std::make_unique<KeyQueue>();
+            DeviceSession* d = session->add_device(addresses[i], *k);
+            if (d == nullptr) throw std::runtime_error("the line took no further device");
+            watch(*d);
+        }
+    }
+    ~Line() { session->close(); }
+
+    // As a panel does: the glyph sheets once its layout is switched to the identified model.
+    void watch(DeviceSession& d) {
+        devices[d.address()] = &d;
+        d.renderer().set_sheet_dir(QStringLiteral(ZENIR_ASSETS_DIR));
+        QObject::connect(&d, &DeviceSession::identified, [&d] { d.renderer().load_symbols(); });
+    }
+    KeyQueue& keys_of(std::uint8_t address) { return address == 1 ? main_keys : *keys.at(address); }
+};
+
+// What the tap saw from `from` on: bytes per second, cycles per address, transactions.
+struct Window {
+    double seconds = 0;
+    long bytes = 0, transactions = 0; // of the whole transactions in the window
+    std::map<std::uint8_t, long> cycles;
+};
+
+struct Mark {
+    std::size_t sent;
+    qint64 at_ns;
+};
+Mark mark(const TimedTap& t) {
+    return {t.sent.size(), t.clock.nsecsElapsed()};
+}
+
+// From the first request after `a` to the first request after `b`: whole transactions only.
+Window window(const TimedTap& t, const Mark& a, const Mark& b) {
+    Window w;
+    if (b.sent <= a.sent + 1) return w;
+    w.seconds = (t.sent[b.sent - 1].at_ns - t.sent[a.sent].at_ns) / 1e9;
+    w.bytes = t.sent[b.sent - 1].bytes_before - t.sent[a.sent].bytes_before;
+    w.transactions = static_cast<long>(b.sent - 1 - a.sent);
+    for (std::size_t i = a.sent; i + 1 < b.sent; ++i)
+        if (t.sent[i].cycle_start) ++w.cycles[t.sent[i].address];
+    return w;
+}
+
+FILE* g_results = nullptr;
+void record(const std::string& key, double value) {
+    if (g_results) std::fprintf(g_results, "%s %.6g\n", key.c_str(), value);
+}
+
+std::vector<std::string> sim_args(const std::vector<std::pair<int, int>>& devices, int baud,
+                                  const std::vector<std::string>& more = {}) {
+    std::vector<std::string> a;
+    for (const auto& [address, model] : devices)
+        a.insert(a.end(), {"--device", std::to_string(address) + ":" + std::to_string(model)});
+    if (baud) a.insert(a.end(), {"--baud", std::to_string(baud)});
+    a.insert(a.end(), more.begin(), more.end());
+    return a;
+}
+
+// Bytes on the wire per second over the whole transactions of the window, requests written and replies
+// read, and the cycles of each device.
+struct Rate {
+    double share = 0;                       // of the bytes-on-the-wire limit
+    std::map<std::uint8_t, double> cycles;  // cycles per second by address
+    std::map<std::uint8_t, double> of_line; // share of the line's cycles by address
+};
+Rate measure(Line& line, double seconds, int baud) {
+    run_event_loop(1500); // identification of every device, the first cycles, a silent device judged lost
+    const Mark a = mark(*line.tap);
+    run_event_loop(static_cast<int>(seconds * 1000));
+    const Window w = window(*line.tap, a, mark(*line.tap));
+    Rate r;
+    if (w.seconds <= 0) return r;
+    r.share = w.bytes / w.seconds / (baud / 11.0);
+    long total = 0;
+    for (const auto& [address, n] : w.cycles)
+        total += n;
+    for (const auto& [address, n] : w.cycles) {
+        r.cycles[address] = n / w.seconds;
+        r.of_line[address] = total > 0 ? static_cast<double>(n) / total : 0;
+    }
+    return r;
+}
+
+void part_p(double seconds) {
+    std::printf("\n(p) two devices on a line paced at 19200 baud: models 1 and 9 at addresses 1 and 2\n");
+    sim::SimProcess sim(sim_args({{1, 1}, {2, 9}}, 19200));
+    Line line(sim.port(), {1, 2}, 19200);
+    Rate r = measure(line, seconds, 19200);
+    std::printf(
+        "  line share %.1f %% (goal >= 97 %%); cycles: model 1 %.1f %%, model 9 %.1f %% (goal 40-60 %% "
+        "each)\n",
+        100 * r.share, 100 * r.of_line[1], 100 * r.of_line[2]);
+    record("devices.two.share", r.share);
+    record("devices.two.m1_cycles", r.of_line[1]);
+    record("devices.two.m9_cycles", r.of_line[2]);
+}
+
+void part_s(double seconds) {
+    std::printf("\n(s) the model 1 at 19200 baud alone, and beside a model 9 silent from the start (time-out "
+                "100 ms)\n");
+    double alone = 0, beside = 0;
+    {
+        sim::SimProcess sim(sim_args({{1, 1}}, 19200));
+        Line line(sim.port(), {1}, 19200);
+        alone = measure(line, seconds, 19200).cycles[1];
+    }
+    {
+        sim::SimProcess sim(sim_args({{1, 1}, {2, 9}}, 19200, {"--silence", "2:0"}));
+        Line line(sim.port(), {1, 2}, 19200);
+        beside = measure(line, seconds, 19200).cycles[1];
+    }
+    const double ratio = alone > 0 ? beside / alone : 0;
+    std::printf("  model 1: %.1f cycles/s alone, %.1f beside the silent device: %.2fx (goal >= 0.85x)\n",
+                alone, beside, ratio);
+    record("devices.silent.alone_cps", alone);
+    record("devices.silent.beside_cps", beside);
+    record("devices.silent.ratio", ratio);
+}
+
+// A turn: the requests of one device in a row, from its first request to the next turn's first.
+struct Turn {
+    qint64 from_ns, to_ns;
+    std::uint8_t address;
+};
+std::vector<Turn> turns(const TimedTap& t) {
+    std::vector<Turn> out;
+    for (std::size_t i = 0; i < t.sent.size(); ++i) {
+        if (i > 0 && t.sent[i].address == t.sent[i - 1].address && !t.sent[i].cycle_start) continue;
+        if (!out.empty()) out.back().to_ns = t.sent[i].at_ns;
+        out.push_back({t.sent[i].at_ns, -1, t.sent[i].address});
+    }
+    if (!out.empty() && out.back().to_ns < 0) out.pop_back(); // not over yet
+    return out;
+}
+
+void part_k(int presses) {
+    constexpr std::uint8_t kFocused = 3;
+    std::printf(
+        "\n(k) eight devices at 19200 baud (models 1, 5, 10 in turn at addresses 1-8): %d key presses "
+        "on address %d at random moments\n",
+        presses, kFocused);
+    std::vector<std::pair<int, int>> devices;
+    std::vector<std::uint8_t> addresses;
+    for (int a = 1; a <= 8; ++a) {
+        devices.push_back({a, std::vector<int>{1, 5, 10}[(a - 1) % 3]});
+        addresses.push_back(static_cast<std::uint8_t>(a));
+    }
+    sim::SimProcess sim(sim_args(devices, 19200, {"--static"}));
+    Line line(sim.port(), addresses, 19200);
+    run_event_loop(2000);
+    KeyQueue& keys = line.keys_of(kFocused);
+    auto* random = QRandomGenerator::global();
+    std::vector<std::pair<qint64, std::size_t>> pressed; // press time, requests sent by then
+    for (int n = 0; n < presses; ++n) {
+        run_event_loop(static_cast<int>(random->bounded(10, 250)));
+        pressed.push_back({line.tap->clock.nsecsElapsed(), line.tap->sent.size()});
+        keys.push_key(28);
+        // Until the key has been written and acknowledged (bounded).
+        for (int i = 0; i < 200 && keys.key_pending(); ++i)
+            run_event_loop(5);
+    }
+    run_event_loop(300);
+    const auto all = turns(*line.tap);
+    double worst_ms = 0, worst_ratio = 0, worst_bound_ms = 0;
+    int reached = 0;
+    for (const auto& [at, from] : pressed) {
+        // The key write on the wire.
+        std::size_t w = from;
+        while (w < line.tap->sent.size() &&
+               !(line.tap->sent[w].address == kFocused && line.tap->sent[w].function == 0x0F))
+            ++w;
+        if (w == line.tap->sent.size()) continue;
+        ++reached;
+        const qint64 wire = line.tap->sent[w].at_ns;
+        // The turn in progress at the press and the focused device's turn with the key write.
+        qint64 other = 0, own = 0;
+        for (const Turn& t : all) {
+            if (t.address != kFocused && t.from_ns <= at && at < t.to_ns) other = t.to_ns - t.from_ns;
+            if (t.address == kFocused && t.from_ns <= wire && wire < t.to_ns) own = t.to_ns - t.from_ns;
+        }
+        // A press during the focused device's own turn waits for one other device's whole cycle too.
+        for (const Turn& t : all)
+            if (t.address != kFocused && t.from_ns >= at && t.to_ns <= wire)
+                other = std::max(other, t.to_ns - t.from_ns);
+        const double ms = (wire - at) / 1e6, bound_ms = (other + own) / 1e6;
+        if (bound_ms > 0 && ms / bound_ms > worst_ratio) {
+            worst_ratio = ms / bound_ms;
+            worst_bound_ms = bound_ms;
+        }
+        worst_ms = std::max(worst_ms, ms);
+    }
+    std::printf("  %d of %d presses on the wire; worst %.1f ms; worst against its bound %.2fx (%.1f ms: the "
+                "turn in progress + its own turn; goal <= 1.00x)\n",
+                reached, presses, worst_ms, worst_ratio, worst_bound_ms);
+    record("devices.keys.worst_ms", worst_ms);
+    record("devices.keys.worst_ratio", reached == presses ? worst_ratio : 99.0);
+    record("devices.keys.bound_ms", worst_bound_ms);
+}
+
+// One run of (u) in this process: `count` devices of model 1 polling unpaced.
+int child_unpaced(int count, double seconds) {
+    const OneCore core; // the master and its simulator meet the same hops through the pty whatever the count
+    std::vector<std::pair<int, int>> devices;
+    std::vector<std::uint8_t> addresses;
+    for (int a = 1; a <= count; ++a) {
+        devices.push_back({a, 1});
+        addresses.push_back(static_cast<std::uint8_t>(a));
+    }
+    // Frozen content: every device's display stays as it is, so that each reply costs the same whatever the
+    // number of devices (living content changes between two reads of a device more often the more devices
+    // share the line, and each change is drawn).
+    sim::SimProcess sim(sim_args(devices, 0, {"--static"}));
+    Line line(sim.port(), addresses, 115200);
+    run_event_loop(1000);
+    const Mark a = mark(*line.tap);
+    const double cpu0 = cpu_now_us();
+    run_event_loop(static_cast<int>(seconds * 1000));
+    const double cpu = cpu_now_us() - cpu0;
+    const Mark b = mark(*line.tap);
+    const long tx = static_cast<long>(b.sent - a.sent);
+    std::printf("%g %ld %g\n", tx > 0 ? cpu / tx : 0.0, peak_rss_kb(), tx / ((b.at_ns - a.at_ns) / 1e9));
+    return 0;
+}
+
+struct Unpaced {
+    double cpu_us = 0, tps = 0;
+    long rss_kb = 0;
+};
+Unpaced run_child(const char* self, int count, double seconds) {
+    const std::string command =
+        std::string(self) + " --child " + std::to_string(count) + " --seconds " + std::to_string(seconds);
+    Unpaced u;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        if (std::fscanf(p, "%lf %ld %lf", &u.cpu_us, &u.rss_kb, &u.tps) != 3) u = {};
+        pclose(p);
+    }
+    return u;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const auto n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Alternating runs of one and of sixteen devices; each figure the median of its runs.
+void part_u(const char* self, double seconds, int rounds) {
+    std::printf(
+        "\n(u) unpaced, model 1 with frozen content at every address, each run in a fresh process on one "
+        "core (median of %d alternating rounds)\n",
+        rounds);
+    std::vector<double> v[2][3];
+    for (int round = 0; round < rounds; ++round)
+        for (int arm = 0; arm < 2; ++arm) {
+            const Unpaced u = run_child(self, arm == 0 ? 1 : 16, seconds);
+            v[arm][0].push_back(u.cpu_us);
+            v[arm][1].push_back(static_cast<double>(u.rss_kb));
+            v[arm][2].push_back(u.tps);
+        }
+    const auto figures = [&](int arm) {
+        return Unpaced{median(v[arm][0]), median(v[arm][2]), static_cast<long>(median(v[arm][1]))};
+    };
+    const Unpaced one = figures(0), sixteen = figures(1);
+    const double cpu = one.cpu_us > 0 ? sixteen.cpu_us / one.cpu_us : 0;
+    const double mem = one.rss_kb > 0 ? static_cast<double>(sixteen.rss_kb) / one.rss_kb : 0;
+    std::printf("  one device: %.1f us/tx, %.0f tx/s, %.1f MB; sixteen: %.1f us/tx, %.0f tx/s, %.1f MB\n",
+                one.cpu_us, one.tps, one.rss_kb / 1024.0, sixteen.cpu_us, sixteen.tps,
+                sixteen.rss_kb / 1024.0);
+    std::printf("  processor time per transaction %.2fx (goal <= 1.2x), peak memory %.2fx (goal <= 2x)\n",
+                cpu, mem);
+    record("devices.sixteen.cpu_us", sixteen.cpu_us);
+    record("devices.one.cpu_us", one.cpu_us);
+    record("devices.sixteen.cpu_ratio", cpu);
+    record("devices.sixteen.rss_mb", sixteen.rss_kb / 1024.0);
+    record("devices.one.rss_mb", one.rss_kb / 1024.0);
+    record("devices.sixteen.rss_ratio", mem);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // No window is shown: the benchmark needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    double seconds = 5.0;
+    int presses = 100, child = 0, rounds = 5;
+    std::string part = "psku";
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i], value = argv[i + 1];
+        if (name == "--seconds")
+            seconds = std::atof(value.c_str());
+        else if (name == "--rounds")
+            rounds = std::max(1, std::atoi(value.c_str()));
+        else if (name == "--presses")
+            presses = std::max(1, std::atoi(value.c_str()));
+        else if (name == "--part")
+            part = value;
+        else if (name == "--child")
+            child = std::atoi(value.c_str());
+        else if (name == "--results")
+            g_results = std::fopen(value.c_str(), "a");
+        else {
+            std::fprintf(
+                stderr, "usage: %s [--seconds S] [--presses N] [--rounds N] [--part psku] [--results FILE]\n",
+                argv[0]);
+            return 2;
+        }
+    }
+    // The program raises its own priority at start; so does this master (a no-op without the privilege).
+    (void)setpriority(PRIO_PROCESS, 0, -10);
+    if (child > 0) return child_unpaced(child, seconds);
+    std::printf("Several devices on one line against zenir-sim over a pty (the program's line session, "
+                "headless; %.1f s per figure)\n",
+                seconds);
+    if (part.find('p') != std::string::npos) part_p(seconds);
+    if (part.find('s') != std::string::npos) part_s(seconds);
+    if (part.find('k') != std::string::npos) part_k(presses);
+    if (part.find('u') != std::string::npos) part_u(argv[0], seconds, rounds);
+    if (g_results) std::fclose(g_results);
+    return 0;
+}
