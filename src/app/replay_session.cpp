@@ -3,20 +3,16 @@
 #include "clock_texts.h"
 #include "main_window.h"
 #include "replay_log.h"
+#include "replay_window.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QLabel>
-#include <algorithm>
-#include <cmath>
+#include <utility>
 
 namespace zenir {
 
 namespace {
-
-// A timer that waits long for the next record still looks at the clock this often, so that a change of
-// speed or a seek takes effect soon.
-constexpr int kLongestWaitMs = 250;
 
 QString label_text(const TForm1& form, const char* name) {
     const auto* label = form.findChild<QLabel*>(QLatin1String(name));
@@ -47,9 +43,18 @@ void ReplayPanel::show(const ReplayPicture& picture) {
 }
 
 ReplaySession::ReplaySession(TForm1& form, std::unique_ptr<ReplayPlayer> player, QObject* parent)
-    : QObject(parent), form_(form), player_(std::move(player)), panel_(form) {
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &ReplaySession::tick);
+    : QObject(parent), form_(form), player_(std::move(player)), panel_(form), timeline_(*player_),
+      driver_(timeline_) {
+    connect(&driver_, &ReplayDriver::moved, this, [this](std::size_t position) {
+        player_->seek(position);
+        show();
+    });
+    // Playing that stops at the log's end has finished.
+    connect(&driver_, &ReplayDriver::changed, this, [this] {
+        const bool playing = driver_.control().playing();
+        if (std::exchange(was_playing_, playing) && !playing && player_->position() >= player_->size())
+            emit finished();
+    });
     // Nothing to poll: the settings, the bus scan and the graphic view's switch stay shut; keys and F9 go
     // into a key queue that no cycle takes.
     form_.on_show_settings = [] {};
@@ -60,58 +65,6 @@ ReplaySession::ReplaySession(TForm1& form, std::unique_ptr<ReplayPlayer> player,
 }
 
 ReplaySession::~ReplaySession() = default;
-
-void ReplaySession::play() {
-    if (player_->position() >= player_->size()) return;
-    restart_clock();
-    timer_.start(0);
-}
-
-void ReplaySession::pause() {
-    timer_.stop();
-}
-
-void ReplaySession::set_speed(double speed) {
-    speed_ = std::max(0.0, speed);
-    restart_clock();
-}
-
-void ReplaySession::seek(std::size_t position) {
-    player_->seek(position);
-    restart_clock();
-    show();
-}
-
-void ReplaySession::restart_clock() {
-    start_play_ms_ = player_->play_ms(player_->position());
-    clock_.start();
-}
-
-void ReplaySession::tick() {
-    ReplayPlayer& p = *player_;
-    const std::size_t size = p.size(), before = p.position();
-    if (speed_ <= 0) {
-        p.seek(p.next_change(p.position()).value_or(size));
-    } else {
-        const auto now = start_play_ms_ + static_cast<std::int64_t>(std::llround(clock_.elapsed() * speed_));
-        std::size_t to = p.position();
-        while (to < size && p.play_ms(to + 1) <= now)
-            ++to;
-        if (to != p.position()) p.seek(to);
-    }
-    if (p.position() != before) show();
-    if (p.position() >= size) {
-        emit finished();
-        return;
-    }
-    int wait = 0;
-    if (speed_ > 0) {
-        const auto now = start_play_ms_ + static_cast<std::int64_t>(std::llround(clock_.elapsed() * speed_));
-        const double due = static_cast<double>(p.play_ms(p.position() + 1) - now) / speed_;
-        wait = static_cast<int>(std::clamp(std::ceil(due), 0.0, static_cast<double>(kLongestWaitMs)));
-    }
-    timer_.start(wait);
-}
 
 void ReplaySession::show() {
     panel_.show(player_->picture());
@@ -127,9 +80,11 @@ int run_replay_window(const ReplayOptions& options, const QString& sheet_dir, in
     TForm1 form;
     form.set_scale(scale_percent);
     ReplaySession session(form, std::make_unique<ReplayPlayer>(log.contents, address, sheet_dir));
+    // The replay bar plays the session and moves it; the link monitor follows it.
+    ReplayWindow window(form, session);
     form.show();
     form.show_status_line(log.status);
-    session.play();
+    window.start();
     return QApplication::exec();
 }
 

@@ -1,15 +1,16 @@
 #pragma once
 // The main panel driven by a recorded session instead of a line: the player's picture at its position is put
 // on the panel (layout, display, lost-link frame, caption, slave line, clocks), and the position moves on in
-// the log's own time at a chosen speed. No port is opened; the keys, F2, F7, F8 and F9 reach nothing.
+// the log's own time at a chosen speed, played by a ReplayDriver (which the replay bar drives). No port is
+// opened; the keys, F2, F7, F8 and F9 reach nothing.
 
 #include "command_line.h"
+#include "replay_driver.h"
 #include "replay_player.h"
+#include "replay_player_timeline.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -38,15 +39,17 @@ public:
 
     ReplayPlayer& player() { return *player_; }
 
-    // Plays on from the position in the log's own time, multiplied by the speed; stops at the log's end.
-    void play();
-    void pause();
-    bool playing() const { return timer_.isActive(); }
-    // 1, 4, 16, 64 ...; 0: as fast as it goes (one display change after the other).
-    void set_speed(double speed);
-    double speed() const { return speed_; }
+    // The play of the session, which the replay bar drives.
+    ReplayDriver& driver() { return driver_; }
+
+    // Plays on from the position in the log's own time at the speed; stops at the log's end (play there
+    // starts again from the beginning).
+    void play() { driver_.play(); }
+    void pause() { driver_.pause(); }
+    bool playing() const { return driver_.control().playing(); }
+    void set_speed(ReplaySpeed speed) { driver_.choose_speed(speed); }
     // Shows the picture at `position`; playing goes on from there.
-    void seek(std::size_t position);
+    void seek(std::size_t position) { driver_.seek(position); }
 
 signals:
     // The picture at `position` is on the panel.
@@ -55,17 +58,14 @@ signals:
     void finished();
 
 private:
-    void tick();
-    void restart_clock();
     void show();
 
     TForm1& form_;
     std::unique_ptr<ReplayPlayer> player_;
     ReplayPanel panel_;
-    QTimer timer_;
-    QElapsedTimer clock_; // since playing started from start_play_ms_
-    std::int64_t start_play_ms_ = 0;
-    double speed_ = 1.0;
+    ReplayPlayerTimeline timeline_;
+    ReplayDriver driver_;
+    bool was_playing_ = false;
 };
 
 // --replay without an export: the panel at `scale_percent` plays the log from its start at its own pace

@@ -59,6 +59,13 @@ void LinkMonitor::reply_checked(const std::uint8_t* bytes, int count, ReplyVerdi
     log_.reply(wall, bytes, count, verdict);
 }
 
+void LinkMonitor::restart() {
+    reset_stats();
+    next_number_ = 1;
+    unsent_ = false;
+    ++restarts_;
+}
+
 std::vector<FrameRecord> LinkMonitor::frames_after(std::uint64_t after) const {
     std::vector<FrameRecord> out;
     const std::uint64_t last = next_number_ - 1;

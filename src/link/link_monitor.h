@@ -51,6 +51,12 @@ public:
     void reset_stats() { stats_.reset(monotonic_us()); }
     void display_refreshed() { stats_.display_refreshed(monotonic_us()); }
 
+    // Everything forgotten, counters, plot and frames, and the frames numbered from 1 again: a replayed log
+    // that went back to an earlier position is fed again from its start.
+    void restart();
+    // How many times it was restarted, so that a list of its frames knows to start again too.
+    std::uint64_t restarts() const { return restarts_; }
+
     // The frames numbered above `after`, oldest first (at most the last kFrameCapacity).
     std::vector<FrameRecord> frames_after(std::uint64_t after) const;
     std::uint64_t last_frame_number() const { return next_number_ - 1; }
@@ -71,6 +77,7 @@ private:
     std::array<FrameRecord, kFrameCapacity> frames_;
     std::uint64_t next_number_ = 1;
     bool unsent_ = false; // the request in flight never left: its reply check is not shown either
+    std::uint64_t restarts_ = 0;
 };
 
 } // namespace zenir

@@ -326,6 +326,12 @@ void LinkMonitorWindow::refresh() {
 }
 
 void LinkMonitorWindow::append_frames() {
+    if (monitor_.restarts() != restarts_seen_) {
+        // The monitor started again from its first frame: so does the list.
+        restarts_seen_ = monitor_.restarts();
+        rows_->clear();
+        last_listed_ = 0;
+    }
     auto records = monitor_.frames_after(last_listed_);
     if (records.empty()) return;
     last_listed_ = records.back().number;

@@ -88,6 +88,7 @@ private:
     std::vector<std::uint8_t> columns_; // the addresses of the device columns
     bool other_column_ = false;
     std::uint64_t last_listed_ = 0;
+    std::uint64_t restarts_seen_ = 0; // the monitor's restarts when the list was last read
     bool placed_ = false;
 };
 

@@ -138,7 +138,7 @@ TEST(ReplaySession, PutsThePictureOnThePanelAndPlaysToTheEnd) {
     // As fast as it goes: one display change after the other, to the end.
     bool finished = false;
     QObject::connect(&session, &ReplaySession::finished, [&] { finished = true; });
-    session.set_speed(0);
+    session.set_speed(ReplaySpeed::Fastest);
     session.play();
     QElapsedTimer waited;
     waited.start();
@@ -152,7 +152,7 @@ TEST(ReplaySession, PutsThePictureOnThePanelAndPlaysToTheEnd) {
 
     // At 1x from the start the first drawing waits for its moment in the log.
     session.seek(0);
-    session.set_speed(1);
+    session.set_speed(ReplaySpeed::X1);
     session.play();
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_LT(session.player().position(), session.player().size());

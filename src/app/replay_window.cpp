@@ -1,0 +1,88 @@
+#include "replay_window.h"
+
+#include "main_window.h"
+#include "replay_player_timeline.h"
+#include "replay_session.h"
+#include "window_placement.h"
+
+#include <QDateTime>
+#include <QEvent>
+#include <QScreen>
+#include <algorithm>
+
+namespace zenir {
+
+QString replay_frame_status(std::int64_t wall_ms) {
+    return QDateTime::fromMSecsSinceEpoch(wall_ms).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"));
+}
+
+ReplayWindow::ReplayWindow(TForm1& form, ReplaySession& session)
+    : form_(form), session_(session),
+      bar_(session.driver(), [this](std::size_t position) { return session_.player().wall_ms(position); }),
+      feed_(monitor_, replay_frames_of(session.player())) {
+    // After the session has put the picture on the panel.
+    connect(&session.driver(), &ReplayDriver::moved, this, &ReplayWindow::moved);
+    // The bar's keys work on the panel too; the panel's own keys reach no controller in a replay.
+    form_.addActions(bar_.key_actions());
+    form_.on_toggle_monitor = [this] { toggle_monitor(); };
+    form_.installEventFilter(this);
+    monitor_follow_.setInterval(LinkMonitorWindow::kRefreshMs);
+    connect(&monitor_follow_, &QTimer::timeout, this, [this] {
+        if (monitor_window_ && monitor_window_->isVisible())
+            feed_.follow(driver().control().position());
+        else
+            monitor_follow_.stop();
+    });
+}
+
+ReplayWindow::~ReplayWindow() = default;
+
+void ReplayWindow::start() {
+    since_start_.start();
+    place_bar();
+    bar_.show();
+    driver().play();
+}
+
+void ReplayWindow::place_bar() {
+    const QRect panel = form_.frameGeometry();
+    bar_.resize(std::max(panel.width(), bar_.minimumSizeHint().width()), bar_.sizeHint().height());
+    QRect frame = bar_.frameGeometry();
+    frame.moveTopLeft({panel.left(), panel.bottom() + 1});
+    const QScreen* screen = form_.screen();
+    bar_.move(screen ? on_screen_position(frame, screen->availableGeometry()) : frame.topLeft());
+}
+
+bool ReplayWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &form_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize) &&
+        bar_.isVisible())
+        place_bar();
+    return false;
+}
+
+ReplayDriver& ReplayWindow::driver() {
+    return session_.driver();
+}
+
+void ReplayWindow::moved(std::size_t) {
+    // The first message stays up its while unless the operator moved the position himself.
+    if (since_start_.isValid() && since_start_.elapsed() < kFirstMessageMs && driver().control().playing())
+        return;
+    form_.show_status_line(replay_frame_status(session_.player().picture().wall_ms));
+}
+
+LinkMonitorWindow& ReplayWindow::monitor_window() {
+    if (!monitor_window_) monitor_window_ = std::make_unique<LinkMonitorWindow>(monitor_);
+    return *monitor_window_;
+}
+
+void ReplayWindow::toggle_monitor() {
+    LinkMonitorWindow& window = monitor_window();
+    window.toggle();
+    if (!window.isVisible()) return;
+    feed_.follow(driver().control().position());
+    window.refresh();
+    monitor_follow_.start();
+}
+
+} // namespace zenir

@@ -1,0 +1,142 @@
+#include "replay_bar.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace zenir {
+
+namespace {
+
+QString speed_text(ReplaySpeed speed) {
+    return speed == ReplaySpeed::Fastest ? QStringLiteral("макс.")
+                                         : QStringLiteral("%1x").arg(speed_factor(speed));
+}
+
+} // namespace
+
+QString replay_position_text(std::int64_t wall_ms, std::size_t position, std::size_t size) {
+    return QStringLiteral("%1   %2 / %3")
+        .arg(QDateTime::fromMSecsSinceEpoch(wall_ms).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")))
+        .arg(position)
+        .arg(size);
+}
+
+ReplayBar::ReplayBar(ReplayDriver& driver, std::function<std::int64_t(std::size_t)> wall_ms, QWidget* parent)
+    : QWidget(parent, Qt::Window), driver_(driver), wall_ms_(std::move(wall_ms)) {
+    setObjectName(QStringLiteral("ReplayBar"));
+    setWindowTitle(QStringLiteral("Воспроизведение журнала"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    make_controls();
+    make_keys();
+    connect(&driver_, &ReplayDriver::changed, this, &ReplayBar::refresh);
+    refresh();
+}
+
+QToolButton* ReplayBar::add_button(const QString& name, int icon, const QString& tip) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
+    button->setToolTip(tip);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoRaise(true);
+    return button;
+}
+
+void ReplayBar::make_controls() {
+    QToolButton* previous_fault = add_button(QStringLiteral("previous_fault"), QStyle::SP_MediaSkipBackward,
+                                             QStringLiteral("Предыдущий сбой связи (Ctrl+Влево)"));
+    QToolButton* previous_change = add_button(QStringLiteral("previous_change"), QStyle::SP_MediaSeekBackward,
+                                              QStringLiteral("Предыдущее изменение экрана (Влево)"));
+    play_ = add_button(QStringLiteral("play"), QStyle::SP_MediaPlay, QStringLiteral("Пуск / пауза (Пробел)"));
+    play_->setCheckable(true);
+    QToolButton* next_change = add_button(QStringLiteral("next_change"), QStyle::SP_MediaSeekForward,
+                                          QStringLiteral("Следующее изменение экрана (Вправо)"));
+    QToolButton* next_fault = add_button(QStringLiteral("next_fault"), QStyle::SP_MediaSkipForward,
+                                         QStringLiteral("Следующий сбой связи (Ctrl+Вправо)"));
+    connect(previous_fault, &QToolButton::clicked, this, [this] { driver_.step(ReplayStep::PreviousFault); });
+    connect(previous_change, &QToolButton::clicked, this,
+            [this] { driver_.step(ReplayStep::PreviousChange); });
+    connect(play_, &QToolButton::clicked, &driver_, &ReplayDriver::toggle_play);
+    connect(next_change, &QToolButton::clicked, this, [this] { driver_.step(ReplayStep::NextChange); });
+    connect(next_fault, &QToolButton::clicked, this, [this] { driver_.step(ReplayStep::NextFault); });
+
+    speed_ = new QComboBox(this);
+    speed_->setObjectName(QStringLiteral("speed"));
+    speed_->setToolTip(QStringLiteral("Скорость (1 - 5)"));
+    speed_->setFocusPolicy(Qt::NoFocus);
+    for (const ReplaySpeed s : kReplaySpeeds)
+        speed_->addItem(speed_text(s));
+    connect(speed_, &QComboBox::activated, this,
+            [this](int index) { driver_.choose_speed(kReplaySpeeds.at(static_cast<std::size_t>(index))); });
+
+    time_ = new QLabel(this);
+    time_->setObjectName(QStringLiteral("time"));
+    time_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_->setObjectName(QStringLiteral("position"));
+    slider_->setFocusPolicy(Qt::NoFocus);
+    slider_->setMinimumWidth(360);
+    connect(slider_, &QSlider::valueChanged, this,
+            [this](int value) { driver_.seek(static_cast<std::size_t>(value)); });
+
+    auto* buttons = new QHBoxLayout;
+    for (QWidget* w : {static_cast<QWidget*>(previous_fault), static_cast<QWidget*>(previous_change),
+                       static_cast<QWidget*>(play_), static_cast<QWidget*>(next_change),
+                       static_cast<QWidget*>(next_fault), static_cast<QWidget*>(speed_)})
+        buttons->addWidget(w);
+    buttons->addSpacing(8);
+    buttons->addWidget(time_, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->addLayout(buttons);
+    layout->addWidget(slider_);
+}
+
+void ReplayBar::add_key(const QKeySequence& key, std::function<void()> run) {
+    auto* action = new QAction(this);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WindowShortcut);
+    connect(action, &QAction::triggered, this, std::move(run));
+    addAction(action);
+    actions_ << action;
+}
+
+void ReplayBar::make_keys() {
+    add_key(Qt::Key_Space, [this] { driver_.toggle_play(); });
+    add_key(Qt::Key_Left, [this] { driver_.step(ReplayStep::PreviousChange); });
+    add_key(Qt::Key_Right, [this] { driver_.step(ReplayStep::NextChange); });
+    add_key(Qt::CTRL | Qt::Key_Left, [this] { driver_.step(ReplayStep::PreviousFault); });
+    add_key(Qt::CTRL | Qt::Key_Right, [this] { driver_.step(ReplayStep::NextFault); });
+    add_key(Qt::Key_Home, [this] { driver_.step(ReplayStep::Start); });
+    add_key(Qt::Key_End, [this] { driver_.step(ReplayStep::End); });
+    for (std::size_t i = 0; i < kReplaySpeeds.size(); ++i)
+        add_key(static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i)),
+                [this, i] { driver_.choose_speed(kReplaySpeeds[i]); });
+}
+
+void ReplayBar::refresh() {
+    const ReplayControl& control = driver_.control();
+    const std::size_t size = control.size();
+    const std::size_t position = control.position();
+    {
+        const QSignalBlocker quiet(slider_);
+        slider_->setRange(0, static_cast<int>(size));
+        slider_->setValue(static_cast<int>(position));
+    }
+    time_->setText(size ? replay_position_text(wall_ms_(position), position, size) : QString());
+    const bool playing = control.playing();
+    play_->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
+    play_->setChecked(playing);
+    speed_->setCurrentIndex(static_cast<int>(control.speed()));
+}
+
+} // namespace zenir
