@@ -3,6 +3,7 @@
 #include "clock_texts.h"
 #include "main_window.h"
 #include "replay_log.h"
+#include "replay_panels.h"
 #include "replay_window.h"
 
 #include <QApplication>
@@ -20,6 +21,13 @@ QString label_text(const TForm1& form, const char* name) {
 }
 
 } // namespace
+
+void shut_live_actions(TForm1& form) {
+    form.on_show_settings = [] {};
+    form.on_show_scan = [] {};
+    form.on_toggle_view = [] {};
+    form.on_load_symbols = [] {};
+}
 
 ReplayPanel::ReplayPanel(TForm1& form)
     : form_(form), no_date_(label_text(form, "lblZEV_Date")), no_time_(label_text(form, "lblZEV_Time")) {}
@@ -55,12 +63,7 @@ ReplaySession::ReplaySession(TForm1& form, std::unique_ptr<ReplayPlayer> player,
         if (std::exchange(was_playing_, playing) && !playing && player_->position() >= player_->size())
             emit finished();
     });
-    // Nothing to poll: the settings, the bus scan and the graphic view's switch stay shut; keys and F9 go
-    // into a key queue that no cycle takes.
-    form_.on_show_settings = [] {};
-    form_.on_show_scan = [] {};
-    form_.on_toggle_view = [] {};
-    form_.on_load_symbols = [] {};
+    shut_live_actions(form_);
     show();
 }
 
@@ -82,9 +85,19 @@ int run_replay_window(const ReplayOptions& options, const QString& sheet_dir, in
     ReplaySession session(form, std::make_unique<ReplayPlayer>(log.contents, address, sheet_dir));
     // The replay bar plays the session and moves it; the link monitor follows it.
     ReplayWindow window(form, session);
+    // Without --address every device of the log has its panel, moving with the bar's.
+    std::unique_ptr<ReplayPanels> further;
+    if (!address)
+        further = std::make_unique<ReplayPanels>(log.contents, session, sheet_dir, scale_percent,
+                                                 window.bar().key_actions());
     form.show();
     form.show_status_line(log.status);
     window.start();
+    if (further) {
+        further->show(form);
+        // The main panel's closing ends the replay, as it ends the program.
+        form.on_close_query = [] { QCoreApplication::quit(); };
+    }
     return QApplication::exec();
 }
 

@@ -19,6 +19,10 @@ namespace zenir {
 
 class TForm1;
 
+// Nothing to poll in a replay: the settings, the bus scan and the graphic view's switch stay shut; keys and
+// F9 go into a key queue that no cycle takes.
+void shut_live_actions(TForm1& form);
+
 // Puts a picture of a recorded session on the panel; the layout switches when the model changes.
 class ReplayPanel {
 public:

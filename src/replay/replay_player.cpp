@@ -284,6 +284,11 @@ std::size_t ReplayPlayer::position_after(std::size_t index) const {
     return static_cast<std::size_t>(after - records_.begin());
 }
 
+std::optional<std::size_t> ReplayPlayer::log_index(std::size_t position) const {
+    if (position == 0 || position > records_.size()) return std::nullopt;
+    return records_[position - 1].log_index;
+}
+
 void ReplayPlayer::replay_frames_to(LinkObserver& observer, std::size_t position) const {
     position = std::min(position, records_.size());
     bool cycle_begun = false;

@@ -71,6 +71,8 @@ public:
     // The position just after this device's last record at or before record `index` of the whole log (0: none
     // of its records is that early).
     std::size_t position_after(std::size_t index) const;
+    // The place among the whole log's records of record position-1; nullopt at position 0.
+    std::optional<std::size_t> log_index(std::size_t position) const;
 
 private:
     struct Record {

@@ -2,6 +2,7 @@
 // frame on the display after a step, and the link monitor (F6) holds the replayed frames up to the position,
 // also after a step back.
 #include "main_window.h"
+#include "replay_panels.h"
 #include "replay_session.h"
 #include "replay_window.h"
 #include "session_log.h"
@@ -60,4 +61,41 @@ TEST(ReplayWindow, StatusLineAndLinkMonitorFollowThePosition) {
         [&] { return monitor.value_text(QStringLiteral("requests")) == QStringLiteral("1"); }, 2000));
     EXPECT_EQ(monitor.value_text(QStringLiteral("lost")), QStringLiteral("0"));
     EXPECT_EQ(monitor.frame_list().model()->rowCount(), 1);
+}
+
+// A log of two devices: the bar plays the first, the second's panel moves with it and shows at each position
+// what its own device showed at that moment of the log.
+TEST(ReplayWindow, FurtherDevicesPanelsMoveWithTheBar) {
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    SessionLog s;
+    s.identify(1, 1);         // records 0, 1
+    s.identify(2, 1);         // 2, 3
+    s.display(1, 32, {0x41}); // 4, 5
+    s.display(2, 32, {0x42}); // 6, 7
+    s.display(1, 32, {0x43}); // 8, 9
+    s.display(2, 32, {0x44}); // 10, 11
+    TForm1 form;
+    ReplaySession session(form, std::make_unique<ReplayPlayer>(s.log, std::nullopt, ZENIR_SHEET_DIR));
+    ReplayWindow window(form, session);
+    ReplayPanels further(s.log, session, ZENIR_SHEET_DIR, 100, window.bar().key_actions());
+    ASSERT_EQ(further.count(), 1u);
+    EXPECT_EQ(further.player(0).address(), 2);
+    ReplayPlayer second(s.log, std::uint8_t{2}, ZENIR_SHEET_DIR);
+
+    struct Case {
+        std::size_t bar_position;    // of device 1's records
+        std::size_t second_position; // of device 2's records: its last at or before that moment
+    };
+    for (const Case c : {Case{4, 2}, Case{5, 4}, Case{6, 4}, Case{0, 0}, Case{2, 0}}) {
+        window.driver().seek(c.bar_position);
+        EXPECT_EQ(further.player(0).position(), c.second_position) << "bar at " << c.bar_position;
+        second.seek(c.second_position);
+        EXPECT_EQ(further.player(0).picture().display, second.picture().display)
+            << "bar at " << c.bar_position;
+        EXPECT_EQ(further.form(0).windowTitle(), second.picture().caption);
+    }
+    window.driver().seek(6);
+    EXPECT_TRUE(further.form(0).windowTitle().endsWith(QStringLiteral(". ID=2")));
+    EXPECT_NE(further.player(0).picture().display, session.player().picture().display);
 }

@@ -1,0 +1,73 @@
+#include "replay_panels.h"
+
+#include "main_window.h"
+#include "window_placement.h"
+
+#include <QScreen>
+#include <algorithm>
+
+namespace zenir {
+
+ReplayPanels::ReplayPanels(const TrafficLogContents& log, ReplaySession& main, const QString& sheet_dir,
+                           int scale_percent, const QList<QAction*>& keys)
+    : main_(main) {
+    for (const std::uint8_t address : main.player().addresses()) {
+        if (address == main.player().address()) continue;
+        if (panels_.size() + 1 >= kMaxPanels) break;
+        Panel p;
+        p.form = std::make_unique<TForm1>();
+        p.form->set_scale(scale_percent);
+        shut_live_actions(*p.form);
+        p.form->addActions(keys);
+        p.player = std::make_unique<ReplayPlayer>(log, address, sheet_dir);
+        p.view = std::make_unique<ReplayPanel>(*p.form);
+        panels_.push_back(std::move(p));
+    }
+    QObject::connect(&main_, &ReplaySession::position_changed, &main_,
+                     [this](std::size_t position) { follow(position); });
+    follow(main_.player().position());
+}
+
+ReplayPanels::~ReplayPanels() {
+    QObject::disconnect(&main_, &ReplaySession::position_changed, &main_, nullptr);
+}
+
+void ReplayPanels::follow(std::size_t position) {
+    const std::optional<std::size_t> index = main_.player().log_index(position);
+    for (Panel& p : panels_) {
+        p.player->seek(index ? p.player->position_after(*index) : 0);
+        p.view->show(p.player->picture());
+    }
+    keep_apart();
+}
+
+// A panel takes its size with its model, so panels placed side by side may come to cover each other: a panel
+// that covers another then moves beside the others.
+void ReplayPanels::keep_apart() {
+    if (main_form_ == nullptr) return;
+    const QScreen* screen = main_form_->screen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    for (Panel& p : panels_) {
+        if (!p.form->isVisible()) continue;
+        std::vector<QRect> others{main_form_->frameGeometry()};
+        for (const Panel& q : panels_)
+            if (&q != &p && q.form->isVisible()) others.push_back(q.form->frameGeometry());
+        const QRect mine = p.form->frameGeometry();
+        if (std::any_of(others.begin(), others.end(), [&](const QRect& r) { return r.intersects(mine); }))
+            p.form->move(beside_position(mine.size(), others, area));
+    }
+}
+
+void ReplayPanels::show(const TForm1& main_form) {
+    main_form_ = &main_form;
+    std::vector<QRect> taken{main_form.frameGeometry()};
+    const QScreen* screen = main_form.screen();
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    for (Panel& p : panels_) {
+        p.form->adjustSize();
+        p.form->show_at(beside_position(p.form->frameGeometry().size(), taken, area));
+        taken.push_back(p.form->frameGeometry());
+    }
+}
+
+} // namespace zenir

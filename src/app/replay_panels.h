@@ -1,0 +1,50 @@
+#pragma once
+// The further devices of a recorded session: a panel for every address after the one the replay bar plays,
+// all moving with it. At each of its positions a further panel shows what its own device showed at that
+// moment of the log (after its last record at or before the bar's record).
+
+#include "replay_player.h"
+#include "replay_session.h"
+
+#include <QAction>
+#include <QList>
+#include <memory>
+#include <vector>
+
+namespace zenir {
+
+class TForm1;
+
+class ReplayPanels {
+public:
+    // At most this many panels in all, the bar's one included.
+    static constexpr std::size_t kMaxPanels = 16;
+
+    // Panels for the addresses of `log` other than the main session's, at `scale_percent`; the bar's keys
+    // (`keys`) work on them too.
+    ReplayPanels(const TrafficLogContents& log, ReplaySession& main, const QString& sheet_dir,
+                 int scale_percent, const QList<QAction*>& keys);
+    ~ReplayPanels();
+
+    std::size_t count() const { return panels_.size(); }
+    TForm1& form(std::size_t i) { return *panels_[i].form; }
+    const ReplayPlayer& player(std::size_t i) const { return *panels_[i].player; }
+
+    // Shows them beside the main panel, never off its screen.
+    void show(const TForm1& main_form);
+
+private:
+    void follow(std::size_t position);
+    void keep_apart();
+
+    struct Panel {
+        std::unique_ptr<TForm1> form;
+        std::unique_ptr<ReplayPlayer> player;
+        std::unique_ptr<ReplayPanel> view;
+    };
+    ReplaySession& main_;
+    const TForm1* main_form_ = nullptr; // once shown
+    std::vector<Panel> panels_;
+};
+
+} // namespace zenir
