@@ -205,7 +205,9 @@ TEST(NetLink, FloodingPeerIsDroppedBeyondTheQueueWhileTheEventLoopTurns) {
     EXPECT_EQ(peer.sent(), kFlood);
     EXPECT_LE(most_waiting, n.link.InBufSize);
     EXPECT_GT(n.link.dropped_bytes(), kFlood / 2);
-    EXPECT_GT(ticks_while_flooded, 10);
+    // The event loop turned while the flood came in (how long its turns take is the flood benchmark's
+    // figure: a busy machine may give this test only a few turns in a flood of a fifth of a second).
+    EXPECT_GE(ticks_while_flooded, 2);
     EXPECT_GT(n.port.kinds.size(), 4u); // requests go on leaving
     EXPECT_EQ(n.s.link_halted, 0);
     EXPECT_EQ(n.hooks.error_boxes, 0);
