@@ -1,6 +1,7 @@
 #include "replay_session.h"
 
 #include "clock_texts.h"
+#include "display_geometry.h"
 #include "main_window.h"
 #include "replay_log.h"
 #include "replay_panels.h"
@@ -37,7 +38,15 @@ void ReplayPanel::show(const ReplayPicture& picture) {
         model_ = picture.model;
         form_.apply_layout(model_);
     }
-    if (!picture.display.isNull()) form_.set_display_picture(picture.display);
+    if (!picture.display.isNull()) {
+        form_.set_display_picture(picture.display);
+    } else if (model_ != 0) {
+        // Before the device's identification (a step back to the log's start): the layout stays, the display
+        // is empty, as right after an identification.
+        QImage blank(canvas_size(model_), QImage::Format_RGB32);
+        blank.fill(display_rgb(kBackgroundColor));
+        form_.set_display_picture(blank);
+    }
     form_.set_lost_frame_visible(picture.lost_frame);
     form_.setWindowTitle(picture.caption);
     form_.set_slave_line(picture.slave_line, picture.slave_line_visible);

@@ -61,6 +61,19 @@ TEST(ReplayWindow, StatusLineAndLinkMonitorFollowThePosition) {
         [&] { return monitor.value_text(QStringLiteral("requests")) == QStringLiteral("1"); }, 2000));
     EXPECT_EQ(monitor.value_text(QStringLiteral("lost")), QStringLiteral("0"));
     EXPECT_EQ(monitor.frame_list().model()->rowCount(), 1);
+
+    // Back before the identification: the layout stays and the display is empty again.
+    driver.seek(0);
+    const auto* image = form.findChild<QLabel*>(QStringLiteral("Image1"));
+    ASSERT_NE(image, nullptr);
+    const QImage shown = image->pixmap().toImage();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), shown.pixelColor(0, 0));
+    bool blank = true;
+    for (int y = 0; y < shown.height() && blank; ++y)
+        for (int x = 0; x < shown.width() && blank; ++x)
+            blank = shown.pixel(x, y) == shown.pixel(0, 0);
+    EXPECT_TRUE(blank);
 }
 
 // A log of two devices: the bar plays the first, the second's panel moves with it and shows at each position
