@@ -116,6 +116,12 @@ def main(results_path, display_path):
         note = "%.0f requests/s, line share %s" % (tps, pct(r.get("program.line_share", 0)))
     at_most("program CPU, model 10 @115200", r.get("program.cpu_share"), 0.02, pct, note)
     at_most("program peak resident memory", r.get("program.hwm_mb"), 60.0, mb)
+    one, sixteen = r.get("panels.one.cpu_us"), r.get("panels.sixteen.cpu_us")
+    at_most("program, sixteen panels: CPU/request vs one", r.get("panels.cpu_ratio"), 1.2, times,
+            "%s vs %s" % (us(sixteen), us(one)) if None not in (one, sixteen) else "")
+    one, sixteen = r.get("panels.one.hwm_mb"), r.get("panels.sixteen.hwm_mb")
+    at_most("program, sixteen panels: memory vs one", r.get("panels.mem_ratio"), 2.0, times,
+            "%s vs %s" % (mb(sixteen), mb(one)) if None not in (one, sixteen) else "")
     for model in (5, 9):
         key = "replay.m%d" % model
         at_most("replay 10 MB log model %d: first picture" % model, r.get(key + ".first_picture_ms"), 1000.0, ms)
