@@ -31,7 +31,7 @@ PanelController* FurtherPanels::open_panel(std::uint8_t address) {
     // The panel window lives until it is closed; the help window of each panel is its own.
     form->setAttribute(Qt::WA_QuitOnClose, false);
     if (main_ != nullptr) form->set_scale(main_->scale());
-    form->setWindowTitle(device->state().caption_base + QStringLiteral(". ID=") + QString::number(address));
+    form->setWindowTitle(window_caption(device->state()));
     auto* controller = new PanelController(*form, *device, line_);
     // Its size comes with its model: a panel that then covers another moves beside the others, once.
     connect(
@@ -124,11 +124,8 @@ QPoint FurtherPanels::place_for(QSize size) const {
 
 void FurtherPanels::keep_apart(PanelController& controller) {
     TForm1& form = controller.form();
-    const QRect mine = form.frameGeometry();
-    const std::vector<QRect> others = frames_except(&form);
-    if (std::none_of(others.begin(), others.end(), [&](const QRect& r) { return r.intersects(mine); }))
-        return;
-    form.move(beside_position(mine.size(), others, screen_area()));
+    if (const auto at = apart_position(form.frameGeometry(), frames_except(&form), screen_area()))
+        form.move(*at);
 }
 
 } // namespace zenir

@@ -109,7 +109,7 @@ bool LineSession::address_in_use(std::uint8_t address, const DeviceSession* exce
 }
 
 DeviceSession* LineSession::add_device(std::uint8_t address, KeyQueue& keys) {
-    if (devices_.size() >= kMaxDevices || address_in_use(address)) return nullptr;
+    if (devices_.size() >= static_cast<std::size_t>(kMaxPanels) || address_in_use(address)) return nullptr;
     return &make_device(cycle_.add_device(keys, address));
 }
 

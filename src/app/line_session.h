@@ -9,6 +9,7 @@
 // error box, so no exception reaches the event loop.
 
 #include "device_session.h"
+#include "line_panels.h"
 #include "link_monitor.h"
 #include "link_port.h"
 #include "message_box.h"
@@ -86,8 +87,8 @@ public:
     // The main panel's device: the address of "config" line 2.
     DeviceSession& main_device() { return *devices_.front(); }
     // A further device at `address`, polled from the next turn on, with the key queue of its panel (which
-    // must live as long as the device). Nullptr when kMaxDevices are served already or another device polls
-    // that address.
+    // must live as long as the device). Nullptr when kMaxPanels devices are served already or another device
+    // polls that address.
     DeviceSession* add_device(std::uint8_t address, KeyQueue& keys);
     // Forgets a further device: its signals stop at once; a request of its in flight is finished on the wire
     // before the next device's turn. Its key queue is not used after the call.
@@ -113,9 +114,6 @@ public:
     LinkMonitor& link_monitor() { return monitor_; }
     // The settings in use and the settings-apply step's targets.
     SettingsTargets& settings() { return targets_; }
-
-    // At most this many devices on one line.
-    static constexpr std::size_t kMaxDevices = 16;
 
 signals:
     // What happens to one device its DeviceSession tells; these are the line's own events.

@@ -3,8 +3,8 @@
 #include "main_window.h"
 #include "window_placement.h"
 
+#include <QGuiApplication>
 #include <QScreen>
-#include <algorithm>
 
 namespace zenir {
 
@@ -13,7 +13,7 @@ ReplayPanels::ReplayPanels(const TrafficLogContents& log, ReplaySession& main, c
     : main_(main) {
     for (const std::uint8_t address : main.player().addresses()) {
         if (address == main.player().address()) continue;
-        if (panels_.size() + 1 >= kMaxPanels) break;
+        if (panels_.size() >= static_cast<std::size_t>(kMaxFurtherPanels)) break;
         Panel p;
         p.form = std::make_unique<TForm1>();
         p.form->set_scale(scale_percent);
@@ -41,28 +41,34 @@ void ReplayPanels::follow(std::size_t position) {
     keep_apart();
 }
 
-// A panel takes its size with its model, so panels placed side by side may come to cover each other: a panel
-// that covers another then moves beside the others.
+namespace {
+
+// The available area of the main panel's screen.
+QRect panel_area(const TForm1& main_form) {
+    const QScreen* screen = main_form.screen();
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    return screen->availableGeometry();
+}
+
+} // namespace
+
+// A panel that comes to cover another once its model's size is known moves beside the others.
 void ReplayPanels::keep_apart() {
     if (main_form_ == nullptr) return;
-    const QScreen* screen = main_form_->screen();
-    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QRect area = panel_area(*main_form_);
     for (Panel& p : panels_) {
         if (!p.form->isVisible()) continue;
         std::vector<QRect> others{main_form_->frameGeometry()};
         for (const Panel& q : panels_)
             if (&q != &p && q.form->isVisible()) others.push_back(q.form->frameGeometry());
-        const QRect mine = p.form->frameGeometry();
-        if (std::any_of(others.begin(), others.end(), [&](const QRect& r) { return r.intersects(mine); }))
-            p.form->move(beside_position(mine.size(), others, area));
+        if (const auto at = apart_position(p.form->frameGeometry(), others, area)) p.form->move(*at);
     }
 }
 
 void ReplayPanels::show(const TForm1& main_form) {
     main_form_ = &main_form;
     std::vector<QRect> taken{main_form.frameGeometry()};
-    const QScreen* screen = main_form.screen();
-    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    const QRect area = panel_area(main_form);
     for (Panel& p : panels_) {
         p.form->adjustSize();
         p.form->show_at(beside_position(p.form->frameGeometry().size(), taken, area));

@@ -1,8 +1,10 @@
 #pragma once
-// The further devices of a recorded session: a panel for every address after the one the replay bar plays,
-// all moving with it. At each of its positions a further panel shows what its own device showed at that
-// moment of the log (after its last record at or before the bar's record).
+// The further devices of a recorded session: a panel for every address after the one the replay bar plays
+// (at most kMaxPanels in all, the bar's one included), all moving with it. At each of its positions a further
+// panel shows what its own device showed at that moment of the log (after its last record at or before the
+// bar's record).
 
+#include "line_panels.h"
 #include "replay_player.h"
 #include "replay_session.h"
 
@@ -17,9 +19,6 @@ class TForm1;
 
 class ReplayPanels {
 public:
-    // At most this many panels in all, the bar's one included.
-    static constexpr std::size_t kMaxPanels = 16;
-
     // Panels for the addresses of `log` other than the main session's, at `scale_percent`; the bar's keys
     // (`keys`) work on them too.
     ReplayPanels(const TrafficLogContents& log, ReplaySession& main, const QString& sheet_dir,

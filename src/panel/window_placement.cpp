@@ -44,4 +44,11 @@ QPoint beside_position(QSize size, const std::vector<QRect>& panels, const QRect
     return on_screen_position(QRect(panels.back().topLeft() + kCascadeStep, size), area);
 }
 
+std::optional<QPoint> apart_position(const QRect& frame, const std::vector<QRect>& others,
+                                     const QRect& area) {
+    if (std::none_of(others.begin(), others.end(), [&](const QRect& r) { return r.intersects(frame); }))
+        return std::nullopt;
+    return beside_position(frame.size(), others, area);
+}
+
 } // namespace zenir

@@ -4,6 +4,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <optional>
 #include <vector>
 
 namespace zenir {
@@ -18,5 +19,10 @@ QPoint on_screen_position(const QRect& frame, const QRect& area);
 // last panel, and with no panel at all into the middle of the area; never off the area (a panel bigger than
 // the area keeps to its top-left corner).
 QPoint beside_position(QSize size, const std::vector<QRect>& panels, const QRect& area);
+
+// A panel takes its size with its model, so panels placed side by side may come to cover each other: where a
+// panel whose frame is `frame` covers one of `others`, the place beside them it moves to; nullopt when it
+// covers none.
+std::optional<QPoint> apart_position(const QRect& frame, const std::vector<QRect>& others, const QRect& area);
 
 } // namespace zenir
