@@ -102,7 +102,9 @@ TEST_F(Replay, TheGraphicDisplayPutTogetherFromItsPages) {
 }
 
 TEST_F(Replay, Model10WithItsClock) {
-    const auto photographs = record(10, {"--drop-every", "9"}, 14);
+    // More photographs than for the others: the clock's seconds change under some of them, and on a busy
+    // machine a photograph takes longer, so fewer of them fall within one second.
+    const auto photographs = record(10, {"--drop-every", "9"}, 24);
     EXPECT_GE(compare_displays(10, photographs), 3);
     // The controller's clock on the exported panel, as the live panel showed it.
     int compared = 0;
