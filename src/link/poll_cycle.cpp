@@ -1,6 +1,7 @@
 #include "poll_cycle.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace zenir {
@@ -54,6 +55,12 @@ void PollCycle::Processing() {
         PollCycle& cycle;
         ~PassEnd() {
             if (--cycle.pass_depth_ != 0) return;
+            // A pass that ends without a request gives the panel its reply now; one left by an exception (a
+            // settings apply that failed, after which nothing is polled) is dropped.
+            if (std::uncaught_exceptions() == 0)
+                cycle.hand_over();
+            else
+                cycle.handover_ = {};
             // What comes after this pass (a time-out, a settings apply, the port lent to a scan) may leave
             // bytes behind: the next pass starts its first request on a line dropped clean.
             cycle.reply_whole_ = false;
@@ -191,6 +198,27 @@ void PollCycle::send(Request r) {
     });
     hooks_.timer1_stop();
     hooks_.timer1_restart();
+    hand_over();
+}
+
+void PollCycle::hand_over() {
+    const PendingHandover h = std::exchange(handover_, {});
+    if (h.what == Handover::None) return;
+    // The hooks speak for the device whose turn it is; for the hand-over that is the device that answered,
+    // also where its turn has ended meanwhile.
+    struct TurnBack {
+        Device*& cur;
+        Device* turn;
+        ~TurnBack() { cur = turn; }
+    } turn_back{cur_, std::exchange(cur_, h.device)};
+    if (h.what == Handover::Display)
+        hooks_.draw_remote_disp(s().model, s().rx_frame);
+    else
+        hooks_.draw_RTC(s().rx_frame);
+}
+
+void PollCycle::forget_handover(const Device* d) {
+    if (handover_.device == d) handover_ = {};
 }
 
 void PollCycle::check(Request r) {
@@ -237,6 +265,8 @@ void PollCycle::supervise() {
 }
 
 void PollCycle::step0() {
+    // The reply in hand is shown before new settings or another address take over.
+    hand_over();
     // New settings may reopen the line, a new address polls another device: the next request drops all.
     reply_whole_ = false;
     if (line().apply_settings) {
@@ -305,7 +335,7 @@ void PollCycle::step2() {
             if (row != nullptr && row->graphic())
                 hooks_.accept_graphic_page(s().rx_frame);
             else
-                hooks_.draw_remote_disp(s().model, s().rx_frame);
+                handover_ = {Handover::Display, cur_};
         }
     }
     supervise();
@@ -342,7 +372,7 @@ void PollCycle::step7() {
 void PollCycle::step8() {
     s().poll_step = 9;
     check(Request::ClockRead);
-    if (s().reply_ok) hooks_.draw_RTC(s().rx_frame);
+    if (s().reply_ok) handover_ = {Handover::Clock, cur_};
     supervise();
 }
 

@@ -158,6 +158,19 @@ private:
     void identified(std::uint8_t slaves, std::uint8_t code);
     template <class F> void guarded(F&& call);
 
+    // What a good reply gives the panel: the display or the clock is drawn once the next request has left
+    // (or the pass is over), so that between a reply and the next request runs only what decides that
+    // request. A graphic page is taken at once: the page accepted decides the page the next request asks for.
+    enum class Handover : std::uint8_t { None, Display, Clock };
+    struct PendingHandover {
+        Handover what = Handover::None;
+        Device* device = nullptr; // the device that answered
+    };
+    // Gives the panel what the last good reply holds, if anything waits.
+    void hand_over();
+    // Forgets what waits for a device that goes.
+    void forget_handover(const Device* d);
+
     std::vector<std::unique_ptr<Device>> devices_; // the main device first
     Device* cur_ = nullptr;
     DeviceId next_id_ = kMainDevice + 1;
@@ -173,6 +186,7 @@ private:
     long requests_sent_ = 0; // requests built and handed to the port, whether or not the write went through
     LinkObserver* observer_ = nullptr;
     Request in_flight_ = Request::Ident;
+    PendingHandover handover_;
     ReplyWait wait_;
 };
 

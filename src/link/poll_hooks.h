@@ -44,13 +44,15 @@ public:
     // A device of a served model is identified: the display starts afresh and the layout switches; ends with
     // load_symbols.
     virtual void apply_layout(std::uint8_t model) = 0;
-    // A good display reply of a character model.
+    // A good display reply of a character model, handed over once the next request has left (or the pass that
+    // took the reply in is over); the device whose turn it is, for the call, is the one that answered.
     virtual void draw_remote_disp(std::uint8_t model, const Frame& reply) = 0;
-    // A good display reply of the graphic model: page acceptance decides whether it is drawn.
+    // A good display reply of the graphic model, at once: page acceptance decides whether it is drawn and
+    // which page the next request asks for.
     virtual void accept_graphic_page(const Frame& reply) = 0;
     // The graphic page accepted last (0 = none); the key mask write asks for the one after it.
     virtual std::uint8_t graphic_page() const = 0;
-    // A good clock-read reply.
+    // A good clock-read reply, handed over as a display reply is.
     virtual void draw_RTC(const Frame& reply) = 0;
     // The PC's time as last sampled, for the clock write.
     virtual ClockTime pc_time() const = 0;

@@ -46,6 +46,7 @@ void PollCycle::remove_device(DeviceId id) {
     Device* d = find(id);
     if (d == nullptr || d == devices_.front().get()) return;
     if (d != cur_) {
+        forget_handover(d);
         std::erase_if(devices_, [d](const auto& p) { return p.get() == d; });
         return;
     }
@@ -90,7 +91,11 @@ bool PollCycle::has_work(const Device& d) {
 }
 
 void PollCycle::drop_closing() {
-    std::erase_if(devices_, [this](const auto& p) { return p->closing && p.get() != cur_; });
+    std::erase_if(devices_, [this](const auto& p) {
+        if (!p->closing || p.get() == cur_) return false;
+        forget_handover(p.get());
+        return true;
+    });
 }
 
 // The device after the running one in the order served, with these preferences: a pending settings apply

@@ -92,10 +92,17 @@ TEST(LineSession, OneCycleIsToldInOrder) {
                                 "display", "back"}));
     ASSERT_EQ(rig.port->written.size(), 2u) << "the display read follows at once";
 
+    // The display is drawn once the next request has left: between the reply and that request runs only
+    // what decides it.
     rig.heard.clear();
+    std::size_t written_when_drawn = 0;
+    const auto drawn = QObject::connect(&rig.session->main_device(), &DeviceSession::display_changed,
+                                        [&] { written_when_drawn = rig.port->written.size(); });
     rig.reply(display_reply(1, 32, 0x41));
-    EXPECT_EQ(rig.heard, (Heard{"display", "back"}));
+    QObject::disconnect(drawn);
+    EXPECT_EQ(rig.heard, (Heard{"back", "display"}));
     EXPECT_EQ(rig.port->written.size(), 3u);
+    EXPECT_EQ(written_when_drawn, 3u) << "the next display read was written before the display was drawn";
     EXPECT_TRUE(rig.boxes.notices.isEmpty());
     EXPECT_TRUE(rig.boxes.errors.isEmpty());
 }

@@ -71,10 +71,14 @@ public:
     void apply_layout(std::uint8_t model) override { log.push_back("layout:" + std::to_string(model)); }
     void draw_remote_disp(std::uint8_t m, const Frame&) override {
         log.push_back("draw:" + std::to_string(m));
+        handed_over("display");
     }
     void accept_graphic_page(const Frame&) override { log.push_back("page"); }
     std::uint8_t graphic_page() const override { return page; }
-    void draw_RTC(const Frame&) override { log.push_back("rtc"); }
+    void draw_RTC(const Frame&) override {
+        log.push_back("rtc");
+        handed_over("clock");
+    }
     ClockTime pc_time() const override { return pc; }
     void port_error_box() override { ++error_boxes; }
 
@@ -93,6 +97,22 @@ public:
     int error_boxes = 0;
     std::uint8_t apply_address = 1; // the dialog's address field
     std::vector<std::string> log;
+
+    // Each reply handed to the panel: what, how many requests had been written by then, and the address of
+    // the device whose turn it was for the call (needs `cycle`).
+    struct Handover {
+        std::string what;
+        std::size_t written = 0;
+        int turn_address = -1;
+    };
+    std::vector<Handover> handovers;
+    const PollCycle* cycle = nullptr;
+
+private:
+    void handed_over(const char* what) {
+        handovers.push_back({what, port != nullptr ? port->written.size() : 0,
+                             cycle != nullptr ? cycle->turn_state().dev_id : -1});
+    }
 };
 
 } // namespace zenir::test

@@ -117,6 +117,41 @@ TEST(PollCycle, ModelTenReadsAndSetsTheClock) {
     EXPECT_EQ(Bytes(write->begin() + 7, write->begin() + 13), (Bytes{0x9F, 12, 24, 18, 5, 9}));
 }
 
+// The panel gets a good display or clock reply only once the next request has been written.
+TEST(PollCycle, AReplyIsHandedToThePanelOnceTheNextRequestHasLeft) {
+    struct Case {
+        const char* what;
+        std::uint8_t model;
+        std::function<void(Rig&)> before; // sets the scene, then the display read is in flight
+        std::function<void(Rig&)> answer;
+        const char* handed;
+        const char* next; // the request written before the hand-over
+    };
+    const std::vector<Case> cases{
+        {"model 1 display: the next cycle's display read", 1, [](Rig&) {}, display, "display", "display"},
+        {"model 1 display with a key: the key write", 1, press(27), display, "display", "key"},
+        {"model 10 display: the clock read", 10, [](Rig& r) { clock_read(r); }, display, "display",
+         "clockread"},
+        {"model 10 clock: the next cycle's display read", 10,
+         [](Rig& r) {
+             clock_read(r);
+             display(r);
+         },
+         clock_read, "clock", "display"},
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.identify(c.model);
+        c.before(rig);
+        rig.hooks.handovers.clear();
+        c.answer(rig);
+        ASSERT_EQ(rig.hooks.handovers.size(), 1u) << c.what;
+        EXPECT_EQ(rig.hooks.handovers[0].what, c.handed) << c.what;
+        EXPECT_EQ(rig.hooks.handovers[0].written, rig.sent_count()) << c.what;
+        EXPECT_EQ(rig.last(), c.next) << c.what;
+    }
+}
+
 TEST(PollCycle, ModelTenKeyWriteThenClock) {
     Rig rig;
     rig.identify(10);

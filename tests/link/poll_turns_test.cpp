@@ -78,6 +78,22 @@ TEST(PollTurns, DevicesTakeWholeCyclesInTurn) {
     }
 }
 
+TEST(PollTurns, ADisplayIsHandedToTheDeviceThatAnsweredAfterTheNextDevicesRequest) {
+    Line line;
+    line.identify(1);
+    line.add(2, 1);
+    line.run(6);
+    line.until_turn_of(1);
+    ASSERT_EQ(line.last(), "display");
+    line.hooks.handovers.clear();
+    line.run(1); // device 1's display reply ends its turn: device 2's request follows at once
+    EXPECT_EQ(line.port.written.back()[0], 2);
+    ASSERT_EQ(line.hooks.handovers.size(), 1u);
+    EXPECT_EQ(line.hooks.handovers[0].written, line.port.written.size());
+    EXPECT_EQ(line.hooks.handovers[0].turn_address, 1) << "drawn on the panel of the device that answered";
+    EXPECT_EQ(line.cycle.turn_state().dev_id, 2) << "the turn stays with the next device";
+}
+
 TEST(PollTurns, AKeyGoesOutInTheNextTurn) {
     Line line;
     line.identify(1);

@@ -30,6 +30,7 @@ struct Rig {
         hooks.state = &s;
         hooks.keys = &keys;
         hooks.port = &port;
+        hooks.cycle = &cycle;
         s.dev_id = dev;
         keys.settle_address(dev);
         s.status_text = QStringLiteral("ID=%1, COM1, BR=19200, PA=Четный, SB=1").arg(dev);
