@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 #include <QTimer>
-#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -163,13 +162,7 @@ void BComPort::write(const std::uint8_t* data, int count) {
     fail_if_broken(msg::kWriteFailed);
     const auto* bytes = reinterpret_cast<const char*>(data);
     const qint64 direct = write_direct(serial_, bytes, count);
-    if (direct == count) {
-        // The driver hands the frame on to the line from a kernel worker, which may be woken on this very
-        // processor: give the processor up once, so that the request goes out now and not after whatever
-        // this thread does next (the panel's drawing, the event loop's own round).
-        std::this_thread::yield();
-        return;
-    }
+    if (direct == count) return;
     const auto written = serial_.write(bytes + direct, count - direct);
     if (written != count - direct) throw EComPort(msg::kWriteFailed);
     // Push the bytes out now; block only as long as the write time-outs allow (100 ms a byte plus 1 s).
