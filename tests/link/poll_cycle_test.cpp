@@ -183,7 +183,13 @@ TEST(PollCycle, AddressChangeTakesEffectAtTheNextCycle) {
     rig.reply(display_reply(1, 32));
     // PageUp in the middle of a cycle: the display read in flight finishes with the old address.
     rig.keys.push_address(2);
+    rig.hooks.handovers.clear();
+    const std::size_t before = rig.sent_count();
     rig.reply(display_reply(1, 32));
+    // Its display is drawn before the address changes, not later as the new address's.
+    ASSERT_EQ(rig.hooks.handovers.size(), 1u);
+    EXPECT_EQ(rig.hooks.handovers[0].turn_address, 1);
+    EXPECT_EQ(rig.hooks.handovers[0].written, before);
     EXPECT_EQ(rig.port.written.back()[0], 2);
     EXPECT_EQ(rig.last(), "ident");
     EXPECT_EQ(rig.s.dev_id, 2);
