@@ -203,22 +203,19 @@ void PollCycle::send(Request r) {
 
 void PollCycle::hand_over() {
     const PendingHandover h = std::exchange(handover_, {});
-    if (h.what == Handover::None) return;
+    Device* const answered = h.what == Handover::None ? nullptr : find(h.device);
+    if (answered == nullptr) return;
     // The hooks speak for the device whose turn it is; for the hand-over that is the device that answered,
     // also where its turn has ended meanwhile.
     struct TurnBack {
         Device*& cur;
         Device* turn;
         ~TurnBack() { cur = turn; }
-    } turn_back{cur_, std::exchange(cur_, h.device)};
+    } turn_back{cur_, std::exchange(cur_, answered)};
     if (h.what == Handover::Display)
         hooks_.draw_remote_disp(s().model, s().rx_frame);
     else
         hooks_.draw_RTC(s().rx_frame);
-}
-
-void PollCycle::forget_handover(const Device* d) {
-    if (handover_.device == d) handover_ = {};
 }
 
 void PollCycle::check(Request r) {
@@ -335,7 +332,7 @@ void PollCycle::step2() {
             if (row != nullptr && row->graphic())
                 hooks_.accept_graphic_page(s().rx_frame);
             else
-                handover_ = {Handover::Display, cur_};
+                handover_ = {Handover::Display, cur_->id};
         }
     }
     supervise();
@@ -372,7 +369,7 @@ void PollCycle::step7() {
 void PollCycle::step8() {
     s().poll_step = 9;
     check(Request::ClockRead);
-    if (s().reply_ok) handover_ = {Handover::Clock, cur_};
+    if (s().reply_ok) handover_ = {Handover::Clock, cur_->id};
     supervise();
 }
 

@@ -164,12 +164,10 @@ private:
     enum class Handover : std::uint8_t { None, Display, Clock };
     struct PendingHandover {
         Handover what = Handover::None;
-        Device* device = nullptr; // the device that answered
+        DeviceId device = kMainDevice; // the device that answered; a device forgotten meanwhile gets nothing
     };
     // Gives the panel what the last good reply holds, if anything waits.
     void hand_over();
-    // Forgets what waits for a device that goes.
-    void forget_handover(const Device* d);
 
     std::vector<std::unique_ptr<Device>> devices_; // the main device first
     Device* cur_ = nullptr;

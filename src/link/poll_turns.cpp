@@ -46,7 +46,6 @@ void PollCycle::remove_device(DeviceId id) {
     Device* d = find(id);
     if (d == nullptr || d == devices_.front().get()) return;
     if (d != cur_) {
-        forget_handover(d);
         std::erase_if(devices_, [d](const auto& p) { return p.get() == d; });
         return;
     }
@@ -91,11 +90,7 @@ bool PollCycle::has_work(const Device& d) {
 }
 
 void PollCycle::drop_closing() {
-    std::erase_if(devices_, [this](const auto& p) {
-        if (!p->closing || p.get() == cur_) return false;
-        forget_handover(p.get());
-        return true;
-    });
+    std::erase_if(devices_, [this](const auto& p) { return p->closing && p.get() != cur_; });
 }
 
 // The device after the running one in the order served, with these preferences: a pending settings apply
