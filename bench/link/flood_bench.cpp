@@ -44,14 +44,13 @@ struct Round {
 // Polls the peer until it is done (or `quiet_ms` have passed for a quiet peer), timing the event loop.
 Round poll(long long flood_bytes, int seconds, int quiet_ms) {
     FloodingPeer peer(flood_bytes, seconds);
-    QTimer timer1;
-    timer1.setSingleShot(true);
+    ReplyTimer timer1;
     timer1.setInterval(100);
     LinkPort link;
     ProbeHooks hooks(timer1);
     KeyQueue keys;
     PollCycle cycle(keys, link, hooks);
-    QObject::connect(&timer1, &QTimer::timeout, [&] { cycle.Timer1Timer(); });
+    QObject::connect(&timer1, &ReplyTimer::timeout, [&] { cycle.Timer1Timer(); });
     link.OnRxChar = [&](int n) { cycle.BComPort1RxChar(n); };
     link.OnRx80Full = [&] { cycle.BComPort1Rx80Full(); };
     cycle.state().dev_id = 1;

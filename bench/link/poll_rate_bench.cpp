@@ -102,9 +102,7 @@ void run_event_loop(int ms) {
 enum class Watch { None, MonitorClosed, MonitorOpenWithLog, LogOnly, WindowOnly };
 
 Result run_master(const std::string& port_path, double seconds, Watch watch = Watch::None) {
-    QTimer timer1;
-    timer1.setSingleShot(true);
-    timer1.setTimerType(Qt::PreciseTimer);
+    ReplyTimer timer1;
     timer1.setInterval(500);
     LinkPort serial; // a pty path, or a network entry
     CountingPort port(serial);
@@ -122,7 +120,7 @@ Result run_master(const std::string& port_path, double seconds, Watch watch = Wa
         window = std::make_unique<LinkMonitorWindow>(monitor);
         window->show();
     }
-    QObject::connect(&timer1, &QTimer::timeout, [&] { cycle.Timer1Timer(); });
+    QObject::connect(&timer1, &ReplyTimer::timeout, [&] { cycle.Timer1Timer(); });
     port.OnRxChar = [&](int n) { cycle.BComPort1RxChar(n); };
     serial.set_line({.port = QString::fromStdString(port_path)});
     s.dev_id = 1;

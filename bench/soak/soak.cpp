@@ -43,7 +43,7 @@ long rss_kib() {
 // The window's part: Timer1, the lost-link frame, and the renderer and clock texts fed with every good reply.
 class Hooks : public test::ProbeHooks {
 public:
-    explicit Hooks(QTimer& t) : ProbeHooks(t) { renderer.set_sheet_dir(QStringLiteral(ZENIR_SHEET_DIR)); }
+    explicit Hooks(ReplyTimer& t) : ProbeHooks(t) { renderer.set_sheet_dir(QStringLiteral(ZENIR_SHEET_DIR)); }
     void apply_layout(std::uint8_t model) override {
         ProbeHooks::apply_layout(model);
         renderer.identified(model);
@@ -104,10 +104,8 @@ std::vector<std::string> fault_args(unsigned seed, int timeout_ms) {
 class Master {
 public:
     Master(const std::string& port_path, int timeout_ms) : port(serial), hooks(timer1) {
-        timer1.setSingleShot(true);
-        timer1.setTimerType(Qt::PreciseTimer);
         timer1.setInterval(timeout_ms);
-        QObject::connect(&timer1, &QTimer::timeout, [this] {
+        QObject::connect(&timer1, &ReplyTimer::timeout, [this] {
             ++timeouts;
             event([&] { cycle.Timer1Timer(); });
         });
@@ -142,7 +140,7 @@ public:
     }
 
     KeyQueue keys;
-    QTimer timer1;
+    ReplyTimer timer1;
     BComPort serial;
     test::PortTap port;
     Hooks hooks;

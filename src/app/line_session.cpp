@@ -136,10 +136,8 @@ bool LineSession::apply(const Settings& wanted, DeviceSession& from) {
 
 void LineSession::connect_timers() {
     Timer1.setObjectName(QStringLiteral("Timer1"));
-    Timer1.setSingleShot(true);
-    Timer1.setTimerType(Qt::PreciseTimer);
     Timer1.setInterval(75);
-    connect(&Timer1, &QTimer::timeout, this, &LineSession::Timer1Timer);
+    connect(&Timer1, &ReplyTimer::timeout, this, &LineSession::Timer1Timer);
     reply_tail_.setSingleShot(true);
     reply_tail_.setTimerType(Qt::PreciseTimer);
     connect(&reply_tail_, &QTimer::timeout, this, &LineSession::Timer1Timer);

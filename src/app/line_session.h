@@ -15,6 +15,7 @@
 #include "message_box.h"
 #include "poll_cycle.h"
 #include "replug_watch.h"
+#include "reply_timer.h"
 #include "settings_apply.h"
 
 #include <QImage>
@@ -109,7 +110,7 @@ public:
     // The main device's state and renderer.
     LinkState& state() { return cycle_.state(); }
     DisplayRenderer& renderer() { return main_device().renderer(); }
-    QTimer& timer1() { return Timer1; }
+    ReplyTimer& timer1() { return Timer1; }
     ReplugWatch& replug_watch() { return replug_; }
     LinkMonitor& link_monitor() { return monitor_; }
     // The settings in use and the settings-apply step's targets.
@@ -163,7 +164,7 @@ private:
     ComPort& BComPort1;
     MessageBoxes& boxes_;
     AfterStepBoxes step_boxes_{boxes_, *this}; // what the settings-apply step has to say
-    QTimer Timer1;
+    ReplyTimer Timer1;
     QTimer reply_tail_; // Timer1's run for the rest of a reply that has begun at the time-out
     QTimer Timer5;
     PollCycle cycle_;

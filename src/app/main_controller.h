@@ -60,7 +60,7 @@ public:
     LinkState& state() { return session_.state(); }
     ComPort& port() { return session_.port(); }
     DisplayRenderer& renderer() { return session_.renderer(); }
-    QTimer& timer1() { return session_.timer1(); }
+    ReplyTimer& timer1() { return session_.timer1(); }
     ReplugWatch& replug_watch() { return session_.replug_watch(); }
     ScanSession& scan() { return scan_; }
     SettingsStore& store() { return store_; }

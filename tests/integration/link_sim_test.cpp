@@ -22,7 +22,7 @@ using namespace zenir::test;
 namespace {
 
 template <class Hooks = ProbeHooks> struct LinkWith {
-    QTimer timer1;
+    ReplyTimer timer1;
     BComPort serial;
     PortTap port{serial};
     Hooks hooks{timer1};
@@ -31,9 +31,8 @@ template <class Hooks = ProbeHooks> struct LinkWith {
     LinkState& s = cycle.state();
 
     explicit LinkWith(const std::string& path, int timeout_ms = 100) {
-        timer1.setSingleShot(true);
         timer1.setInterval(timeout_ms);
-        QObject::connect(&timer1, &QTimer::timeout, [this] { cycle.Timer1Timer(); });
+        QObject::connect(&timer1, &ReplyTimer::timeout, [this] { cycle.Timer1Timer(); });
         port.OnRxChar = [this](int n) { cycle.BComPort1RxChar(n); };
         serial.set_line({.port = QString::fromStdString(path)});
         port.keep_kinds = true;
@@ -218,7 +217,8 @@ TEST(LinkOnAPacedLine, AnExceptionReplyIsFollowedByTheNextRequestAtOnce) {
         if (seen.verdicts[i] != Verdict::Exception) continue;
         ++exceptions;
         // From the request to the check: the request (8 bytes) and the exception reply (5 bytes) take 7 ms
-        // on the line. Judged at the time-out it would be 1000 ms; half of that leaves room for a busy machine.
+        // on the line. Judged at the time-out it would be 1000 ms; half of that leaves room for a busy
+        // machine.
         EXPECT_LT(seen.checked_ms[i] - seen.sent_ms[i - 1], 500.0) << "transaction " << i;
     }
     EXPECT_GE(exceptions, 3);

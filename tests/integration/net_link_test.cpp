@@ -34,7 +34,7 @@ public:
 };
 
 struct NetLink {
-    QTimer timer1;
+    ReplyTimer timer1;
     LinkPort link;
     PortTap port{link};
     ClockedHooks hooks{timer1};
@@ -44,9 +44,8 @@ struct NetLink {
     QStringList notes;
 
     explicit NetLink(const std::string& entry, int timeout_ms = 100) {
-        timer1.setSingleShot(true);
         timer1.setInterval(timeout_ms);
-        QObject::connect(&timer1, &QTimer::timeout, [this] { cycle.Timer1Timer(); });
+        QObject::connect(&timer1, &ReplyTimer::timeout, [this] { cycle.Timer1Timer(); });
         port.OnRxChar = [this](int n) { cycle.BComPort1RxChar(n); };
         link.on_link_note = [this](const QString& text) { notes << text; };
         link.set_line({.port = QString::fromStdString(entry)});

@@ -5,8 +5,8 @@
 
 #include "com_port.h"
 #include "poll_hooks.h"
+#include "reply_timer.h"
 
-#include <QTimer>
 #include <string>
 #include <utility>
 #include <vector>
@@ -75,23 +75,14 @@ private:
     ComPort& inner_;
 };
 
-// Timer1 on a QTimer, and counts of what the cycle shows. The lost-link frame is shown until the first good
-// reply, as in the program.
+// Timer1 on the program's reply timer, and counts of what the cycle shows. The lost-link frame is shown until
+// the first good reply, as in the program.
 class ProbeHooks : public PollHooks {
 public:
-    explicit ProbeHooks(QTimer& t) : timer(t) {}
+    explicit ProbeHooks(ReplyTimer& t) : timer(t) {}
     void timer1_stop() override { timer.stop(); }
-    void timer1_restart() override {
-        timer.stop();
-        if (timeout_ms > 0) timer.setInterval(std::exchange(timeout_ms, 0));
-        timer.start();
-    }
-    // The timer runs once for ms; the next restart gives it its interval back.
-    void timer1_start_once(int ms) override {
-        timer.stop();
-        if (timeout_ms == 0) timeout_ms = timer.interval();
-        timer.start(ms);
-    }
+    void timer1_restart() override { timer.start(); }
+    void timer1_start_once(int ms) override { timer.start(ms); }
     void settings_apply() override {}
     void show_status_line(const QString&) override {}
     void set_caption(const QString& c) override { caption = c; }
@@ -109,8 +100,7 @@ public:
     ClockTime pc_time() const override { return {}; }
     void port_error_box() override { ++error_boxes; }
 
-    QTimer& timer;
-    int timeout_ms = 0; // the reply time-out while the timer runs once for another time (else 0)
+    ReplyTimer& timer;
     QString caption;
     bool lost = true;
     long lost_events = 0; // the frame came up over a live display
