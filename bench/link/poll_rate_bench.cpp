@@ -89,7 +89,7 @@ double cpu_now_us() {
 }
 
 // Bytes on the wire of one transaction of each kind, request + reply, CRC included.
-constexpr long kDisplay1 = 8 + 37, kDisplay9 = 8 + 247, kKeyPage = 10 + 8, kClock = 8 + 11;
+constexpr long kDisplay1 = 8 + 37, kDisplay9 = 8 + 247, kKeyPage = 12 + 8, kClock = 8 + 11;
 
 // Runs the event loop as the program does: sleeping until the next event.
 void run_event_loop(int ms) {
