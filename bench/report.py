@@ -56,8 +56,9 @@ def main(results_path, display_path):
         z, l = r.get(key + ".share"), r.get(key + ".libmodbus_share")
         t, lt = r.get(key + ".turnaround_us"), r.get(key + ".libmodbus_turnaround_us")
         note = "%s vs %s; turnaround %.0f vs %.0f us" % (pct(z), pct(l), t, lt) if None not in (z, l, t, lt) else ""
-        at_least("line share 115200 vs libmodbus model %d" % model, z / l if z is not None and l else None, 1.0,
-                 times, note)
+        # The ratio of each round's pair (run back to back) where the benchmark gives it, else of the medians.
+        ratio = r.get(key + ".paired_ratio", z / l if z is not None and l else None)
+        at_least("line share 115200 vs libmodbus model %d" % model, ratio, 1.0, lambda v: "%.3fx" % v, note)
     for model in (1, 9, 10):
         key = "link.raw.m%d" % model
         z, l = r.get(key + ".zenir_tps"), r.get(key + ".libmodbus_tps")

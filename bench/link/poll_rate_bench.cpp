@@ -301,14 +301,14 @@ std::vector<int> int_list(const std::string& text) {
 void part_b(double seconds, const LineChoice& choice) {
     std::printf("\n(b) line emulation: share of the bytes-on-the-wire limit (11 bits a character), and the "
                 "master's turnaround (reply's last byte to the next request, median / 90th percentile / "
-                "mean)%s\n",
+                "mean); paired: the cycle's share over libmodbus's, round by round%s\n",
                 choice.rounds > 1 ? ", median of alternating rounds" : "");
-    std::printf("  %-6s %8s %10s %10s %10s %8s %10s %24s %24s  goal >= 98 %%\n", "model", "baud", "tx/s",
-                "bytes/s", "limit", "share", "libmodbus", "turnaround us", "libmodbus us");
+    std::printf("  %-6s %8s %10s %10s %10s %8s %10s %7s %24s %24s  goal >= 98 %%\n", "model", "baud", "tx/s",
+                "bytes/s", "limit", "share", "libmodbus", "paired", "turnaround us", "libmodbus us");
     const QTemporaryDir gaps_dir;
     for (int baud : choice.bauds) {
         for (int model : choice.models) {
-            std::vector<double> tps, bytes, ref_bytes, gaps[3], ref_gaps[3];
+            std::vector<double> tps, bytes, ref_bytes, ratios, gaps[3], ref_gaps[3];
             for (int round = 0; round < choice.rounds; ++round) {
                 const QString ours_log =
                     gaps_dir.filePath(QStringLiteral("zenir-%1-%2-%3").arg(baud).arg(model).arg(round));
@@ -331,6 +331,9 @@ void part_b(double seconds, const LineChoice& choice) {
                 tps.push_back(r.tps);
                 bytes.push_back(r.bytes_per_s);
                 ref_bytes.push_back(ref.bytes_per_s);
+                // Each round's pair ran back to back: their ratio is free of how busy the machine was a
+                // minute earlier or later.
+                if (ref.bytes_per_s > 0) ratios.push_back(r.bytes_per_s / ref.bytes_per_s);
                 const Turnaround t = read_gap_log(ours_log), ref_t = read_gap_log(ref_log);
                 for (auto [v, at] : {std::pair{&gaps[0], t.median_us},
                                      {&gaps[1], t.p90_us},
@@ -342,14 +345,15 @@ void part_b(double seconds, const LineChoice& choice) {
             }
             const double limit = baud / 11.0;
             const double share = median(bytes) / limit, ref_share = median(ref_bytes) / limit;
-            std::printf("  %-6d %8d %10.1f %10.0f %10.0f %7.1f%% %9.1f%% %6.0f / %6.0f / %6.0f "
+            std::printf("  %-6d %8d %10.1f %10.0f %10.0f %7.1f%% %9.1f%% %6.3fx %6.0f / %6.0f / %6.0f "
                         "%6.0f / %6.0f / %6.0f\n",
                         model, baud, median(tps), median(bytes), limit, 100.0 * share, 100.0 * ref_share,
-                        median(gaps[0]), median(gaps[1]), median(gaps[2]), median(ref_gaps[0]),
-                        median(ref_gaps[1]), median(ref_gaps[2]));
+                        median(ratios), median(gaps[0]), median(gaps[1]), median(gaps[2]),
+                        median(ref_gaps[0]), median(ref_gaps[1]), median(ref_gaps[2]));
             const std::string key = "link.line.b" + std::to_string(baud) + ".m" + std::to_string(model);
             record(key + ".share", share);
             record(key + ".libmodbus_share", ref_share);
+            if (!ratios.empty()) record(key + ".paired_ratio", median(ratios));
             record(key + ".turnaround_us", median(gaps[0]));
             record(key + ".libmodbus_turnaround_us", median(ref_gaps[0]));
         }
