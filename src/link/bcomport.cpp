@@ -143,6 +143,9 @@ void BComPort::open() {
         serial_.close();
         throw;
     }
+#ifdef Q_OS_UNIX
+    if (!pty) latency_.lower(serial_.handle());
+#endif
     broken_ = false;
 }
 
@@ -150,6 +153,9 @@ void BComPort::close() {
     if (!serial_.isOpen()) return;
     serial_.setDataTerminalReady(false);
     serial_.setRequestToSend(false);
+#ifdef Q_OS_UNIX
+    latency_.restore(serial_.handle());
+#endif
     serial_.close();
     serial_.clearError();
 }

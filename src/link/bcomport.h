@@ -4,6 +4,7 @@
 // a simulated controller can be polled like a real one.
 
 #include "com_port.h"
+#include "serial_latency.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -41,9 +42,10 @@ private:
     void apply_line_settings(bool pseudo_terminal);
 
     QSerialPort serial_;
-    bool broken_ = false;  // the line went away: every further call fails until the port is reopened
-    bool writing_ = false; // inside a blocking write: receive events wait for its end
-    bool opening_ = false; // inside open(): refusals of the set-up calls are no lost device
+    SerialLatency latency_; // the driver's hand-over latency, lowered while the port is open
+    bool broken_ = false;   // the line went away: every further call fails until the port is reopened
+    bool writing_ = false;  // inside a blocking write: receive events wait for its end
+    bool opening_ = false;  // inside open(): refusals of the set-up calls are no lost device
 };
 
 } // namespace zenir
