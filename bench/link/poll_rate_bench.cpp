@@ -175,11 +175,7 @@ Result run_libmodbus(const std::string& port_path, int model, double seconds) {
         ++good;
         bytes += wire;
     };
-    const double cpu0 = cpu_now_us();
-    QElapsedTimer clock;
-    clock.start();
-    const qint64 until = static_cast<qint64>(seconds * 1e9);
-    while (clock.nsecsElapsed() < until) {
+    auto one_cycle = [&] {
         if (model == 9) {
             count(modbus_read_input_registers(ctx, 38, 121, regs), kDisplay9);
             count(modbus_write_bits(ctx, 24, 24, coils), kKeyPage);
@@ -189,7 +185,19 @@ Result run_libmodbus(const std::string& port_path, int model, double seconds) {
         } else {
             count(modbus_read_input_registers(ctx, 39, block, regs), 8 + 5 + 2 * block);
         }
-    }
+    };
+    QElapsedTimer clock;
+    // Warm up as the cycle does (its identification and first cycles are not counted either): the first
+    // transactions after the simulator has started are slower.
+    clock.start();
+    while (clock.nsecsElapsed() < 300000000)
+        one_cycle();
+    good = failures = bytes = 0;
+    const double cpu0 = cpu_now_us();
+    clock.start();
+    const qint64 until = static_cast<qint64>(seconds * 1e9);
+    while (clock.nsecsElapsed() < until)
+        one_cycle();
     const double t = clock.nsecsElapsed() / 1e9;
     const double cpu = cpu_now_us() - cpu0;
     modbus_close(ctx);
