@@ -12,7 +12,7 @@ class LinkObserver {
 public:
     virtual ~LinkObserver() = default;
 
-    // A request is about to be written.
+    // A request has been written (one whose write failed is not told: it never left).
     virtual void request_sent(const std::uint8_t* bytes, int count) = 0;
     // The check of the reply to the request in flight has run: the bytes taken in (possibly none) and what
     // the check found. `count` is what is stored (at most kFrameSize).

@@ -181,11 +181,11 @@ void PollCycle::resume(bool port_open) {
 
 void PollCycle::send(Request r) {
     const int len = build_request(s(), keys(), r, hooks_.graphic_page(), hooks_.pc_time());
-    if (observer_) observer_->request_sent(s().tx_frame.data(), len);
     in_flight_ = r;
     ++requests_sent_;
     wait_.begin(s().expect_len);
     const bool after_whole_reply = std::exchange(reply_whole_, false);
+    bool written = false;
     guarded([&] {
         // What waits now belongs to no request (the tail of a reply given up, noise): it must not be taken
         // for the start of this request's reply. Right after a whole reply only the port's own queue can
@@ -195,9 +195,13 @@ void PollCycle::send(Request r) {
         else
             port_.discard_input();
         port_.write(s().tx_frame.data(), len);
+        written = true;
     });
     hooks_.timer1_stop();
     hooks_.timer1_restart();
+    // The watcher hears of the request once it has left (a write that failed sent nothing): its record is no
+    // part of the time between the reply and this request.
+    if (observer_ && written) observer_->request_sent(s().tx_frame.data(), len);
     hand_over();
 }
 

@@ -294,6 +294,28 @@ TEST(PollCycle, PausedForABusScanRunsNoStepAndResumesWithTheIdentification) {
     }
 }
 
+// A watcher hears of the requests that left, as they were written; one whose write failed never left.
+TEST(PollCycle, ObserverHearsTheRequestsThatLeft) {
+    struct Requests : LinkObserver {
+        std::vector<std::string> sent;
+        void request_sent(const std::uint8_t* bytes, int count) override {
+            sent.push_back(request_kind(Bytes(bytes, bytes + count)));
+        }
+        void reply_checked(const std::uint8_t*, int, ReplyVerdict) override {}
+        void link_lost() override {}
+        void cycle_ended() override {}
+    } requests;
+    Rig rig;
+    rig.cycle.set_observer(&requests);
+    rig.cycle.Processing();
+    rig.reply(ident_reply(1, 0, 1));
+    EXPECT_EQ(requests.sent, (std::vector<std::string>{"ident", "display"}));
+    rig.port.fail_write = true;
+    rig.timeout(); // the display read is missed; the next one's write fails
+    EXPECT_EQ(requests.sent.size(), 2u);
+    EXPECT_EQ(rig.port.written.size(), 2u);
+}
+
 // A watcher hears the frames of a pass and then, once, that the pass is over: also when the pass runs into
 // the next cycle, and when a settings apply fails out of it.
 TEST(PollCycle, ObserverHearsTheEndOfEachPassOnce) {
