@@ -35,8 +35,8 @@ static void stamp(int kind, int flag) {
 }
 
 // The C library's own function of that name, looked up once.
-#define NEXT(ret, name, args) \
-    static ret(*next_##name) args; \
+#define NEXT(ret, name, args)                                                                                \
+    static ret(*next_##name) args;                                                                           \
     if (!next_##name) next_##name = (ret(*) args)dlsym(RTLD_NEXT, #name)
 
 int poll(struct pollfd* fds, nfds_t n, int timeout) {
