@@ -301,7 +301,7 @@ void LineSession::timer1_restart() {
     Timer1.start();
 }
 
-// A separate timer, so that Timer1 keeps the configured time-out as its interval.
+// A separate timer, so that the line-busy estimate tells the rest of a reply from a request's whole time-out.
 void LineSession::timer1_start_once(int ms) {
     timer1_stop();
     reply_tail_.start(ms);

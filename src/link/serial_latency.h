@@ -15,7 +15,6 @@ public:
     void lower(int handle);
     // Puts the flag back on `handle` if lower() changed it.
     void restore(int handle);
-    bool lowered() const { return lowered_; }
 
 private:
     bool lowered_ = false;
