@@ -50,15 +50,22 @@ def main(results_path, display_path):
             note = "libmodbus here: %s" % pct(ref) if ref is not None else ""
             at_least("line share %d model %d" % (baud, model), r.get(key + ".share"), 0.98, pct, note)
     # At 115200 baud the pty's hand-overs set a ceiling below 98 % for every master: there the cycle is held
-    # to at least what the blocking libmodbus loop reaches against the same paced simulator.
+    # to at least what the blocking libmodbus loop reaches against the same paced simulator. Two equally fast
+    # masters differ by chance too: the goal is what this run can tell from equal (its floor, from libmodbus
+    # against itself in the same rounds), never above 1.
     for model in (1, 9, 10):
         key = "link.line.b115200.m%d" % model
         z, l = r.get(key + ".share"), r.get(key + ".libmodbus_share")
         t, lt = r.get(key + ".turnaround_us"), r.get(key + ".libmodbus_turnaround_us")
         note = "%s vs %s; turnaround %.0f vs %.0f us" % (pct(z), pct(l), t, lt) if None not in (z, l, t, lt) else ""
-        # The ratio of each round's pair (run back to back) where the benchmark gives it, else of the medians.
+        control = r.get(key + ".control_ratio")
+        if control is not None:
+            note += "; libmodbus vs itself %.3fx" % control
+        # The ratio of each round's cycle to the libmodbus runs beside it where the benchmark gives it, else of
+        # the medians.
         ratio = r.get(key + ".paired_ratio", z / l if z is not None and l else None)
-        at_least("line share 115200 vs libmodbus model %d" % model, ratio, 1.0, lambda v: "%.3fx" % v, note)
+        floor = min(1.0, r.get(key + ".paired_floor", 1.0))
+        at_least("line share 115200 vs libmodbus model %d" % model, ratio, floor, lambda v: "%.3fx" % v, note)
     for model in (1, 9, 10):
         key = "link.raw.m%d" % model
         z, l = r.get(key + ".zenir_tps"), r.get(key + ".libmodbus_tps")

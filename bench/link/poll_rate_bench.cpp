@@ -16,8 +16,8 @@
 // usage: zenir-bench-link [--seconds S] [--rounds N] [--part a|b|m|n|abmn] [--results FILE]
 //                         [--models M,M] [--bauds B,B] [--line-rounds N]
 //   --results appends "key value" lines (for bench/run's summary); --models and --bauds choose what (b)
-//   measures (default 1,9,10 and 19200,115200), --line-rounds how many alternating rounds it takes the
-//   median of (default 1).
+//   measures (default 1,9,10 and 19200,115200), --line-rounds how many rounds (libmodbus, the cycle,
+//   libmodbus again) it takes the median of (default 1).
 #include "link_monitor_window.h"
 #include "link_port.h"
 #include "link_probe.h"
@@ -33,9 +33,11 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/resource.h>
@@ -101,7 +103,8 @@ void run_event_loop(int ms) {
 // What watches the link while the master runs. The last two split the cost of "open + log" into its parts.
 enum class Watch { None, MonitorClosed, MonitorOpenWithLog, LogOnly, WindowOnly };
 
-Result run_master(const std::string& port_path, double seconds, Watch watch = Watch::None) {
+// `baud`: the speed the simulator paces its line at (0: unpaced), which the master is set to as well.
+Result run_master(const std::string& port_path, double seconds, Watch watch = Watch::None, int baud = 0) {
     ReplyTimer timer1;
     timer1.setInterval(500);
     LinkPort serial; // a pty path, or a network entry
@@ -122,7 +125,10 @@ Result run_master(const std::string& port_path, double seconds, Watch watch = Wa
     }
     QObject::connect(&timer1, &ReplyTimer::timeout, [&] { cycle.Timer1Timer(); });
     port.OnRxChar = [&](int n) { cycle.BComPort1RxChar(n); };
-    serial.set_line({.port = QString::fromStdString(port_path)});
+    LineSettings line{.port = QString::fromStdString(port_path)};
+    for (int b = 0; b < kBaudRateCount; ++b)
+        if (baud_value(static_cast<BaudRate>(b)) == baud) line.baud = static_cast<BaudRate>(b);
+    serial.set_line(line);
     s.dev_id = 1;
     keys.settle_address(1);
     port.open();
@@ -306,62 +312,99 @@ std::vector<int> int_list(const std::string& text) {
     return values;
 }
 
+// How far below 1 the median of `rounds` paired ratios may fall for two masters that are equally fast: two
+// standard errors of that median. One run's noise comes from libmodbus against itself in the same rounds
+// (the spread of the ratios of its two runs, a robust estimate); a paired ratio compares one run with the
+// mean of two, hence 1.5 runs' variance, and a median's error is 1.25 times a mean's. Returns 1 (no
+// allowance) when there are too few rounds to tell.
+double equal_speed_floor(const std::vector<double>& control, std::size_t rounds) {
+    if (control.size() < 3 || rounds < 3) return 1.0;
+    std::vector<double> logs, deviations;
+    for (double c : control)
+        logs.push_back(std::log(c));
+    const double centre = median(logs);
+    for (double l : logs)
+        deviations.push_back(std::abs(l - centre));
+    const double one_run = 1.4826 * median(deviations) / std::sqrt(2.0);
+    const double error = 1.2533 * one_run * std::sqrt(1.5) / std::sqrt(static_cast<double>(rounds));
+    return std::exp(-2.0 * error);
+}
+
 void part_b(double seconds, const LineChoice& choice) {
-    std::printf("\n(b) line emulation: share of the bytes-on-the-wire limit (11 bits a character), and the "
-                "master's turnaround (reply's last byte to the next request, median / 90th percentile / "
-                "mean); paired: the cycle's share over libmodbus's, round by round%s\n",
-                choice.rounds > 1 ? ", median of alternating rounds" : "");
-    std::printf("  %-6s %8s %10s %10s %10s %8s %10s %7s %24s %24s  goal >= 98 %%\n", "model", "baud", "tx/s",
-                "bytes/s", "limit", "share", "libmodbus", "paired", "turnaround us", "libmodbus us");
+    std::printf(
+        "\n(b) line emulation: share of the bytes-on-the-wire limit (11 bits a character), and the "
+        "master's turnaround (reply's last byte to the next request, median / 90th percentile / "
+        "mean). Each round runs libmodbus, the cycle, libmodbus again; paired: the cycle's share over "
+        "the mean of the two beside it; floor: where an equally fast master's paired figure may still "
+        "fall (libmodbus against itself in the same rounds)%s\n",
+        choice.rounds > 1 ? "; medians of the rounds" : "");
+    std::printf("  %-6s %8s %10s %10s %10s %8s %10s %7s %7s %24s %24s  goal >= 98 %%\n", "model", "baud",
+                "tx/s", "bytes/s", "limit", "share", "libmodbus", "paired", "floor", "turnaround us",
+                "libmodbus us");
     const QTemporaryDir gaps_dir;
     for (int baud : choice.bauds) {
         for (int model : choice.models) {
-            std::vector<double> tps, bytes, ref_bytes, ratios, gaps[3], ref_gaps[3];
+            std::vector<double> tps, bytes, ref_bytes, ratios, control, gaps[3], ref_gaps[3];
+            auto add_gaps = [](std::vector<double>* to, const Turnaround& t) {
+                to[0].push_back(t.median_us);
+                to[1].push_back(t.p90_us);
+                to[2].push_back(t.mean_us);
+            };
             for (int round = 0; round < choice.rounds; ++round) {
-                const QString ours_log =
-                    gaps_dir.filePath(QStringLiteral("zenir-%1-%2-%3").arg(baud).arg(model).arg(round));
-                const QString ref_log =
-                    gaps_dir.filePath(QStringLiteral("libmodbus-%1-%2-%3").arg(baud).arg(model).arg(round));
-                auto args_with_gaps = [&](const QString& gap_log) {
+                // One master against a simulator of its own, the simulator logging its turnarounds.
+                auto run = [&](const char* who, const std::function<Result(const std::string&)>& master,
+                               std::vector<double>* to_gaps) {
+                    const QString log = gaps_dir.filePath(QStringLiteral("%1-%2-%3-%4")
+                                                              .arg(QLatin1String(who))
+                                                              .arg(baud)
+                                                              .arg(model)
+                                                              .arg(round));
                     auto args = sim_args(model, baud);
-                    args.insert(args.end(), {"--gap-log", gap_log.toStdString()});
-                    return args;
+                    args.insert(args.end(), {"--gap-log", log.toStdString()});
+                    Result r;
+                    {
+                        sim::SimProcess sim(args);
+                        r = master(sim.port());
+                    }
+                    add_gaps(to_gaps, read_gap_log(log));
+                    return r;
                 };
-                Result r, ref;
-                {
-                    sim::SimProcess sim(args_with_gaps(ours_log));
-                    r = run_master(sim.port(), seconds);
-                }
-                {
-                    sim::SimProcess sim(args_with_gaps(ref_log));
-                    ref = run_libmodbus(sim.port(), model, seconds);
-                }
+                const auto libmodbus = [&](const std::string& port) {
+                    return run_libmodbus(port, model, seconds);
+                };
+                // The cycle runs between two libmodbus runs: a machine that grows busier or quieter during
+                // the round, or a slot that favours whoever runs first, weighs on both sides alike.
+                const Result before = run("libmodbus-a", libmodbus, ref_gaps);
+                const Result r = run(
+                    "zenir",
+                    [&](const std::string& port) { return run_master(port, seconds, Watch::None, baud); },
+                    gaps);
+                const Result after = run("libmodbus-b", libmodbus, ref_gaps);
                 tps.push_back(r.tps);
                 bytes.push_back(r.bytes_per_s);
-                ref_bytes.push_back(ref.bytes_per_s);
-                // Each round's pair ran back to back: their ratio is free of how busy the machine was a
-                // minute earlier or later.
-                if (ref.bytes_per_s > 0) ratios.push_back(r.bytes_per_s / ref.bytes_per_s);
-                const Turnaround t = read_gap_log(ours_log), ref_t = read_gap_log(ref_log);
-                for (auto [v, at] : {std::pair{&gaps[0], t.median_us},
-                                     {&gaps[1], t.p90_us},
-                                     {&gaps[2], t.mean_us},
-                                     {&ref_gaps[0], ref_t.median_us},
-                                     {&ref_gaps[1], ref_t.p90_us},
-                                     {&ref_gaps[2], ref_t.mean_us}})
-                    v->push_back(at);
+                ref_bytes.push_back(before.bytes_per_s);
+                ref_bytes.push_back(after.bytes_per_s);
+                if (before.bytes_per_s > 0 && after.bytes_per_s > 0) {
+                    ratios.push_back(2 * r.bytes_per_s / (before.bytes_per_s + after.bytes_per_s));
+                    control.push_back(before.bytes_per_s / after.bytes_per_s);
+                }
             }
             const double limit = baud / 11.0;
             const double share = median(bytes) / limit, ref_share = median(ref_bytes) / limit;
-            std::printf("  %-6d %8d %10.1f %10.0f %10.0f %7.1f%% %9.1f%% %6.3fx %6.0f / %6.0f / %6.0f "
+            const double floor = equal_speed_floor(control, ratios.size());
+            std::printf("  %-6d %8d %10.1f %10.0f %10.0f %7.1f%% %9.1f%% %6.3fx %6.3fx %6.0f / %6.0f / %6.0f "
                         "%6.0f / %6.0f / %6.0f\n",
                         model, baud, median(tps), median(bytes), limit, 100.0 * share, 100.0 * ref_share,
-                        median(ratios), median(gaps[0]), median(gaps[1]), median(gaps[2]),
+                        median(ratios), floor, median(gaps[0]), median(gaps[1]), median(gaps[2]),
                         median(ref_gaps[0]), median(ref_gaps[1]), median(ref_gaps[2]));
             const std::string key = "link.line.b" + std::to_string(baud) + ".m" + std::to_string(model);
             record(key + ".share", share);
             record(key + ".libmodbus_share", ref_share);
-            if (!ratios.empty()) record(key + ".paired_ratio", median(ratios));
+            if (!ratios.empty()) {
+                record(key + ".paired_ratio", median(ratios));
+                record(key + ".paired_floor", floor);
+                record(key + ".control_ratio", median(control));
+            }
             record(key + ".turnaround_us", median(gaps[0]));
             record(key + ".libmodbus_turnaround_us", median(ref_gaps[0]));
         }

@@ -1,9 +1,10 @@
 // Preloaded into the line benchmark by bench/wake-to-write: stamps, on the monotonic clock, every return
-// from a wait for input (poll, as Qt's event loop waits; select, as libmodbus waits), every entry into the
-// next wait, every read, and every write the size of a request (8 to 13 bytes), and writes them out when the
-// process ends, one "ns kind flag" line each, to $ZENIR_STAMPS.<pid>. Nothing else is done per call, so the
-// figures keep the masters' own speed (the kernel's tracer costs every system call a few microseconds, which
-// hides most of a master's own part of the turnaround).
+// from a wait for input (poll and ppoll, as Qt's event loop and the serial port's own waits use them; select,
+// as libmodbus waits), every entry into the next wait, every read, and every write the size of a request (8
+// to 13 bytes), and writes them out when the process ends, one "ns kind flag" line each, to
+// $ZENIR_STAMPS.<pid>. Nothing else is done per call, so the figures keep the masters' own speed (the
+// kernel's tracer costs every system call a few microseconds, which hides most of a master's own part of the
+// turnaround).
 // kind: 1 wait returned, 2 request write, 3 read entered, 4 read returned, 5 wait entered.
 // flag: for writes 1 when the request lies on the stack (libmodbus builds it there; the cycle does not), for
 // reads 1 when bytes came, for waits 1 for select.
@@ -43,6 +44,14 @@ int poll(struct pollfd* fds, nfds_t n, int timeout) {
     NEXT(int, poll, (struct pollfd*, nfds_t, int));
     stamp(5, 0);
     const int rc = next_poll(fds, n, timeout);
+    stamp(1, 0);
+    return rc;
+}
+
+int ppoll(struct pollfd* fds, nfds_t n, const struct timespec* t, const sigset_t* m) {
+    NEXT(int, ppoll, (struct pollfd*, nfds_t, const struct timespec*, const sigset_t*));
+    stamp(5, 0);
+    const int rc = next_ppoll(fds, n, t, m);
     stamp(1, 0);
     return rc;
 }

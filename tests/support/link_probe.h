@@ -47,6 +47,7 @@ public:
     int input_count() override { return inner_.input_count(); }
     void discard_input() override { inner_.discard_input(); }
     void discard_queued_input() override { inner_.discard_queued_input(); }
+    BaudRate reply_speed() const override { return inner_.reply_speed(); }
 
     static std::string kind(const std::uint8_t* f, int n) {
         if (n < 7) return "?";
