@@ -3,8 +3,12 @@
 #include "port_errors.h"
 #include "port_list.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <utility>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -49,6 +53,12 @@ bool is_pseudo_terminal(const QString& path) {
     return false;
 #endif
 }
+
+// The rest of a reply is waited for on the port when its bytes are due within this much line time; the wait
+// allows them this much longer (a USB adapter at low latency hands over once a millisecond) before the port
+// is left to the event loop again. The window's thread is thus held for a few milliseconds at most.
+constexpr int kRestWaitLineUs = 2000;
+constexpr std::chrono::milliseconds kRestWaitMargin{2};
 
 // Hands a frame straight to the driver when nothing is queued before it. QSerialPort's own write path arms
 // and disarms a write notifier for every frame, which wakes the event loop twice more per request and delays
@@ -214,10 +224,41 @@ void BComPort::discard_queued_input() {
 }
 
 void BComPort::on_ready_read() {
-    if (broken_ || writing_) return;
+    if (broken_ || writing_ || awaiting_) return;
+    raise_receive();
+    await_rest();
+}
+
+void BComPort::raise_receive() {
+    rest_us_ = 0;
     const int waiting = static_cast<int>(serial_.bytesAvailable());
     if (waiting > 0 && OnRxChar) OnRxChar(waiting);
     if (serial_.isOpen() && serial_.bytesAvailable() >= InBufSize * 8 / 10 && OnRx80Full) OnRx80Full();
+}
+
+// The rest of a reply due within a few milliseconds is taken in here, waiting on the port itself. Left to the
+// event loop, its last piece would wait for a round of all the loop's sources before the next request could
+// be written: at high speeds a measurable part of every short transaction. The waits end as soon as the rest
+// is in, or when it is overdue (the line time first announced and a margin, however it trickles in); the
+// reply time-out keeps running meanwhile and is judged as before.
+void BComPort::await_rest() {
+    const int first_us = std::exchange(rest_us_, 0);
+    if (first_us <= 0 || first_us > kRestWaitLineUs) return;
+    const QDeadlineTimer overdue(std::chrono::microseconds(first_us) + kRestWaitMargin, Qt::PreciseTimer);
+    for (int rest_us = first_us; rest_us > 0 && serial_.isOpen() && !broken_ && !overdue.hasExpired();
+         rest_us = std::exchange(rest_us_, 0)) {
+        awaiting_ = true;
+        const bool came =
+            serial_.waitForReadyRead(std::max<int>(1, static_cast<int>(overdue.remainingTime())));
+        awaiting_ = false;
+        if (!came) {
+            // Nothing in time: the event loop listens again. A wait that ran out is no fault of the port.
+            if (serial_.error() == QSerialPort::TimeoutError) serial_.clearError();
+            break;
+        }
+        raise_receive();
+    }
+    rest_us_ = 0;
 }
 
 void BComPort::on_error(QSerialPort::SerialPortError error) {

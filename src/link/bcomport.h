@@ -1,7 +1,8 @@
 #pragma once
-// BComPort1: the serial line over QSerialPort. Events arrive on the UI thread through Qt's event loop.
-// A pseudo-terminal has no parity and no modem lines: set-up calls that a pty refuses are skipped for it, so
-// a simulated controller can be polled like a real one.
+// BComPort1: the serial line over QSerialPort. Events arrive on the UI thread through Qt's event loop; the
+// rest of a reply due within a few milliseconds is waited for on the port itself. A pseudo-terminal has no
+// parity and no modem lines: set-up calls that a pty refuses are skipped for it, so a simulated controller
+// can be polled like a real one.
 
 #include "com_port.h"
 #include "serial_latency.h"
@@ -34,9 +35,14 @@ public:
     // The device path actually opened (after case-insensitive resolution).
     QString opened_path() const override { return serial_.portName(); }
     void delete_later() override { deleteLater(); }
+    // The rest of the reply is waited for on the port when it is due within a few milliseconds.
+    void expect_rest(int line_us) override { rest_us_ = line_us; }
 
 private:
     void on_ready_read();
+    // The receive event for what waits in the port, and the 80 %-full event when the queue is that full.
+    void raise_receive();
+    void await_rest();
     void on_error(QSerialPort::SerialPortError error);
     void fail_if_broken(const QString& message) const;
     void apply_line_settings(bool pseudo_terminal);
@@ -46,6 +52,8 @@ private:
     bool broken_ = false;   // the line went away: every further call fails until the port is reopened
     bool writing_ = false;  // inside a blocking write: receive events wait for its end
     bool opening_ = false;  // inside open(): refusals of the set-up calls are no lost device
+    bool awaiting_ = false; // waiting on the port for a reply's rest, which raises the receive event itself
+    int rest_us_ = 0;       // line time of the reply's missing bytes, as the receive event left it
 };
 
 } // namespace zenir

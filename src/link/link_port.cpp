@@ -72,6 +72,10 @@ QString LinkPort::opened_path() const {
     return link_ ? link_->opened_path() : line().port;
 }
 
+void LinkPort::expect_rest(int line_us) {
+    if (link_) link_->expect_rest(line_us);
+}
+
 BaudRate LinkPort::reply_speed() const {
     return link_ ? link_->reply_speed() : line().baud;
 }

@@ -31,6 +31,7 @@ public:
     bool gone() const override;
     QString opened_path() const override;
     BaudRate reply_speed() const override;
+    void expect_rest(int line_us) override;
     bool sends_now() const override;
     void reconnect() override;
     long dropped_requests() const override;

@@ -115,7 +115,11 @@ void PollCycle::BComPort1RxChar(int count) {
     } catch (...) {
         // The check's own receive meets the failure and reports it.
     }
-    if (!judge) return;
+    if (!judge) {
+        // The port may wait for the rest on the spot when it is due soon.
+        if (const int rest = wait_.missing(); rest > 0) port_.expect_rest(line_us(rest, port_.reply_speed()));
+        return;
+    }
     // The reply is in and its time-out over. A request sent in the pass that follows restarts Timer1 once
     // it has left; the timer is stopped here only when no request went out, so that stopping it does not
     // stand between the reply and the next request. Nothing runs the event loop within a pass, so the

@@ -4,11 +4,24 @@
 
 namespace zenir {
 
-int line_ms(int bytes, BaudRate baud) {
+namespace {
+
+// The time `bytes` characters take on the line, in units of which a second has `per_second`, rounded up.
+int line_time(int bytes, BaudRate baud, long long per_second) {
     if (bytes <= 0) return 0;
-    const long long bits = static_cast<long long>(bytes) * kCharBits * 1000;
+    const long long bits = static_cast<long long>(bytes) * kCharBits * per_second;
     const long long rate = baud_value(baud);
     return static_cast<int>((bits + rate - 1) / rate);
+}
+
+} // namespace
+
+int line_ms(int bytes, BaudRate baud) {
+    return line_time(bytes, baud, 1000);
+}
+
+int line_us(int bytes, BaudRate baud) {
+    return line_time(bytes, baud, 1000000);
 }
 
 int line_busy_ms(int timeout_left_ms, int expect_len, BaudRate baud) {
@@ -18,6 +31,7 @@ int line_busy_ms(int timeout_left_ms, int expect_len, BaudRate baud) {
 void ReplyWait::begin(int expect_len) {
     expect_ = expect_len;
     taken_ = 0;
+    missing_ = expect_len;
     extended_ = false;
 }
 

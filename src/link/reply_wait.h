@@ -21,6 +21,8 @@ inline constexpr int kExceptionReplyLength = 5;
 
 // Milliseconds that `bytes` characters take on a line of this speed, rounded up.
 int line_ms(int bytes, BaudRate baud);
+// The same in microseconds, rounded up.
+int line_us(int bytes, BaudRate baud);
 
 // How long the line may still carry the reply of a request in flight: what is left of its time-out, then the
 // whole reply on the line and the margin.
@@ -40,11 +42,15 @@ public:
     // Throws EComPort from the port.
     template <class IsException>
     bool arrived(ComPort& port, Frame& frame, int waiting, IsException&& is_exception) {
-        if (taken_ + waiting >= expect_) return true;
+        missing_ = expect_ - taken_ - waiting;
+        if (missing_ <= 0) return true;
         if (taken_ != 0 || waiting != kExceptionReplyLength) return false;
         taken_ = port.read(frame.data(), kExceptionReplyLength);
         return taken_ == kExceptionReplyLength && is_exception(frame.data());
     }
+
+    // Bytes of the reply still missing at the last receive event.
+    int missing() const { return missing_; }
 
     // The reply time-out has run out with `waiting` bytes in the port. Returns how many milliseconds more to
     // wait for the rest of a reply that has begun (only once per request), or 0 to judge now.
@@ -53,6 +59,7 @@ public:
 private:
     int expect_ = 0;
     int taken_ = 0;
+    int missing_ = 0;
     bool extended_ = false;
 };
 

@@ -30,11 +30,11 @@ template <class Hooks = ProbeHooks> struct LinkWith {
     PollCycle cycle{keys, port, hooks};
     LinkState& s = cycle.state();
 
-    explicit LinkWith(const std::string& path, int timeout_ms = 100) {
+    explicit LinkWith(const std::string& path, int timeout_ms = 100, BaudRate baud = BaudRate::br19200) {
         timer1.setInterval(timeout_ms);
         QObject::connect(&timer1, &ReplyTimer::timeout, [this] { cycle.Timer1Timer(); });
         port.OnRxChar = [this](int n) { cycle.BComPort1RxChar(n); };
-        serial.set_line({.port = QString::fromStdString(path)});
+        serial.set_line({.port = QString::fromStdString(path), .baud = baud});
         port.keep_kinds = true;
         s.dev_id = 1;
         keys.settle_address(1);
@@ -171,22 +171,25 @@ TEST(LinkWithSimulator, LineClosedByTheDeviceHaltsWithOneMessage) {
 }
 
 // On a line paced at 19200 bit/s model 9's page reply (247 bytes) takes 141 ms, longer than the 100 ms
-// time-out: having begun within it, it is waited for to its end, so every page comes whole and in order.
-TEST(LinkOnAPacedLine, ModelNineAt19200WithTheDefaultTimeOutKeepsItsPagesInOrder) {
-    sim::SimProcess sim({"--model", "9", "--static", "--baud", "19200"});
-    LinkWith<PagedHooks> link(sim.port(), 100);
-    Transactions seen;
-    link.cycle.set_observer(&seen);
-    ASSERT_TRUE(run_until([&] { return link.hooks.page_numbers.size() >= 21; }, 15000))
-        << link.hooks.page_numbers.size() << " pages, " << seen.bad() << " bad replies";
-    const auto& pages = link.hooks.page_numbers;
-    for (std::size_t i = 1; i < pages.size(); ++i)
-        EXPECT_EQ(pages[i], pages[i - 1] % 10 + 1) << "page " << i;
-    // Judged at the time-out, nearly every reply would be bad. A busy machine may hold the simulator's paced
-    // writing back once or twice, which a real line never does: that much is tolerated.
-    EXPECT_LE(seen.bad(), 2);
-    EXPECT_EQ(seen.lost, 0);
-    EXPECT_EQ(link.hooks.lost_events, 0);
+// time-out: having begun within it, it is waited for to its end, so every page comes whole and in order. At
+// 115200 bit/s its last pieces are waited for on the port itself, and the pages come as whole and in order.
+TEST(LinkOnAPacedLine, ModelNineWithTheDefaultTimeOutKeepsItsPagesInOrder) {
+    for (const auto& [baud, rate] : {std::pair{BaudRate::br19200, "19200"}, {BaudRate::br115200, "115200"}}) {
+        sim::SimProcess sim({"--model", "9", "--static", "--baud", rate});
+        LinkWith<PagedHooks> link(sim.port(), 100, baud);
+        Transactions seen;
+        link.cycle.set_observer(&seen);
+        ASSERT_TRUE(run_until([&] { return link.hooks.page_numbers.size() >= 21; }, 15000))
+            << rate << ": " << link.hooks.page_numbers.size() << " pages, " << seen.bad() << " bad replies";
+        const auto& pages = link.hooks.page_numbers;
+        for (std::size_t i = 1; i < pages.size(); ++i)
+            EXPECT_EQ(pages[i], pages[i - 1] % 10 + 1) << rate << ", page " << i;
+        // Judged at the time-out, nearly every reply at 19200 would be bad. A busy machine may hold the
+        // simulator's paced writing back once or twice, which a real line never does: that much is tolerated.
+        EXPECT_LE(seen.bad(), 2) << rate;
+        EXPECT_EQ(seen.lost, 0) << rate;
+        EXPECT_EQ(link.hooks.lost_events, 0) << rate;
+    }
 }
 
 // A reply that comes late but begins within the time-out (every eighth reply 80 ms late: its first byte comes

@@ -34,6 +34,9 @@ public:
     void discard_input() override;
     void discard_queued_input() override;
 
+    // What the cycle said of the rest of a reply that has begun (its line time in microseconds).
+    void expect_rest(int line_us) override { rests.push_back(line_us); }
+
     // Puts bytes on the line towards the master.
     void feed(const Bytes& bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
 
@@ -42,6 +45,7 @@ public:
     bool fail_open = false, fail_write = false, fail_read = false;
     std::vector<Bytes> written;
     std::string discards;
+    std::vector<int> rests;
     std::deque<std::uint8_t> input;
 };
 

@@ -132,6 +132,39 @@ TEST(ReplyTiming, AWholeExceptionReplyIsJudgedAtOnceAndTheStartOfAReplyIsNot) {
     }
 }
 
+// A reply that has begun tells the port how long its missing bytes take on the line, so that a port able to
+// wait for them on the spot can do so; a reply that is in, or a whole exception reply, tells nothing.
+TEST(ReplyTiming, TheRestOfABegunReplyIsAnnouncedWithItsLineTime) {
+    struct Case {
+        const char* what;
+        BaudRate baud;
+        bool exception;          // a 5-byte exception reply instead of the 37-byte display reply
+        std::vector<int> pieces; // the reply's bytes as they come
+        std::vector<int> rests;  // microseconds announced after each piece but the last
+    };
+    const Case cases[] = {
+        {"whole at once", BaudRate::br115200, false, {37}, {}},
+        {"in two pieces", BaudRate::br115200, false, {10, 27}, {2579}},
+        {"five bytes first, then two pieces", BaudRate::br115200, false, {5, 20, 12}, {3056, 1146}},
+        {"the last byte alone at 19200", BaudRate::br19200, false, {36, 1}, {573}},
+        {"exception reply", BaudRate::br115200, true, {5}, {}},
+    };
+    for (const auto& c : cases) {
+        DisplayRig rig(c.baud);
+        rig.port.rests.clear();
+        const auto sent = rig.sent_count();
+        const Bytes reply = c.exception ? with_crc({0x01, 0x84, 0x02}) : display_reply(1, 32);
+        std::size_t at = 0;
+        for (int n : c.pieces) {
+            rig.feed_only(Bytes(reply.begin() + at, reply.begin() + at + n));
+            at += n;
+            rig.event();
+        }
+        EXPECT_EQ(rig.port.rests, c.rests) << c.what;
+        EXPECT_EQ(rig.sent_count(), sent + 1) << c.what; // judged once the last piece is in
+    }
+}
+
 // Before each request the input is dropped. Only right after a good reply that came whole, not a byte more,
 // in the same pass, is nothing on its way: the port's queue is dropped without the driver's flush, which at
 // high speed is a noticeable part of the time between a reply and the next request. After anything else the

@@ -5,6 +5,7 @@
 #include "port_list.h"
 #include "pty_pair.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSerialPort>
 #include <QTemporaryDir>
@@ -50,6 +51,58 @@ TEST(SerialPty, OpenWriteReceiveReadClose) {
     port.close();
     EXPECT_FALSE(port.connected());
     EXPECT_THROW(port.write(request, 8), EComPort);
+}
+
+// The rest of a reply due within a few milliseconds is taken in on the spot: its receive event comes without
+// a round of the event loop after the first piece's. A rest due later is left to the event loop, and so is
+// one that does not come in time; the port goes on receiving after such a wait.
+TEST(SerialPty, TheRestOfAReplyDueSoonIsTakenInOnTheSpot) {
+    struct Case {
+        const char* what;
+        int rest_us;      // announced at the first piece
+        bool rest_sent;   // the other side sends the rest at once
+        bool on_the_spot; // its receive event comes without a round of the event loop
+    };
+    const Case cases[] = {
+        {"due soon", 2000, true, true},
+        {"due later than the port waits for", 20000, true, false},
+        {"due soon but not sent", 1000, false, false},
+    };
+    const std::uint8_t first[] = {0x01, 0x04, 0x20}, rest[] = {0x20, 0x20};
+    for (const auto& c : cases) {
+        PtyPair pty;
+        BComPort port;
+        port.open_with({.port = pty.slave, .baud = BaudRate::br115200});
+        int loop_rounds = 0; // each round of the event loop begins with `awake`
+        const auto counting = QObject::connect(QAbstractEventDispatcher::instance(),
+                                               &QAbstractEventDispatcher::awake, [&] { ++loop_rounds; });
+        std::vector<int> rounds_at;
+        int waiting = 0;
+        port.OnRxChar = [&](int count) {
+            rounds_at.push_back(loop_rounds);
+            waiting = count;
+            if (rounds_at.size() == 1) {
+                port.expect_rest(c.rest_us);
+                if (c.rest_sent) {
+                    EXPECT_EQ(::write(pty.master, rest, sizeof rest), 2);
+                }
+            }
+        };
+        ASSERT_EQ(::write(pty.master, first, sizeof first), 3);
+        ASSERT_TRUE(run_until([&] { return !rounds_at.empty(); })) << c.what;
+        if (!c.rest_sent) {
+            ASSERT_EQ(::write(pty.master, rest, sizeof rest), 2);
+        }
+        ASSERT_TRUE(run_until([&] { return waiting == 5; })) << c.what;
+        QObject::disconnect(counting);
+        ASSERT_GE(rounds_at.size(), 2u) << c.what;
+        if (c.on_the_spot) {
+            EXPECT_EQ(rounds_at[1], rounds_at[0]) << c.what;
+        } else {
+            EXPECT_GT(rounds_at.back(), rounds_at[0]) << c.what;
+        }
+        EXPECT_EQ(port.input_count(), 5) << c.what;
+    }
 }
 
 TEST(SerialPty, OpensWhateverStateTheOtherSideLeft) {
