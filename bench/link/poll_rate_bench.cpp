@@ -18,6 +18,7 @@
 //   --results appends "key value" lines (for bench/run's summary); --models and --bauds choose what (b)
 //   measures (default 1,9,10 and 19200,115200), --line-rounds how many rounds (libmodbus, the cycle,
 //   libmodbus again) it takes the median of (default 1).
+#include "line_tokens.h"
 #include "link_monitor_window.h"
 #include "link_port.h"
 #include "link_probe.h"
@@ -126,8 +127,7 @@ Result run_master(const std::string& port_path, double seconds, Watch watch = Wa
     QObject::connect(&timer1, &ReplyTimer::timeout, [&] { cycle.Timer1Timer(); });
     port.OnRxChar = [&](int n) { cycle.BComPort1RxChar(n); };
     LineSettings line{.port = QString::fromStdString(port_path)};
-    for (int b = 0; b < kBaudRateCount; ++b)
-        if (baud_value(static_cast<BaudRate>(b)) == baud) line.baud = static_cast<BaudRate>(b);
+    if (const auto speed = speed_from_token(QStringLiteral("br%1").arg(baud))) line.baud = *speed;
     serial.set_line(line);
     s.dev_id = 1;
     keys.settle_address(1);

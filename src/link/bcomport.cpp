@@ -258,7 +258,6 @@ void BComPort::await_rest() {
         }
         raise_receive();
     }
-    rest_us_ = 0;
 }
 
 void BComPort::on_error(QSerialPort::SerialPortError error) {
