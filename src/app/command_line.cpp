@@ -2,6 +2,7 @@
 
 #include "line_panels.h"
 #include "replay_moment.h"
+#include "traffic_log.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,6 +33,10 @@ QString bad_value(const char* option, const QString& value, const char* accepted
         .arg(QLatin1String(option), value, QLatin1String(accepted));
 }
 
+// A traffic log file holds at least a few hundred lines, and at most a terabyte.
+constexpr qint64 kSmallestTrafficLog = 4096;
+constexpr qint64 kLargestTrafficLog = qint64(1) << 40;
+
 const std::array kOptions = {
     OptionSpec{"config", "FILE",
                "use the settings file FILE instead of the usual \"config\"; run one instance\n"
@@ -53,6 +58,16 @@ const std::array kOptions = {
     OptionSpec{"traffic-log-unbounded", nullptr, "let the traffic log grow without bound",
                [](CommandLine& o, const QString&) {
                    o.traffic_log_unbounded = true;
+                   return QString();
+               }},
+    OptionSpec{"traffic-log-size", "BYTES",
+               "roll the traffic log over at BYTES instead of 10 MB (at least 4096)",
+               [](CommandLine& o, const QString& value) {
+                   bool ok = false;
+                   const qint64 size = value.toLongLong(&ok);
+                   if (!ok || size < kSmallestTrafficLog || size > kLargestTrafficLog)
+                       return bad_value("traffic-log-size", value, "4096..1099511627776 bytes");
+                   o.traffic_log_size = size;
                    return QString();
                }},
     OptionSpec{"devices", "A,B,...",
@@ -316,6 +331,11 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
     if (!replay.files.isEmpty() && result.options.scan.requested)
         return wrong(QStringLiteral("options '--replay' and '--scan' do not go together"));
     return result;
+}
+
+std::int64_t CommandLine::traffic_log_limit() const {
+    if (traffic_log_unbounded) return 0;
+    return traffic_log_size > 0 ? traffic_log_size : TrafficLog::kDefaultLimit;
 }
 
 } // namespace zenir

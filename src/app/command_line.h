@@ -45,6 +45,9 @@ struct CommandLine {
     QString config_file;                // --config FILE: the settings file used instead of the usual "config"
     QString traffic_log;                // --traffic-log FILE: every frame of the link appended to FILE
     bool traffic_log_unbounded = false; // --traffic-log-unbounded: FILE is never rolled over
+    std::int64_t traffic_log_size = 0;  // --traffic-log-size BYTES: the roll-over size (0: the default)
+    // The size at which the traffic log rolls over; 0: never.
+    std::int64_t traffic_log_limit() const;
     // --devices A,B,...: the panels of this run, the main panel's address first (empty: not given).
     std::vector<std::uint8_t> devices;
     ScanOptions scan;

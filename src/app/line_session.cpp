@@ -67,6 +67,16 @@ LineSession::LineSession(std::unique_ptr<ComPort> port, KeyQueue& keys, Settings
             this, [this, message] { boxes_.notice(message, QStringLiteral("Журнал обмена")); },
             Qt::QueuedConnection);
     };
+    // Every file of the log begins with the devices whose identification stands, so that it plays alone.
+    monitor_.log().identified = [this] {
+        std::vector<IdentifiedDevice> identified;
+        for (const DeviceId id : cycle_.device_ids()) {
+            const LinkState* s = cycle_.device_state(id);
+            if (s != nullptr && !s->need_ident && s->model != 0)
+                identified.push_back({s->dev_id, s->model, s->slave_total});
+        }
+        return identified;
+    };
     replug_.on_waiting = [this](const QString& port) {
         emit status_text(kWaitingForPortText.arg(port.trimmed()));
     };
@@ -264,8 +274,8 @@ void LineSession::close() {
         d->renderer().release();
 }
 
-void LineSession::start_traffic_log(const QString& path, bool unbounded) {
-    monitor_.log().open(path, unbounded ? 0 : TrafficLog::kDefaultLimit);
+void LineSession::start_traffic_log(const QString& path, std::int64_t limit) {
+    monitor_.log().open(path, limit);
 }
 
 int LineSession::line_busy_ms() const {

@@ -73,9 +73,9 @@ public:
     // Stops the poll timer and the wait for a port, closes the port, frees the bitmaps.
     void close();
 
-    // --traffic-log: every frame appended to `path`; a log that cannot be opened is reported once and the
-    // program goes on without it.
-    void start_traffic_log(const QString& path, bool unbounded);
+    // --traffic-log: every frame appended to `path`, rolled over at `limit` bytes (0: never); a log that
+    // cannot be opened is reported once and the program goes on without it.
+    void start_traffic_log(const QString& path, std::int64_t limit);
     // A bus scan borrows the port: while it runs its scanner hears the port's events.
     void lend_port_to(Scanner* scanner) { borrower_ = scanner; }
     // How long the line may still carry the reply of the request in flight (0: none in flight).

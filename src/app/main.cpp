@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         controller->config_notice = config.notice;
         controller->run_devices = options.devices;
         if (!options.traffic_log.isEmpty())
-            controller->start_traffic_log(options.traffic_log, options.traffic_log_unbounded);
+            controller->start_traffic_log(options.traffic_log, options.traffic_log_limit());
         controller->FormCreate();
         splash->hide();
     }

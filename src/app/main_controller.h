@@ -71,8 +71,8 @@ public:
     // The link monitor's data (fed by the poll cycle from the start) and its window, made on first use.
     LinkMonitor& link_monitor() { return session_.link_monitor(); }
     LinkMonitorWindow& monitor_window();
-    void start_traffic_log(const QString& path, bool unbounded) {
-        session_.start_traffic_log(path, unbounded);
+    void start_traffic_log(const QString& path, std::int64_t limit = TrafficLog::kDefaultLimit) {
+        session_.start_traffic_log(path, limit);
     }
 
 private:

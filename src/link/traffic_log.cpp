@@ -75,6 +75,14 @@ void format_line(QByteArray& line, std::int64_t wall_ms, const std::uint8_t* byt
     if (line_end) *p++ = '\n';
 }
 
+// Fills `line` with an event's line: the time as a line without bytes has it, then the text in place of the
+// direction.
+void format_event(QByteArray& line, std::int64_t wall_ms, const QString& text) {
+    format_line(line, wall_ms, nullptr, 0, nullptr, false);
+    line.chop(2);
+    line += "-- " + text.toUtf8() + '\n';
+}
+
 } // namespace
 
 QByteArray traffic_line(std::int64_t wall_ms, const std::uint8_t* bytes, int count,
@@ -94,7 +102,19 @@ bool TrafficLog::open(const QString& path, std::int64_t limit) {
         return false;
     }
     size_ = file_.size();
+    pending_ = note_lines(QDateTime::currentMSecsSinceEpoch());
     return true;
+}
+
+QByteArray TrafficLog::note_lines(std::int64_t wall_ms) {
+    QByteArray notes;
+    if (!identified) return notes;
+    QByteArray line;
+    for (const IdentifiedDevice& device : identified()) {
+        format_event(line, wall_ms, identification_note(device));
+        notes += line;
+    }
+    return notes;
 }
 
 QString TrafficLog::open_file(QIODevice::OpenMode mode) {
@@ -121,10 +141,7 @@ void TrafficLog::reply(std::int64_t wall_ms, const std::uint8_t* bytes, int coun
 void TrafficLog::event(std::int64_t wall_ms, const QString& text) {
     if (!file_.isOpen()) return;
     newest_ms_ = wall_ms;
-    // The time as a line without bytes has it, then the text in place of the direction.
-    format_line(line_, wall_ms, nullptr, 0, nullptr, false);
-    line_.chop(2);
-    line_ += "-- " + text.toUtf8() + '\n';
+    format_event(line_, wall_ms, text);
     add_line();
 }
 
@@ -170,6 +187,7 @@ bool TrafficLog::follow_path() {
         return false;
     }
     size_ = file_.size();
+    pending_.prepend(note_lines(newest_ms_));
     if (on_report)
         on_report(
             QStringLiteral("Файл журнала обмена %1 удалён или заменён. Журнал продолжается в новом файле.")
@@ -194,6 +212,7 @@ bool TrafficLog::roll_over() {
         return false;
     }
     size_ = 0;
+    pending_ = note_lines(newest_ms_);
     return true;
 }
 

@@ -7,6 +7,8 @@
 // reply check (a time-out shows the bytes that did come, possibly none). What happens to a network link's
 // connection stands between them as its own line, instead of requests that could not be sent:
 //   2026-12-15 08:40:02.500 -- Связь с PLC-7:4001 потеряна, повтор соединения
+// Every file begins with a note of the devices identified so far (identification_note.h), so that each one
+// plays back from its own first line.
 // By default the file rolls over at kDefaultLimit bytes to FILE.1, keeping one old file; when FILE is a
 // symbolic link, the file it points to rolls over and the link stays.
 //
@@ -19,12 +21,14 @@
 // the request has gone out, while the controller works on its reply.
 
 #include "frames.h"
+#include "identification_note.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace zenir {
 
@@ -46,6 +50,8 @@ public:
     // Called with a message for the operator: once when the log cannot be opened or written (the log is
     // closed then and the link goes on without it), and when its file was deleted or replaced.
     std::function<void(const QString& message)> on_report;
+    // The devices identified at this moment, for the note at the start of every file (unset: none).
+    std::function<std::vector<IdentifiedDevice>()> identified;
 
     // Appends to `path`; `limit` 0 lets the file grow without bound. False (after on_report) when it cannot,
     // also when `path` is a symbolic link that another user planted in a shared folder.
@@ -66,6 +72,8 @@ private:
     void add(std::int64_t wall_ms, const std::uint8_t* bytes, int count, const ReplyVerdict* verdict);
     // Adds the line in line_.
     void add_line();
+    // The note lines of a file begun at `wall_ms`.
+    QByteArray note_lines(std::int64_t wall_ms);
     QString open_file(QIODevice::OpenMode mode); // the reason when it cannot
     bool follow_path();
     bool roll_over();

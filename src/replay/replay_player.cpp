@@ -73,17 +73,23 @@ ReplayPlayer::ReplayPlayer(const TrafficLogContents& log, std::optional<std::uin
     address_ = address.value_or(addresses_.empty() ? 0 : addresses_.front());
 
     // A reply belongs to the device whose request it answers; a reply with no request before it is none of
-    // its records.
+    // its records. A note of the device's identification goes with its next record.
     bool awaited = false;
+    std::optional<IdentifiedDevice> note;
     for (std::size_t i = 0; i < log.records.size(); ++i) {
         const TrafficRecord& r = log.records[i];
-        if (r.kind == TrafficKind::Event) continue;
+        if (r.kind == TrafficKind::Event) {
+            if (const auto device = parse_identification_note(r.text); device && device->address == address_)
+                note = device;
+            continue;
+        }
         const bool request = r.kind == TrafficKind::Request;
         if (request) awaited = !r.bytes.isEmpty() && static_cast<std::uint8_t>(r.bytes[0]) == address_;
         if (!awaited) continue;
         if (!request) awaited = false;
         records_.push_back(
-            Record{r.wall_ms, r.play_ms, request, r.bytes, r.verdict, ReplayFault::None, false, i});
+            Record{r.wall_ms, r.play_ms, request, r.bytes, r.verdict, ReplayFault::None, false, i, note});
+        note.reset();
     }
 
     State& s = *cur_;
@@ -131,6 +137,7 @@ void ReplayPlayer::apply(std::size_t index) {
     Record& record = records_[index];
     const bool lost_before = s.picture.lost_frame;
     s.published = false;
+    if (record.note) take_note(*record.note);
     if (record.request) {
         s.pending = request_kind(reinterpret_cast<const std::uint8_t*>(record.bytes.constData()),
                                  static_cast<int>(record.bytes.size()));
@@ -213,6 +220,14 @@ void ReplayPlayer::identify(std::uint8_t slaves, std::uint8_t code) {
     s.picture.lost_frame = false;
     s.renderer.identified(code);
     s.renderer.load_symbols();
+}
+
+// A file that begins after the identification says which model the device is: taken as its identification
+// unless the device stands identified as that model already (the file follows on from an older one).
+void ReplayPlayer::take_note(const IdentifiedDevice& note) {
+    const LinkState& link = cur_->link;
+    if (!link.need_ident && link.model == note.model) return;
+    identify(note.slaves, note.model);
 }
 
 void ReplayPlayer::supervise(Record& record) {

@@ -1,13 +1,15 @@
 #pragma once
 // A recorded session played back: what a panel showed at any position of a traffic log, as the live program
 // drew it. The records of one device go through the same reply checks, the same link supervision (with the
-// filter on) and the same display renderer as on the line; the identification reply sets the model.
+// filter on) and the same display renderer as on the line; the identification reply sets the model, and so
+// does the note of the devices identified so far that begins every log file.
 //
 // Seeking is fast: the whole log is played once when the player is made, and the state is kept every so many
 // records, so that a seek plays only the stretch from the nearest kept state on.
 
 #include "display_renderer.h"
 #include "frames.h"
+#include "identification_note.h"
 #include "link_observer.h"
 #include "link_state.h"
 #include "traffic_log_reader.h"
@@ -84,6 +86,8 @@ private:
         ReplayFault fault = ReplayFault::None;
         bool changed = false;      // the display changed with it
         std::size_t log_index = 0; // its place among the records of the whole log
+        // The note of the device's identification at the start of a log file, taken before the record.
+        std::optional<IdentifiedDevice> note;
     };
     struct State;
 
@@ -91,6 +95,7 @@ private:
     void apply(std::size_t index);
     void apply_reply(Record& record);
     void identify(std::uint8_t slaves, std::uint8_t code);
+    void take_note(const IdentifiedDevice& note);
     void supervise(Record& record);
     std::optional<std::size_t> find(std::size_t from, bool forward, bool faults) const;
 

@@ -1,6 +1,7 @@
 // The command line: what is accepted, what is printed, and the exit codes, both from the parse function and
 // from the real program started without any display.
 #include "command_line.h"
+#include "traffic_log.h"
 
 #include <QDir>
 #include <QProcess>
@@ -65,11 +66,11 @@ INSTANTIATE_TEST_SUITE_P(Args, CommandLineTable, ::testing::ValuesIn(kCases),
 
 TEST(CommandLine, HelpListsEveryOptionWithItsValueAndTheNetworkEntries) {
     const QString help = help_text();
-    for (const char* line :
-         {"  --config FILE ", "  -h, --help ", "  --version ", "  --scan ", "  --port NAME ",
-          "  --speeds LIST ", "  --parity LIST ", "  --addresses A-B ", "  --wait MS ", "  TCP:HOST:PORT ",
-          "  MBTCP:HOST:PORT ", "  --replay FILE ", "  --at TIME ", "  --export-display OUT.png ",
-          "  --export-panel OUT.png ", "  --address A ", "  --devices A,B,... "})
+    for (const char* line : {"  --config FILE ", "  -h, --help ", "  --version ", "  --scan ",
+                             "  --port NAME ", "  --speeds LIST ", "  --parity LIST ", "  --addresses A-B ",
+                             "  --wait MS ", "  TCP:HOST:PORT ", "  MBTCP:HOST:PORT ", "  --replay FILE ",
+                             "  --at TIME ", "  --export-display OUT.png ", "  --export-panel OUT.png ",
+                             "  --address A ", "  --devices A,B,... ", "  --traffic-log-size BYTES "})
         EXPECT_TRUE(help.contains(QLatin1String(line))) << line;
 }
 
@@ -115,15 +116,23 @@ TEST(CommandLine, TrafficLogOptions) {
     struct TrafficCase {
         QStringList args;
         QString log;
-        bool unbounded;
-        int exit_code; // 0: the program runs
+        std::int64_t limit; // the roll-over size; 0: never
+        int exit_code;      // 0: the program runs
     };
+    constexpr std::int64_t kTen = TrafficLog::kDefaultLimit;
     const TrafficCase cases[] = {
-        {{"--traffic-log", "/tmp/t.log"}, "/tmp/t.log", false, 0},
-        {{"--traffic-log=/tmp/t.log", "--traffic-log-unbounded"}, "/tmp/t.log", true, 0},
-        {{"--traffic-log"}, {}, false, 2},
-        {{"--traffic-log="}, {}, false, 2},
-        {{"--traffic-log-unbounded=1"}, {}, false, 2},
+        {{"--traffic-log", "/tmp/t.log"}, "/tmp/t.log", kTen, 0},
+        {{"--traffic-log=/tmp/t.log", "--traffic-log-unbounded"}, "/tmp/t.log", 0, 0},
+        {{"--traffic-log", "t.log", "--traffic-log-size", "4096"}, "t.log", 4096, 0},
+        {{"--traffic-log", "t.log", "--traffic-log-size=1099511627776"}, "t.log", std::int64_t(1) << 40, 0},
+        {{"--traffic-log", "t.log", "--traffic-log-size", "65536", "--traffic-log-unbounded"}, "t.log", 0, 0},
+        {{"--traffic-log"}, {}, 0, 2},
+        {{"--traffic-log="}, {}, 0, 2},
+        {{"--traffic-log-unbounded=1"}, {}, 0, 2},
+        {{"--traffic-log-size", "4095"}, {}, 0, 2},
+        {{"--traffic-log-size", "10MB"}, {}, 0, 2},
+        {{"--traffic-log-size", "1099511627777"}, {}, 0, 2},
+        {{"--traffic-log-size"}, {}, 0, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -132,7 +141,7 @@ TEST(CommandLine, TrafficLogOptions) {
         EXPECT_EQ(r.exit_code, c.exit_code);
         if (r.exit) continue;
         EXPECT_EQ(r.options.traffic_log, c.log);
-        EXPECT_EQ(r.options.traffic_log_unbounded, c.unbounded);
+        EXPECT_EQ(r.options.traffic_log_limit(), c.limit);
     }
 }
 

@@ -54,7 +54,7 @@ TEST(LinkMonitorWithSimulator, CountersAndTrafficLogMatchWhatTheSimulatorInjecte
     // for the processor for hundreds of milliseconds): a late reply would be a fault of its own.
     ProgramDir dir(link, 1000);
     Program p(dir.dir.path(), {link.toUpper()});
-    p.controller->start_traffic_log(traffic, false);
+    p.controller->start_traffic_log(traffic);
     p.controller->FormCreate();
     const LinkMonitor& monitor = p.controller->link_monitor();
     const LinkCounters& c = monitor.stats().counters();

@@ -8,9 +8,13 @@
 // log's newest line. A moment counts when the log shows the same picture over the whole stretch around it
 // (from a quarter of a second before the photograph until it was done); the others are left out.
 #include "e2e_fixture.h"
+#include "identification_note.h"
 #include "panel_layout.h"
+#include "traffic_log_reader.h"
 
 #include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <thread>
 
@@ -125,6 +129,65 @@ TEST_F(Replay, Model10WithItsClock) {
         }
     }
     EXPECT_GE(compared, 3);
+}
+
+// A log recorded from the program's start on a healthy line of two controllers: no fault ever makes the
+// program identify them again, so the identification is in the log only because the log was open before the
+// first request, and a file begun by a roll-over knows them only from its note.
+TEST_F(Replay, EveryFileOfALogPlaysFromItsFirstLine) {
+    struct Controller {
+        int address, model;
+    };
+    constexpr Controller kControllers[] = {{1, 5}, {2, 1}};
+    // Paced as on a line of 19200 bit/s: the log fills a file of 32 KB in a few seconds.
+    start({"--static", "--device", "1:5", "--device", "2:1", "--baud", "19200"}, 100,
+          {"--devices", "1,2", "--traffic-log", log().toStdString(), "--traffic-log-size", "32768"});
+    for (const Controller& c : kControllers)
+        ASSERT_FALSE(wait_identified(c.model, c.address).id.empty());
+    // Until the log has rolled over once and the newer file holds a hundred lines of its own.
+    const QString older = log() + QStringLiteral(".1");
+    const auto deadline = std::chrono::steady_clock::now() + 90s;
+    while (!(QFile::exists(older) && QFileInfo(log()).size() > 8192) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(50ms);
+    program.reset();
+    ASSERT_TRUE(QFile::exists(older)) << "the log did not roll over";
+
+    // The older file begins with the first request, the identification of the main controller.
+    const TrafficLogContents first = read_traffic_logs({older});
+    ASSERT_FALSE(first.records.empty());
+    EXPECT_EQ(first.records[0].kind, TrafficKind::Request);
+    EXPECT_TRUE(first.records[0].bytes.startsWith(QByteArray::fromHex("010400260001")))
+        << first.records[0].bytes.toHex(' ').toStdString();
+    // The newer one with the note of both controllers.
+    const TrafficLogContents newer = read_traffic_logs({log()});
+    std::vector<IdentifiedDevice> noted;
+    for (std::size_t i = 0; i < newer.records.size() && newer.records[i].kind == TrafficKind::Event; ++i)
+        if (const auto d = parse_identification_note(newer.records[i].text)) noted.push_back(*d);
+    EXPECT_EQ(noted, (std::vector<IdentifiedDevice>{{1, 5, 0}, {2, 1, 0}}));
+
+    // The whole recording and the newer file alone each show both displays at their end.
+    for (const QStringList& files : {QStringList{older, log()}, QStringList{log()}}) {
+        for (const Controller& c : kControllers) {
+            SCOPED_TRACE(QStringLiteral("%1, address %2").arg(files.size()).arg(c.address).toStdString());
+            const QString out = work.filePath(QStringLiteral("end-%1.png").arg(++exports_));
+            QStringList args;
+            for (const QString& f : files)
+                args << QStringLiteral("--replay") << f;
+            args << QStringLiteral("--address") << QString::number(c.address)
+                 << QStringLiteral("--export-display") << out;
+            QProcess p;
+            p.start(QStringLiteral(ZENIR_PROGRAM_PATH), args);
+            ASSERT_TRUE(p.waitForFinished(20000));
+            ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+            sim::DeviceConfig device;
+            device.model = c.model;
+            device.address = static_cast<std::uint8_t>(c.address);
+            device.frozen = true;
+            EXPECT_EQ(QImage(out).convertToFormat(QImage::Format_RGB32),
+                      expected_display(device).convertToFormat(QImage::Format_RGB32));
+        }
+    }
 }
 
 } // namespace

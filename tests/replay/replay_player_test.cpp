@@ -152,3 +152,54 @@ TEST(ReplayPlayer, SeeksLandOnThePictureOfPlayingStraightThrough) {
     EXPECT_EQ(all.lost, 5);
     EXPECT_EQ(all.replies, static_cast<int>(player.size()) / 2);
 }
+
+TEST(ReplayPlayer, AFileBegunAfterTheIdentificationPlaysFromItsNote) {
+    // The older file: the identification and a display; the newer one begins with the note of the devices
+    // identified so far (another device's among them).
+    SessionLog s;
+    s.identify(1, 5, 2);
+    s.display(1, 80, {0x41});
+    const std::size_t newer = s.log.records.size();
+    s.note(2, 10);
+    s.note(1, 5, 2);
+    s.display(1, 80, {0x42});
+    s.display(1, 80, {0x43});
+
+    ReplayPlayer alone(s.from(newer), std::nullopt, kSheetDir);
+    EXPECT_EQ(alone.addresses(), (std::vector<std::uint8_t>{1}));
+    ASSERT_EQ(alone.size(), 4u);
+    EXPECT_FALSE(alone.picture().identified);
+    alone.seek(1); // the note goes with the first record after it
+    EXPECT_TRUE(alone.picture().identified);
+    EXPECT_EQ(alone.picture().model, 5);
+    EXPECT_EQ(alone.picture().caption, caption_text(*controller_model(5)) + QStringLiteral(". ID=1"));
+    EXPECT_EQ(alone.picture().slave_line, QStringLiteral("Slaves: 2, Cur: Master"));
+    EXPECT_TRUE(alone.picture().slave_line_visible);
+    alone.seek(2);
+    EXPECT_EQ(alone.picture().display, drawn_model5({0x42}));
+    EXPECT_EQ(alone.fault(2), ReplayFault::None);
+    alone.seek(4);
+    EXPECT_EQ(alone.picture().display, drawn_model5({0x43}));
+
+    // Played on from the older file the note changes nothing: the display drawn before it stays.
+    ReplayPlayer whole(s.log, std::nullopt, kSheetDir);
+    ASSERT_EQ(whole.size(), 8u);
+    whole.seek(5);
+    EXPECT_EQ(whole.picture().display, drawn_model5({0x41}));
+    EXPECT_EQ(whole.next_change(4), 6u);
+
+    // The note of a model other than the one identified before (the controller was exchanged while the log
+    // was off) is an identification: the new model, a fresh display.
+    SessionLog exchanged = s;
+    exchanged.log.records[newer + 1].text = identification_note({1, 7, 0});
+    ReplayPlayer other(exchanged.log, std::nullopt, kSheetDir);
+    other.seek(5);
+    EXPECT_EQ(other.picture().model, 7);
+    EXPECT_FALSE(other.picture().slave_line_visible);
+    EXPECT_EQ(other.picture().display, drawn_display(7, {}));
+
+    // The device of the note with no record of its own in the file is not played.
+    ReplayPlayer second(s.from(newer), 2, kSheetDir);
+    EXPECT_EQ(second.size(), 0u);
+    EXPECT_FALSE(second.picture().identified);
+}

@@ -6,6 +6,7 @@
 #include "crc.h"
 #include "display_renderer.h"
 #include "frames.h"
+#include "identification_note.h"
 #include "traffic_log.h"
 #include "traffic_log_reader.h"
 
@@ -34,13 +35,14 @@ struct SessionLog {
     std::int64_t wall_ms = 1'765'000'000'000; // a December 2025 morning
     int step_ms = 10;
 
-    void add(TrafficKind kind, const QByteArray& bytes, ReplyVerdict verdict = {}) {
+    void add(TrafficKind kind, const QByteArray& bytes, ReplyVerdict verdict = {}, const QString& text = {}) {
         TrafficRecord r;
         r.wall_ms = wall_ms;
         r.play_ms = log.records.empty() ? 0 : log.records.back().play_ms + step_ms;
         r.kind = kind;
         r.bytes = bytes;
         r.verdict = verdict;
+        r.text = text;
         r.line = static_cast<std::int64_t>(log.records.size()) + 1;
         log.records.push_back(r);
         wall_ms += step_ms;
@@ -53,6 +55,11 @@ struct SessionLog {
             const int count = static_cast<int>(r.bytes.size());
             text +=
                 traffic_line(r.wall_ms, bytes, count, r.kind == TrafficKind::Reply ? &r.verdict : nullptr);
+            // An event: the time, then "-- " and its text in place of the direction.
+            if (r.kind == TrafficKind::Event) {
+                text.chop(2);
+                text += "-- " + r.text.toUtf8();
+            }
             text += '\n';
         }
         return text;
@@ -61,6 +68,16 @@ struct SessionLog {
     void request(const QByteArray& bytes) { add(TrafficKind::Request, bytes); }
     void reply(const QByteArray& bytes) { add(TrafficKind::Reply, bytes, {Verdict::Ok}); }
     void timeout() { add(TrafficKind::Reply, {}, {Verdict::Timeout}); }
+    // The note at the start of a log file: `address` stands identified as `model`.
+    void note(std::uint8_t address, std::uint8_t model, std::uint8_t slaves = 0) {
+        add(TrafficKind::Event, {}, {}, identification_note({address, model, slaves}));
+    }
+    // The records from `first` on, as a file begun there holds them.
+    TrafficLogContents from(std::size_t first) const {
+        TrafficLogContents tail;
+        tail.records.assign(log.records.begin() + static_cast<std::ptrdiff_t>(first), log.records.end());
+        return tail;
+    }
 
     // Identification of `address` as `model` with `slaves` slave units.
     void identify(std::uint8_t address, std::uint8_t model, std::uint8_t slaves = 0) {
