@@ -49,6 +49,14 @@ def main(results_path, display_path):
             ref = r.get(key + ".libmodbus_share")
             note = "libmodbus here: %s" % pct(ref) if ref is not None else ""
             at_least("line share %d model %d" % (baud, model), r.get(key + ".share"), 0.98, pct, note)
+    # On the same paced line, the cycle's processor time per transaction is held to the blocking libmodbus
+    # loop's: waiting for a reply must not cost more than a plain select() and read() would.
+    for baud in (19200, 115200):
+        for model in (1, 9, 10):
+            key = "link.line.b%d.m%d" % (baud, model)
+            z, l = r.get(key + ".cpu_us"), r.get(key + ".libmodbus_cpu_us")
+            at_most("line CPU/tx %d vs libmodbus model %d" % (baud, model), z / l if z is not None and l else None,
+                    1.0, times, "%s vs %s" % (us(z), us(l)) if None not in (z, l) else "")
     # At 115200 baud the pty's hand-overs set a ceiling below 98 % for every master: there the cycle is held
     # to at least what the blocking libmodbus loop reaches against the same paced simulator. Two equally fast
     # masters differ by chance too: the goal is what this run can tell from equal (its floor, from libmodbus

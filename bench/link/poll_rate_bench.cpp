@@ -336,15 +336,16 @@ void part_b(double seconds, const LineChoice& choice) {
         "master's turnaround (reply's last byte to the next request, median / 90th percentile / "
         "mean). Each round runs libmodbus, the cycle, libmodbus again; paired: the cycle's share over "
         "the mean of the two beside it; floor: where an equally fast master's paired figure may still "
-        "fall (libmodbus against itself in the same rounds)%s\n",
+        "fall (libmodbus against itself in the same rounds); CPU/tx: each master's processor time per "
+        "transaction, the cycle's next to libmodbus's%s\n",
         choice.rounds > 1 ? "; medians of the rounds" : "");
-    std::printf("  %-6s %8s %10s %10s %10s %8s %10s %7s %7s %24s %24s  goal >= 98 %%\n", "model", "baud",
+    std::printf("  %-6s %8s %10s %10s %10s %8s %10s %7s %7s %24s %24s %15s  goal >= 98 %%\n", "model", "baud",
                 "tx/s", "bytes/s", "limit", "share", "libmodbus", "paired", "floor", "turnaround us",
-                "libmodbus us");
+                "libmodbus us", "CPU/tx us (lm)");
     const QTemporaryDir gaps_dir;
     for (int baud : choice.bauds) {
         for (int model : choice.models) {
-            std::vector<double> tps, bytes, ref_bytes, ratios, control, gaps[3], ref_gaps[3];
+            std::vector<double> tps, bytes, ref_bytes, ratios, control, gaps[3], ref_gaps[3], cpu, ref_cpu;
             auto add_gaps = [](std::vector<double>* to, const Turnaround& t) {
                 to[0].push_back(t.median_us);
                 to[1].push_back(t.p90_us);
@@ -382,6 +383,9 @@ void part_b(double seconds, const LineChoice& choice) {
                 const Result after = run("libmodbus-b", libmodbus, ref_gaps);
                 tps.push_back(r.tps);
                 bytes.push_back(r.bytes_per_s);
+                cpu.push_back(r.cpu_us);
+                ref_cpu.push_back(before.cpu_us);
+                ref_cpu.push_back(after.cpu_us);
                 ref_bytes.push_back(before.bytes_per_s);
                 ref_bytes.push_back(after.bytes_per_s);
                 if (before.bytes_per_s > 0 && after.bytes_per_s > 0) {
@@ -393,10 +397,11 @@ void part_b(double seconds, const LineChoice& choice) {
             const double share = median(bytes) / limit, ref_share = median(ref_bytes) / limit;
             const double floor = equal_speed_floor(control, ratios.size());
             std::printf("  %-6d %8d %10.1f %10.0f %10.0f %7.1f%% %9.1f%% %6.3fx %6.3fx %6.0f / %6.0f / %6.0f "
-                        "%6.0f / %6.0f / %6.0f\n",
+                        "%6.0f / %6.0f / %6.0f %7.1f / %5.1f\n",
                         model, baud, median(tps), median(bytes), limit, 100.0 * share, 100.0 * ref_share,
                         median(ratios), floor, median(gaps[0]), median(gaps[1]), median(gaps[2]),
-                        median(ref_gaps[0]), median(ref_gaps[1]), median(ref_gaps[2]));
+                        median(ref_gaps[0]), median(ref_gaps[1]), median(ref_gaps[2]), median(cpu),
+                        median(ref_cpu));
             const std::string key = "link.line.b" + std::to_string(baud) + ".m" + std::to_string(model);
             record(key + ".share", share);
             record(key + ".libmodbus_share", ref_share);
@@ -405,6 +410,8 @@ void part_b(double seconds, const LineChoice& choice) {
                 record(key + ".paired_floor", floor);
                 record(key + ".control_ratio", median(control));
             }
+            record(key + ".cpu_us", median(cpu));
+            record(key + ".libmodbus_cpu_us", median(ref_cpu));
             record(key + ".turnaround_us", median(gaps[0]));
             record(key + ".libmodbus_turnaround_us", median(ref_gaps[0]));
         }

@@ -155,6 +155,7 @@ void BComPort::open() {
     }
 #ifdef Q_OS_UNIX
     if (!pty) latency_.lower(serial_.handle());
+    held_.attach(serial_.handle());
 #endif
     broken_ = false;
 }
@@ -166,6 +167,7 @@ void BComPort::close() {
 #ifdef Q_OS_UNIX
     latency_.restore(serial_.handle());
 #endif
+    held_.detach();
     serial_.close();
     serial_.clearError();
 }
@@ -208,12 +210,14 @@ int BComPort::input_count() {
     // that follows in the same poll step is what fails. The operator is thus told once that the port is gone.
     if (broken_) return 0;
     fail_if_broken(msg::kReadFailed);
+    take_in_held();
     return static_cast<int>(serial_.bytesAvailable());
 }
 
 void BComPort::discard_input() {
     if (broken_) return; // as input_count: the request that follows is what fails
     fail_if_broken(msg::kReadFailed);
+    held_.release();
     serial_.clear(QSerialPort::Input);
 }
 
@@ -229,7 +233,31 @@ void BComPort::on_ready_read() {
     await_rest();
 }
 
+void BComPort::expect_rest(int line_us, int bytes) {
+    rest_us_ = line_us;
+    if (!broken_ && serial_.isOpen() && held_.hold(bytes)) held_from_ = serial_.bytesAvailable();
+}
+
+void BComPort::take_in_held() {
+    if (!held_.held()) return;
+    held_.release();
+    pull();
+}
+
+void BComPort::pull() {
+    awaiting_ = true; // what comes in now is counted by the caller, not announced
+    if (!serial_.waitForReadyRead(0) && serial_.error() == QSerialPort::TimeoutError) serial_.clearError();
+    awaiting_ = false;
+}
+
 void BComPort::raise_receive() {
+    if (held_.held()) {
+        // The count held is in the driver; what Qt's read did not take of it (a read stops at 64 bytes while
+        // a count is held) is taken now, before the cycle looks, and the next piece wakes it again.
+        const bool short_read = serial_.bytesAvailable() < held_from_ + held_.count();
+        held_.release();
+        if (short_read) pull();
+    }
     rest_us_ = 0;
     const int waiting = static_cast<int>(serial_.bytesAvailable());
     if (waiting > 0 && OnRxChar) OnRxChar(waiting);

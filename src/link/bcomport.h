@@ -5,6 +5,7 @@
 // can be polled like a real one.
 
 #include "com_port.h"
+#include "read_threshold.h"
 #include "serial_latency.h"
 
 #include <QObject>
@@ -35,13 +36,18 @@ public:
     // The device path actually opened (after case-insensitive resolution).
     QString opened_path() const override { return serial_.portName(); }
     void delete_later() override { deleteLater(); }
-    // The rest of the reply is waited for on the port when it is due within a few milliseconds.
-    void expect_rest(int line_us) override { rest_us_ = line_us; }
+    // The port wakes the cycle again only once `bytes` more are in, and waits for them on the spot when they
+    // are due within a few milliseconds.
+    void expect_rest(int line_us, int bytes) override;
 
 private:
     void on_ready_read();
     // The receive event for what waits in the port, and the 80 %-full event when the queue is that full.
     void raise_receive();
+    // Takes in what the driver holds back for a reply's rest, without a receive event.
+    void take_in_held();
+    // Takes in what waits in the driver now, without a receive event.
+    void pull();
     void await_rest();
     void on_error(QSerialPort::SerialPortError error);
     void fail_if_broken(const QString& message) const;
@@ -49,6 +55,8 @@ private:
 
     QSerialPort serial_;
     SerialLatency latency_; // the driver's hand-over latency, lowered while the port is open
+    ReadThreshold held_;    // bytes the driver gathers before it wakes the cycle
+    qint64 held_from_ = 0;  // bytes Qt held when the count was set
     bool broken_ = false;   // the line went away: every further call fails until the port is reopened
     bool writing_ = false;  // inside a blocking write: receive events wait for its end
     bool opening_ = false;  // inside open(): refusals of the set-up calls are no lost device

@@ -88,11 +88,15 @@ public:
     // The speed at which a reply's bytes come in, for the time its missing bytes still take: the line's
     // speed. Behind a gateway it is the speed of the serial line there, which the line settings name as well.
     virtual BaudRate reply_speed() const { return line_.baud; }
-    // The reply in flight has begun and its missing bytes take `line_us` microseconds more on the line. A
-    // port that can wait for them on the device itself may do so, briefly, raising OnRxChar as they come:
+    // The reply in flight has begun and its missing bytes take `line_us` microseconds more on the line; it
+    // can next be judged once `bytes` more have come. A port may raise OnRxChar only once that many are in
+    // (sooner costs a wake-up that decides nothing), and may wait for them on the device itself, briefly:
     // then no round of the event loop stands between the reply's last byte and the next request. Said from
     // within OnRxChar; by default nothing is done.
-    virtual void expect_rest(int line_us) { (void)line_us; }
+    virtual void expect_rest(int line_us, int bytes) {
+        (void)line_us;
+        (void)bytes;
+    }
     // A request written now leaves at once (a network link while its connection is up).
     virtual bool sends_now() const { return connected(); }
     // The link supervision has found the device silent: a link with a connection of its own makes it again;

@@ -72,8 +72,8 @@ QString LinkPort::opened_path() const {
     return link_ ? link_->opened_path() : line().port;
 }
 
-void LinkPort::expect_rest(int line_us) {
-    if (link_) link_->expect_rest(line_us);
+void LinkPort::expect_rest(int line_us, int bytes) {
+    if (link_) link_->expect_rest(line_us, bytes);
 }
 
 BaudRate LinkPort::reply_speed() const {

@@ -31,7 +31,7 @@ public:
     bool gone() const override;
     QString opened_path() const override;
     BaudRate reply_speed() const override;
-    void expect_rest(int line_us) override;
+    void expect_rest(int line_us, int bytes) override;
     bool sends_now() const override;
     void reconnect() override;
     long dropped_requests() const override;

@@ -117,7 +117,8 @@ void PollCycle::BComPort1RxChar(int count) {
     }
     if (!judge) {
         // The port may wait for the rest on the spot when it is due soon.
-        if (const int rest = wait_.missing(); rest > 0) port_.expect_rest(line_us(rest, port_.reply_speed()));
+        if (const int rest = wait_.missing(); rest > 0)
+            port_.expect_rest(line_us(rest, port_.reply_speed()), wait_.bytes_to_judge());
         return;
     }
     // The reply is in and its time-out over. A request sent in the pass that follows restarts Timer1 once

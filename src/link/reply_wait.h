@@ -51,6 +51,12 @@ public:
 
     // Bytes of the reply still missing at the last receive event.
     int missing() const { return missing_; }
+    // Bytes still to come at the last receive event before the reply can be judged: those that make up the
+    // first five, while an exception reply is still possible, else all that are missing.
+    int bytes_to_judge() const {
+        const int have = expect_ - missing_;
+        return taken_ == 0 && have < kExceptionReplyLength ? kExceptionReplyLength - have : missing_;
+    }
 
     // The reply time-out has run out with `waiting` bytes in the port. Returns how many milliseconds more to
     // wait for the rest of a reply that has begun (only once per request), or 0 to judge now.

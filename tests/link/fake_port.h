@@ -34,8 +34,12 @@ public:
     void discard_input() override;
     void discard_queued_input() override;
 
-    // What the cycle said of the rest of a reply that has begun (its line time in microseconds).
-    void expect_rest(int line_us) override { rests.push_back(line_us); }
+    // What the cycle said of the rest of a reply that has begun: its line time in microseconds, and the
+    // bytes that can decide the reply next.
+    void expect_rest(int line_us, int bytes) override {
+        rests.push_back(line_us);
+        rest_bytes.push_back(bytes);
+    }
 
     // Puts bytes on the line towards the master.
     void feed(const Bytes& bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
@@ -46,6 +50,7 @@ public:
     std::vector<Bytes> written;
     std::string discards;
     std::vector<int> rests;
+    std::vector<int> rest_bytes;
     std::deque<std::uint8_t> input;
 };
 

@@ -133,7 +133,9 @@ TEST(ReplyTiming, AWholeExceptionReplyIsJudgedAtOnceAndTheStartOfAReplyIsNot) {
 }
 
 // A reply that has begun tells the port how long its missing bytes take on the line, so that a port able to
-// wait for them on the spot can do so; a reply that is in, or a whole exception reply, tells nothing.
+// wait for them on the spot can do so, and how many bytes more can decide it (the first five while it may
+// still be an exception reply, then the whole rest), so that a port need not wake the cycle sooner; a reply
+// that is in, or a whole exception reply, tells nothing.
 TEST(ReplyTiming, TheRestOfABegunReplyIsAnnouncedWithItsLineTime) {
     struct Case {
         const char* what;
@@ -141,17 +143,21 @@ TEST(ReplyTiming, TheRestOfABegunReplyIsAnnouncedWithItsLineTime) {
         bool exception;          // a 5-byte exception reply instead of the 37-byte display reply
         std::vector<int> pieces; // the reply's bytes as they come
         std::vector<int> rests;  // microseconds announced after each piece but the last
+        std::vector<int> bytes;  // bytes announced as deciding the reply next
     };
     const Case cases[] = {
-        {"whole at once", BaudRate::br115200, false, {37}, {}},
-        {"in two pieces", BaudRate::br115200, false, {10, 27}, {2579}},
-        {"five bytes first, then two pieces", BaudRate::br115200, false, {5, 20, 12}, {3056, 1146}},
-        {"the last byte alone at 19200", BaudRate::br19200, false, {36, 1}, {573}},
-        {"exception reply", BaudRate::br115200, true, {5}, {}},
+        {"whole at once", BaudRate::br115200, false, {37}, {}, {}},
+        {"in two pieces", BaudRate::br115200, false, {10, 27}, {2579}, {27}},
+        {"five bytes first, then two pieces", BaudRate::br115200, false, {5, 20, 12}, {3056, 1146}, {32, 12}},
+        {"the last byte alone at 19200", BaudRate::br19200, false, {36, 1}, {573}, {1}},
+        {"three bytes, two, then the rest", BaudRate::br115200, false, {3, 2, 32}, {3247, 3056}, {2, 32}},
+        {"exception reply", BaudRate::br115200, true, {5}, {}, {}},
+        {"exception reply in two pieces", BaudRate::br115200, true, {2, 3}, {3343}, {3}},
     };
     for (const auto& c : cases) {
         DisplayRig rig(c.baud);
         rig.port.rests.clear();
+        rig.port.rest_bytes.clear();
         const auto sent = rig.sent_count();
         const Bytes reply = c.exception ? with_crc({0x01, 0x84, 0x02}) : display_reply(1, 32);
         std::size_t at = 0;
@@ -161,6 +167,7 @@ TEST(ReplyTiming, TheRestOfABegunReplyIsAnnouncedWithItsLineTime) {
             rig.event();
         }
         EXPECT_EQ(rig.port.rests, c.rests) << c.what;
+        EXPECT_EQ(rig.port.rest_bytes, c.bytes) << c.what;
         EXPECT_EQ(rig.sent_count(), sent + 1) << c.what; // judged once the last piece is in
     }
 }

@@ -82,7 +82,7 @@ TEST(SerialPty, TheRestOfAReplyDueSoonIsTakenInOnTheSpot) {
             rounds_at.push_back(loop_rounds);
             waiting = count;
             if (rounds_at.size() == 1) {
-                port.expect_rest(c.rest_us);
+                port.expect_rest(c.rest_us, sizeof rest);
                 if (c.rest_sent) {
                     EXPECT_EQ(::write(pty.master, rest, sizeof rest), 2);
                 }
@@ -102,6 +102,49 @@ TEST(SerialPty, TheRestOfAReplyDueSoonIsTakenInOnTheSpot) {
             EXPECT_GT(rounds_at.back(), rounds_at[0]) << c.what;
         }
         EXPECT_EQ(port.input_count(), 5) << c.what;
+    }
+}
+
+// Once a reply has begun and the bytes that can decide it are announced, the pieces before them wake nobody:
+// the receive event comes when they are all in. A reply that stops short of them is still counted whole when
+// asked for (at its time-out), and the port wakes at the first byte again afterwards.
+TEST(SerialPty, PiecesThatCannotDecideTheReplyWakeNobody) {
+    struct Case {
+        const char* what;
+        int more;        // bytes the other side sends after the first piece, two at a time
+        int events;      // receive events seen before input_count() is asked
+        int input_count; // what it then says
+    };
+    const Case cases[] = {
+        {"the rest comes in pieces", 10, 2, 13},
+        {"the reply stops short", 4, 1, 7},
+    };
+    const std::uint8_t bytes[16] = {0x01, 0x04, 0x20};
+    for (const auto& c : cases) {
+        PtyPair pty;
+        BComPort port;
+        port.open_with({.port = pty.slave, .baud = BaudRate::br115200});
+        std::vector<int> events;
+        port.OnRxChar = [&](int count) {
+            events.push_back(count);
+            if (events.size() == 1) port.expect_rest(50000, 10); // due too late to be waited for on the spot
+        };
+        ASSERT_EQ(::write(pty.master, bytes, 3), 3);
+        ASSERT_TRUE(run_until([&] { return !events.empty(); })) << c.what;
+        for (int sent = 0; sent < c.more; sent += 2) {
+            ASSERT_EQ(::write(pty.master, bytes + 3 + sent, 2), 2);
+            run_for(5); // each piece on its own
+        }
+        run_until([&] { return static_cast<int>(events.size()) >= c.events + 1; }, 200);
+        EXPECT_EQ(static_cast<int>(events.size()), c.events) << c.what;
+        EXPECT_EQ(events.back(), c.events == 2 ? 13 : 3) << c.what;
+        EXPECT_EQ(port.input_count(), c.input_count) << c.what;
+        std::uint8_t in[16] = {};
+        EXPECT_EQ(port.read(in, sizeof in), c.input_count) << c.what;
+        // The next reply's first byte wakes the cycle at once.
+        const auto before = events.size();
+        ASSERT_EQ(::write(pty.master, bytes, 1), 1);
+        EXPECT_TRUE(run_until([&] { return events.size() > before; }, 2000)) << c.what;
     }
 }
 

@@ -48,7 +48,7 @@ public:
     void discard_input() override { inner_.discard_input(); }
     void discard_queued_input() override { inner_.discard_queued_input(); }
     BaudRate reply_speed() const override { return inner_.reply_speed(); }
-    void expect_rest(int line_us) override { inner_.expect_rest(line_us); }
+    void expect_rest(int line_us, int bytes) override { inner_.expect_rest(line_us, bytes); }
 
     static std::string kind(const std::uint8_t* f, int n) {
         if (n < 7) return "?";
