@@ -3,9 +3,9 @@
 // link supervision and the display renderer, with seeks in every direction.
 //
 // Properties: a record comes from a line of its file, play time never runs back, every line is a record,
-// skipped or empty; the player's positions stay within its records, a seek lands where it was asked, a
-// display change and a fault are found where the player said they were, and a seek back shows the picture
-// that playing straight through showed.
+// skipped or blank, the skipped line's text holds no control character; the player's positions stay within
+// its records, a seek lands where it was asked, a display change and a fault are found where the player said
+// they were, and a seek back shows the picture that playing straight through showed.
 #include "fuzz_check.h"
 #include "replay_player.h"
 #include "traffic_log_reader.h"
@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto lines = static_cast<std::int64_t>(std::count(text, text + size, '\n')) + 2;
     FUZZ_CHECK(static_cast<std::int64_t>(log.records.size()) + log.skipped <= lines);
     FUZZ_CHECK((log.skipped == 0) == (log.first_skipped_line == 0));
-    FUZZ_CHECK(log.first_skipped_text.size() <= 60);
+    // At most 60 bytes of the line, each shown as itself or as "\xHH"; nothing that steers a terminal.
+    FUZZ_CHECK(log.first_skipped_text.size() <= 4 * 60);
+    for (const QChar c : log.first_skipped_text)
+        FUZZ_CHECK(c.unicode() >= 0x20 && c.unicode() != 0x7F && (c.unicode() < 0x80 || c.unicode() > 0x9F));
     for (std::size_t i = 0; i < log.records.size(); ++i) {
         const TrafficRecord& r = log.records[i];
         FUZZ_CHECK(r.line >= 1 && r.line < lines && (r.file == 0 || r.file == 1));

@@ -136,7 +136,8 @@ const std::array kOptions = {
                true},
     OptionSpec{"replay", "FILE",
                "play a traffic log back instead of polling a line: the panel as it was;\n"
-               "more files may follow (a rolled-over FILE.1 before FILE)",
+               "more files may follow (a rolled-over FILE.1 before FILE); a pipe is read\n"
+               "to its end, '-' is the standard input",
                [](CommandLine& o, const QString& value) {
                    if (value.isEmpty()) return QStringLiteral("option '--replay' needs a file name");
                    o.replay.files << value;
@@ -275,7 +276,8 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
     bool replay_files = false; // the arguments that follow are further files of --replay
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
-        if (replay_files && !options_ended && !arg.startsWith(QLatin1Char('-'))) {
+        if (replay_files && !options_ended &&
+            (!arg.startsWith(QLatin1Char('-')) || arg == QLatin1String("-"))) {
             result.options.replay.files << arg;
             continue;
         }

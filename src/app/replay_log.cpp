@@ -1,5 +1,7 @@
 #include "replay_log.h"
 
+#include "line_panels.h"
+
 #include <QFileInfo>
 
 namespace zenir {
@@ -8,8 +10,9 @@ ReplayLog read_replay_log(const QStringList& files) {
     ReplayLog log;
     log.contents = read_traffic_logs(files);
     const TrafficLogContents& c = log.contents;
-    for (const QString& file : c.unreadable)
-        log.warnings << QStringLiteral("cannot read '%1'").arg(file);
+    for (qsizetype i = 0; i < c.unreadable.size(); ++i)
+        log.warnings
+            << QStringLiteral("cannot read '%1': %2").arg(c.unreadable[i], c.unreadable_why.value(i));
     QStringList names;
     for (const QString& file : files)
         names << QFileInfo(file).fileName();
@@ -28,6 +31,39 @@ ReplayLog read_replay_log(const QStringList& files) {
             kSkippedLinesText.arg(c.skipped).arg(c.first_skipped_line).arg(QFileInfo(file).fileName());
     }
     return log;
+}
+
+std::vector<std::uint8_t> addresses_left_out(const std::vector<std::uint8_t>& addresses,
+                                             std::uint8_t played) {
+    std::vector<std::uint8_t> left_out;
+    int shown = 1; // the played one
+    for (const std::uint8_t address : addresses) {
+        if (address == played) continue;
+        if (shown < kMaxPanels)
+            ++shown;
+        else
+            left_out.push_back(address);
+    }
+    return left_out;
+}
+
+QString address_list(const std::vector<std::uint8_t>& addresses) {
+    QStringList texts;
+    for (const std::uint8_t address : addresses)
+        texts << QString::number(address);
+    return texts.join(QStringLiteral(", "));
+}
+
+QString left_out_warning(const std::vector<std::uint8_t>& left_out) {
+    if (left_out.empty()) return {};
+    return QStringLiteral("the log holds more devices than the %1 panels a replay shows; left out: %2")
+        .arg(kMaxPanels)
+        .arg(address_list(left_out));
+}
+
+QString left_out_status(const std::vector<std::uint8_t>& left_out) {
+    if (left_out.empty()) return {};
+    return QStringLiteral("Без панели (больше %1 устройств): %2").arg(kMaxPanels).arg(address_list(left_out));
 }
 
 void print_replay_message(std::FILE* err, const QString& text) {

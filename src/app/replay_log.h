@@ -7,7 +7,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace zenir {
 
@@ -24,6 +26,17 @@ struct ReplayLog {
 };
 
 ReplayLog read_replay_log(const QStringList& files);
+
+// The addresses of a log that get no panel in a replay: those after the first kMaxPanels of `addresses`, the
+// played one counted first.
+std::vector<std::uint8_t> addresses_left_out(const std::vector<std::uint8_t>& addresses, std::uint8_t played);
+
+// "1, 5, 17".
+QString address_list(const std::vector<std::uint8_t>& addresses);
+
+// What the operator is told of them, for standard error and for the status line; empty when there are none.
+QString left_out_warning(const std::vector<std::uint8_t>& left_out);
+QString left_out_status(const std::vector<std::uint8_t>& left_out);
 
 // "zenir-screen: <text>" on its own line.
 void print_replay_message(std::FILE* err, const QString& text);

@@ -2,6 +2,7 @@
 
 #include "runtime_text.h"
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 
@@ -25,7 +26,9 @@ std::uint8_t address_of_line(const QByteArray& line) {
 
 std::vector<std::uint8_t> parse_devices(const QByteArray& bytes) {
     std::vector<std::uint8_t> addresses;
-    for (const QByteArray& line : bytes.split('\n')) {
+    // Windows Notepad starts the file with a byte-order mark.
+    const QByteArray text = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+    for (const QByteArray& line : text.split('\n')) {
         if (addresses.size() >= static_cast<std::size_t>(kMaxFurtherPanels)) break;
         const std::uint8_t address = address_of_line(line);
         if (address != 0 && std::find(addresses.begin(), addresses.end(), address) == addresses.end())
@@ -51,7 +54,17 @@ std::vector<std::uint8_t> DevicesFile::read() const {
 }
 
 void DevicesFile::write(const std::vector<std::uint8_t>& addresses) const {
-    replace_file(path_, format_devices(addresses));
+    try {
+        replace_file(path_, format_devices(addresses));
+    } catch (const EInOutError& e) {
+        // The runtime's English words of "config" name no file: the operator is told which one, and why.
+        const QString reason = e.text() == io_msg::kAccessDenied ? QStringLiteral("нет доступа к файлу")
+                               : e.text() == io_msg::kDiskFull ? QStringLiteral("диск заполнен")
+                                                               : QString();
+        if (reason.isEmpty()) throw;
+        throw EInOutError(
+            QStringLiteral("Файл %1 не записан: %2").arg(QDir::toNativeSeparators(path_), reason));
+    }
 }
 
 } // namespace zenir

@@ -119,7 +119,7 @@ QByteArray TrafficLog::note_lines(std::int64_t wall_ms) {
 
 QString TrafficLog::open_file(QIODevice::OpenMode mode) {
     if (QString refused = foreign_link_reason(path_); !refused.isEmpty()) return refused;
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered | mode)) return file_.errorString();
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered | mode)) return write_failure(file_, path_);
     checked_ms_ = newest_ms_;
     return {};
 }
@@ -171,7 +171,7 @@ bool TrafficLog::flush() {
     const bool written = file_.write(pending_) == pending_.size();
     size_ += pending_.size();
     pending_.clear();
-    if (!written) fail(file_.errorString());
+    if (!written) fail(write_failure(file_, path_));
     return written;
 }
 

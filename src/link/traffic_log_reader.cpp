@@ -1,5 +1,7 @@
 #include "traffic_log_reader.h"
 
+#include "file_guard.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <algorithm>
@@ -32,9 +34,16 @@ std::optional<std::int64_t> local_minute_ms(int year, int month, int day, int ho
     const QDate date(year, month, day);
     if (!date.isValid() || hour > 23 || minute > 59) return std::nullopt;
     const QDateTime at(date, QTime(hour, minute), Qt::LocalTime);
-    if (!at.isValid()) return std::nullopt;
+    if (at.isValid() && at.time() == QTime(hour, minute)) {
+        cached_ms = at.toMSecsSinceEpoch();
+    } else {
+        // A minute the local clock skips when it is put forward (a writer whose clock was not yet put
+        // forward): still a time stamp, read with the zone's offset of the day before.
+        const int offset_s = QDateTime(date.addDays(-1), QTime(hour, minute), Qt::LocalTime).offsetFromUtc();
+        cached_ms =
+            QDateTime(date, QTime(hour, minute), Qt::UTC).toMSecsSinceEpoch() - std::int64_t{offset_s} * 1000;
+    }
     cached_key = key;
-    cached_ms = at.toMSecsSinceEpoch();
     return cached_ms;
 }
 
@@ -85,14 +94,59 @@ bool parse_bytes(QByteArrayView& rest, QByteArray& bytes, bool words_follow) {
     return true;
 }
 
+bool blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
 // Drops trailing blanks and a carriage return an editor may have left.
 qsizetype trimmed_length(const char* line, qsizetype length) {
-    while (length > 0 && (line[length - 1] == '\r' || line[length - 1] == ' ' || line[length - 1] == '\t'))
+    while (length > 0 && blank(line[length - 1]))
         --length;
     return length;
 }
 
+// Whether a line holds nothing but blanks (a CRLF file's empty line holds a carriage return).
+bool blank_line(const char* line, qsizetype length) {
+    return std::all_of(line, line + length, blank);
+}
+
+// The UTF-8 byte-order mark that Windows editors put at a file's start.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
 } // namespace
+
+QString shown_text(QByteArrayView bytes) {
+    QString shown;
+    const auto escape = [&](unsigned char c) {
+        shown += QStringLiteral("\\x%1").arg(c, 2, 16, QLatin1Char('0'));
+    };
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F)
+                escape(c);
+            else
+                shown += QLatin1Char(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        // One whole UTF-8 character, shown as it is unless it is a control character (C1 ones start
+        // terminal sequences as ESC does).
+        const qsizetype n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        const QString one =
+            n > 1 && i + n <= bytes.size() ? QString::fromUtf8(bytes.sliced(i, n)) : QString();
+        if (one.isEmpty() || one.contains(QChar::ReplacementCharacter) || one.size() > 2 ||
+            one.at(0).category() == QChar::Other_Control || one.at(0).category() == QChar::Other_Format) {
+            escape(c);
+            ++i;
+            continue;
+        }
+        shown += one;
+        i += n;
+    }
+    return shown;
+}
 
 std::optional<TrafficRecord> parse_traffic_line(const char* line, qsizetype length) {
     length = trimmed_length(line, length);
@@ -124,6 +178,7 @@ std::optional<TrafficRecord> parse_traffic_line(const char* line, qsizetype leng
 }
 
 void read_traffic_text(QByteArrayView data, int file_index, TrafficLogContents& out) {
+    if (data.startsWith(kByteOrderMark)) data = data.sliced(3);
     const char* p = data.data();
     const char* end = p + data.size();
     std::int64_t line_number = 0;
@@ -140,28 +195,31 @@ void read_traffic_text(QByteArrayView data, int file_index, TrafficLogContents& 
                 record->play_ms = last.play_ms + std::max<std::int64_t>(0, record->wall_ms - last.wall_ms);
             }
             out.records.push_back(std::move(*record));
-        } else if (trimmed_length(p, length) > 0) {
+        } else if (!blank_line(p, length)) {
             if (out.skipped++ == 0) {
                 out.first_skipped_file = file_index;
                 out.first_skipped_line = line_number;
                 out.first_skipped_text =
-                    QString::fromUtf8(p, std::min(trimmed_length(p, length), kShownLength));
+                    shown_text(QByteArrayView(p, std::min(trimmed_length(p, length), kShownLength)));
             }
         }
         p = eol + 1;
     }
 }
 
-TrafficLogContents read_traffic_logs(const QStringList& paths) {
+TrafficLogContents read_traffic_logs(const QStringList& paths, int writer_wait_ms) {
     TrafficLogContents out;
     for (int file_index = 0; file_index < paths.size(); ++file_index) {
-        QFile file(paths[file_index]);
-        if (!file.open(QIODevice::ReadOnly)) {
+        QFile file;
+        QString why;
+        if (!open_for_reading(file, paths[file_index], writer_wait_ms, why)) {
             out.unreadable.append(paths[file_index]);
+            out.unreadable_why.append(why);
             continue;
         }
         // As far as the file reached when it was opened: a log still being written does not hold the reader.
-        read_traffic_text(file.read(file.size()), file_index, out);
+        // A pipe has no size: it is read to its end.
+        read_traffic_text(file.isSequential() ? file.readAll() : file.read(file.size()), file_index, out);
     }
     return out;
 }

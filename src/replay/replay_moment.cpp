@@ -103,4 +103,22 @@ std::optional<std::size_t> record_at(const TrafficLogContents& log, const Replay
     return std::nullopt;
 }
 
+MomentPlace moment_place(const TrafficLogContents& log, const ReplayMoment& moment) {
+    const auto index = record_at(log, moment);
+    if (!index) return MomentPlace::Before;
+    if (*index + 1 < log.records.size()) return MomentPlace::Within;
+    // Found at the last record: after it when the moment is later than the last record.
+    const TrafficRecord& last = log.records.back();
+    switch (moment.kind) {
+    case ReplayMoment::Kind::AfterStart:
+        return moment.ms > last.play_ms ? MomentPlace::After : MomentPlace::Within;
+    case ReplayMoment::Kind::DateTime:
+        return moment.ms > last.wall_ms ? MomentPlace::After : MomentPlace::Within;
+    case ReplayMoment::Kind::TimeOfDay:
+        return LocalDays().midnight_of(last.wall_ms) + moment.ms > last.wall_ms ? MomentPlace::After
+                                                                                : MomentPlace::Within;
+    }
+    return MomentPlace::Within;
+}
+
 } // namespace zenir

@@ -25,4 +25,8 @@ std::optional<ReplayMoment> parse_replay_moment(const QString& text);
 // first record.
 std::optional<std::size_t> record_at(const TrafficLogContents& log, const ReplayMoment& moment);
 
+// Where a moment lies against the log's records: before its first, among them, or after its last.
+enum class MomentPlace { Before, Within, After };
+MomentPlace moment_place(const TrafficLogContents& log, const ReplayMoment& moment);
+
 } // namespace zenir

@@ -209,6 +209,7 @@ void ReplayPlayer::identify(std::uint8_t slaves, std::uint8_t code) {
     s.picture.slave_line_visible = link.has_slaves;
     const ControllerModel* row = controller_model(code);
     if (row == nullptr) return;
+    identifies_ = true;
     link.need_ident = false;
     link.model = code;
     link.caption_base = caption_text(*row);

@@ -69,6 +69,8 @@ public:
     // The records up to position, for the link monitor (in order).
     void replay_frames_to(LinkObserver& observer, std::size_t position) const;
     std::vector<std::uint8_t> addresses() const { return addresses_; } // every address with requests
+    // Whether any of the device's records identifies a device of a served model.
+    bool identifies() const { return identifies_; }
 
     // The position just after this device's last record at or before record `index` of the whole log (0: none
     // of its records is that early).
@@ -105,6 +107,7 @@ private:
     std::unique_ptr<State> cur_;
     std::vector<std::unique_ptr<State>> kept_; // the state at positions 0, kKeepEvery, 2 kKeepEvery, ...
     std::size_t keep_every_ = 1;
+    bool identifies_ = false;
 };
 
 } // namespace zenir

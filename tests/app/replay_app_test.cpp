@@ -3,6 +3,7 @@
 
 #include "main_window.h"
 #include "panel_layout.h"
+#include "replay_log.h"
 #include "replay_session.h"
 #include "session_log.h"
 
@@ -12,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -45,6 +47,17 @@ ProgramResult run_program(const QStringList& args) {
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(ZENIR_PROGRAM_PATH), args);
+    if (!p.waitForFinished(30000)) return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+// The program with its files limited to `blocks` of 1024 bytes: a write past that fails as on a full disk.
+ProgramResult run_program_on_full_disk(const QStringList& args, int blocks) {
+    QStringList script{QStringLiteral("trap '' XFSZ; ulimit -f %1; exec \"$0\" \"$@\"").arg(blocks),
+                       QStringLiteral(ZENIR_PROGRAM_PATH)};
+    QProcess p;
+    p.start(QStringLiteral("bash"), QStringList{QStringLiteral("-c")} + script + args);
     if (!p.waitForFinished(30000)) return {};
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
             QString::fromLocal8Bit(p.readAllStandardError())};
@@ -159,4 +172,148 @@ TEST(ReplaySession, PutsThePictureOnThePanelAndPlaysToTheEnd) {
     EXPECT_TRUE(session.playing());
     session.pause();
     EXPECT_FALSE(session.playing());
+}
+
+TEST(ReplayExport, SaysWhatIsWrongWithTheLogTheMomentOrTheFile) {
+    QTemporaryDir dir;
+    const SessionLog s = two_displays();
+    const QString log = dir.filePath(QStringLiteral("traffic.log"));
+    ASSERT_TRUE(write_log_file(log, s.lines()));
+    // The log's head cut off: it begins after the identification.
+    const QString cut = dir.filePath(QStringLiteral("cut.log"));
+    const QByteArray lines = s.lines();
+    ASSERT_TRUE(write_log_file(cut, lines.mid(lines.indexOf('\n', lines.indexOf('\n') + 1) + 1)));
+    // A picture given for a log: nothing of it may reach the terminal raw.
+    const QString binary = dir.filePath(QStringLiteral("photo.log"));
+    ASSERT_TRUE(write_log_file(binary, QByteArray("\x1b[2J\x1b]0;x\x07\x9b"
+                                                  "31m\x00\x89PNG\r\n\x1a\n",
+                                                  23)));
+    const QString jpeg = dir.filePath(QStringLiteral("d.jpg")), png = dir.filePath(QStringLiteral("d.png"));
+    const QString last = time_of_day(s.log.records.back().wall_ms);
+
+    const struct {
+        QStringList args;
+        int exit_code;
+        const char* err_part;
+        const char* format; // the format of the file written
+    } cases[] = {
+        {{"--replay", log, "--export-display", jpeg}, 0, "", "jpeg"},
+        {{"--replay", log, "--export-display", png}, 0, "", "png"},
+        {{"--replay", log, "--export-display", dir.filePath(QStringLiteral("d.gif"))},
+         2,
+         "cannot tell the picture format of",
+         nullptr},
+        {{"--replay", log, "--at", "+999", "--export-display", png},
+         2,
+         "--at +999 lies after the log's last line",
+         nullptr},
+        {{"--replay", log, "--at", last, "--export-display", png}, 0, "", "png"},
+        {{"--replay", log, "--at", "2020-01-01 00:00:00", "--export-display", png},
+         2,
+         "--at 2020-01-01 00:00:00 lies before the log's first line",
+         nullptr},
+        {{"--replay", log, "--address", "7", "--export-display", png},
+         1,
+         "no device with address 7 is identified yet at the log's end: the log holds no request to address "
+         "7; "
+         "it holds requests to 1",
+         nullptr},
+        {{"--replay", cut, "--export-display", png},
+         1,
+         "the log plays the device at address 1 but holds none of its identifications (its head is cut)",
+         nullptr},
+        {{"--replay", binary, "--export-display", png},
+         2,
+         "\\x1b[2J\\x1b]0;x\\x07\\x9b31m\\x00\\x89PNG",
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        QFile::remove(png);
+        QFile::remove(jpeg);
+        const ProgramResult run = run_program(c.args);
+        EXPECT_EQ(run.exit_code, c.exit_code) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QLatin1String(c.err_part))) << run.err.toStdString();
+        EXPECT_FALSE(run.err.contains(QLatin1Char('\x1b')));
+        EXPECT_FALSE(run.err.contains(QChar(0x9b)));
+        const QString written = c.args.last();
+        EXPECT_EQ(QFile::exists(written), c.format != nullptr);
+        if (c.format != nullptr) {
+            QImageReader reader(written);
+            EXPECT_EQ(reader.format(), QByteArray(c.format));
+            EXPECT_EQ(reader.size(), drawn_model5({0x42, 0x43}).size());
+        }
+    }
+}
+
+TEST(ReplayExport, AFullDiskLeavesNoFileAndTheOldOneAsItWas) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("traffic.log"));
+    ASSERT_TRUE(write_log_file(log, two_displays().lines()));
+    const QString panel = dir.filePath(QStringLiteral("p.png")),
+                  display = dir.filePath(QStringLiteral("d.png"));
+    ASSERT_TRUE(write_log_file(display, "an older picture"));
+    for (const QStringList& args : {QStringList{"--replay", log, "--export-panel", panel},
+                                    QStringList{"--replay", log, "--export-display", display}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        // The log, 1 KB, is read; no picture of the panel or display fits in what is left.
+        const ProgramResult run = run_program_on_full_disk(args, 1);
+        EXPECT_EQ(run.exit_code, 1) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("cannot write '%1': ").arg(args.last())))
+            << run.err.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(panel));
+    QFile old(display);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("an older picture"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary file left
+}
+
+TEST(ReplayExport, ReadsAPipeAndTheStandardInputToTheirEnd) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("traffic.log"));
+    ASSERT_TRUE(write_log_file(log, two_displays().lines()));
+    const QString display = dir.filePath(QStringLiteral("d.png"));
+    // --replay <(cat traffic.log): a pipe whose size reads 0.
+    QProcess pipe;
+    pipe.start(QStringLiteral("bash"),
+               {QStringLiteral("-c"), QStringLiteral("\"$0\" --replay <(cat \"$1\") --export-display \"$2\""),
+                QStringLiteral(ZENIR_PROGRAM_PATH), log, display});
+    ASSERT_TRUE(pipe.waitForFinished(30000));
+    EXPECT_EQ(pipe.exitCode(), 0) << pipe.readAllStandardError().toStdString();
+    EXPECT_EQ(QImage(display).convertToFormat(QImage::Format_RGB32),
+              drawn_model5({0x42, 0x43}).convertToFormat(QImage::Format_RGB32));
+    QFile::remove(display);
+    // --replay -: the standard input.
+    QProcess input;
+    input.setStandardInputFile(log);
+    input.start(QStringLiteral(ZENIR_PROGRAM_PATH), {"--replay", "-", "--export-display", display});
+    ASSERT_TRUE(input.waitForFinished(30000));
+    EXPECT_EQ(input.exitCode(), 0) << input.readAllStandardError().toStdString();
+    EXPECT_EQ(QImage(display).convertToFormat(QImage::Format_RGB32),
+              drawn_model5({0x42, 0x43}).convertToFormat(QImage::Format_RGB32));
+}
+
+TEST(ReplayLog, SaysWhichDevicesGetNoPanel) {
+    std::vector<std::uint8_t> twenty;
+    for (std::uint8_t a = 1; a <= 20; ++a)
+        twenty.push_back(a);
+    const struct {
+        std::vector<std::uint8_t> addresses;
+        std::uint8_t played;
+        std::vector<std::uint8_t> left_out;
+    } cases[] = {
+        {{1, 2, 3}, 1, {}},
+        {std::vector<std::uint8_t>(twenty.begin(), twenty.begin() + 16), 1, {}},
+        {twenty, 1, {17, 18, 19, 20}},
+        {twenty, 19, {16, 17, 18, 20}}, // the played one has its panel wherever it stands
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int{c.played});
+        EXPECT_EQ(addresses_left_out(c.addresses, c.played), c.left_out);
+    }
+    EXPECT_EQ(
+        left_out_warning({17, 18}),
+        QStringLiteral("the log holds more devices than the 16 panels a replay shows; left out: 17, 18"));
+    EXPECT_TRUE(left_out_warning({}).isEmpty());
 }

@@ -36,6 +36,10 @@ const ParseCase kParseCases[] = {
      "1\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n12\n13\n14\n15\n16\n",
      {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
     {"binary_junk", QByteArray("\x00\xff\x01\n3\n", 6), {3}},
+    {"byte_order_mark_of_notepad",
+     "\xEF\xBB\xBF"
+     "4\r\n5\r\n",
+     {4, 5}},
 };
 
 class DevicesParse : public ::testing::TestWithParam<ParseCase> {};
@@ -80,6 +84,20 @@ TEST(DevicesFile, AFileThatCannotBeWrittenThrows) {
     // A folder in the file's place cannot be replaced by a file.
     ASSERT_TRUE(QDir(dir.path()).mkdir(kDevicesFileName));
     EXPECT_THROW(DevicesFile(dir.filePath(kDevicesFileName)).write({1}), EInOutError);
+}
+
+TEST(DevicesFile, AWriteErrorNamesTheFileInTheProgramsLanguage) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(kDevicesFileName);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(kDevicesFileName));
+    try {
+        DevicesFile(path).write({1});
+        ADD_FAILURE() << "written";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(
+            e.text(),
+            QStringLiteral("Файл %1 не записан: нет доступа к файлу").arg(QDir::toNativeSeparators(path)));
+    }
 }
 
 TEST(SettingsStore, DevicesLiveBesideConfigAndAStandInAddressLastsUntilConfigIsWritten) {

@@ -1,11 +1,12 @@
-// Saving "config", the "devices" file, the recent-links file and the traffic log through a symbolic link: in
-// a folder that other users can write, a link that belongs to another user is not followed (it could point at
-// any file of the user) and the refusal names the file; the user's own link, or a link in the user's own
-// folder, is followed.
+// Saving "config", the "devices" file, the recent-links file, an exported picture and the traffic log through
+// a symbolic link: in a folder that other users can write, a link that belongs to another user is not
+// followed (it could point at any file of the user) and the refusal names the file; the user's own link, or a
+// link in the user's own folder, is followed.
 
 #include "config_file.h"
 #include "devices_file.h"
 #include "network_ports.h"
+#include "picture_file.h"
 #include "runtime_text.h"
 #include "traffic_log.h"
 
@@ -56,6 +57,14 @@ const Writer kWriters[] = {
     {"recent links", "links",
      [](const QString& dir) {
          return remember_network_port(dir + QLatin1Char('/'), QStringLiteral("TCP:A:1"));
+     }},
+    {"exported picture", "panel.png",
+     [](const QString& dir) {
+         const QString path = QDir(dir).filePath(QStringLiteral("panel.png"));
+         QImage picture(4, 4, QImage::Format_RGB32);
+         picture.fill(Qt::white);
+         const QString failure = save_picture(picture, path);
+         return failure.isEmpty() ? failure : QDir::toNativeSeparators(path) + QStringLiteral(": ") + failure;
      }},
     {"traffic log", "traffic.log",
      [](const QString& dir) {

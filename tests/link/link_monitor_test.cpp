@@ -131,6 +131,44 @@ TEST(TrafficLog, AnUnopenableLogIsReportedOnceAndTheLinkGoesOn) {
     EXPECT_EQ(monitor.last_frame_number(), 2u);
 }
 
+TEST(TrafficLog, SaysWhyItIsNotWrittenInTheProgramsOwnWords) {
+    QTemporaryDir dir;
+    const QString locked = dir.filePath(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    // The administrator writes anywhere: the folder without permission shows nothing then.
+    QFile probe(locked + QStringLiteral("/probe"));
+    const bool locked_works = !probe.open(QIODevice::WriteOnly);
+    const struct {
+        QString path;
+        bool applies;
+        const char* cause;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("no/such/dir/traffic.log")), true, ": нет папки "},
+        {locked + QStringLiteral("/traffic.log"), locked_works, ": нет прав на запись (сообщение системы: "},
+        {QStringLiteral("/dev/full"), QFileInfo::exists(QStringLiteral("/dev/full")),
+         ": диск заполнен (сообщение системы: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        if (!c.applies) continue;
+        TrafficLog log;
+        QStringList reports;
+        log.on_report = [&](const QString& m) { reports << m; };
+        const Bytes request{0x01, 0x04, 0x00, 0x26, 0x00, 0x01, 0xD0, 0x01};
+        if (log.open(c.path)) {
+            log.request(1000, request.data(), 8);
+            EXPECT_FALSE(log.flush());
+        }
+        ASSERT_EQ(reports.size(), 1);
+        EXPECT_TRUE(reports[0].startsWith(QStringLiteral("Журнал обмена не записывается в файл ") +
+                                          QDir::toNativeSeparators(c.path) + QString::fromUtf8(c.cause)))
+            << reports[0].toStdString();
+        EXPECT_FALSE(log.is_open());
+    }
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 TEST(LinkMonitor, KeepsTheLastFramesWithTheirVerdicts) {
     LinkMonitor monitor;
     std::int64_t wall = 1000;

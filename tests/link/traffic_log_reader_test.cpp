@@ -5,9 +5,16 @@
 #include "traffic_log_reader.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 using namespace zenir;
 
@@ -136,3 +143,110 @@ TEST(TrafficLogReader, ReadsFilesInOrderWithAPlayTimeThatNeverRunsBack) {
     }
     EXPECT_LT(got.records[2].wall_ms, got.records[1].wall_ms);
 }
+
+TEST(TrafficLogReader, TakesWhatEditorsAndClocksLeave) {
+    const QByteArray request = "2026-12-15 08:40:01.000 -> 01 04 00 26 00 01 D0 01";
+    const QByteArray reply = "2026-12-15 08:40:01.019 <- 01 04 02 00 0A 39 37 ok";
+    const struct {
+        const char* what;
+        QByteArray text;
+        std::size_t records;
+        std::int64_t skipped;
+        QString first_skipped;
+    } cases[] = {
+        // Windows Notepad's byte-order mark before the first line.
+        {"byte-order mark", "\xEF\xBB\xBF" + request + "\r\n" + reply + "\r\n", 2, 0, {}},
+        // Lines of blanks, a CRLF file's empty line among them, are no skipped lines.
+        {"blank lines", request + "\r\n\r\n \t\r\n\f\v\r\n" + reply + "\r\n", 2, 0, {}},
+        // A terminal's escape sequence, a C1 control and a byte that is no UTF-8 never reach the terminal
+        // raw.
+        {"escapes",
+         request +
+             "\n\x1b[2J\x1b]0;own title\x07 \xC2\x9B"
+             "31m \xFF Зенир\n" +
+             reply + "\n",
+         2, 1, QStringLiteral("\\x1b[2J\\x1b]0;own title\\x07 \\xc2\\x9b31m \\xff Зенир")},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("traffic.log"));
+        write_file(path, c.text);
+        const TrafficLogContents got = read_traffic_logs({path});
+        EXPECT_EQ(got.records.size(), c.records);
+        EXPECT_EQ(got.skipped, c.skipped);
+        EXPECT_EQ(got.first_skipped_text, c.first_skipped);
+        if (!got.records.empty()) {
+            EXPECT_EQ(got.records[0].line, 1);
+        }
+    }
+}
+
+// A zone that puts its clock forward from 02:00 to 03:00 on the last Sunday of March.
+class SpringForwardZone : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = qgetenv("TZ");
+        had_ = qEnvironmentVariableIsSet("TZ");
+        qputenv("TZ", "Europe/Berlin");
+    }
+    void TearDown() override {
+        if (had_)
+            qputenv("TZ", old_);
+        else
+            qunsetenv("TZ");
+    }
+
+private:
+    QByteArray old_;
+    bool had_ = false;
+};
+
+TEST_F(SpringForwardZone, KeepsLinesStampedInTheSkippedHourInTheirOrder) {
+    const QDateTime skipped(QDate(2026, 3, 29), QTime(2, 30));
+    if (skipped.isValid() && skipped.time() == QTime(2, 30))
+        GTEST_SKIP() << "the local zone follows no TZ rule here";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("traffic.log"));
+    write_file(path, "2026-03-29 01:59:59.900 -> 01 04 00 26 00 01 D0 01\n"
+                     "2026-03-29 02:00:00.000 <- 01 04 02 00 0A 39 37 ok\n"
+                     "2026-03-29 02:30:00.000 -> 01 04 00 26 00 01 D0 01\n"
+                     "2026-03-29 02:59:59.990 <- 01 04 02 00 0A 39 37 ok\n");
+    const TrafficLogContents got = read_traffic_logs({path});
+    EXPECT_EQ(got.skipped, 0);
+    ASSERT_EQ(got.records.size(), 4u);
+    const std::int64_t play[] = {0, 100, 1'800'100, 3'600'090};
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(got.records[i].play_ms, play[i]) << i;
+    EXPECT_EQ(got.records[2].line, 3);
+}
+
+#ifndef Q_OS_WIN
+TEST(TrafficLogReader, ReadsANamedPipeToItsEndAndDoesNotWaitForeverForItsWriter) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Nobody writes: told so after the wait.
+    QElapsedTimer waited;
+    waited.start();
+    const TrafficLogContents none = read_traffic_logs({fifo}, 300);
+    EXPECT_LT(waited.elapsed(), 5000);
+    EXPECT_EQ(none.unreadable, QStringList{fifo});
+    ASSERT_EQ(none.unreadable_why.size(), 1);
+    EXPECT_TRUE(none.unreadable_why[0].contains(QStringLiteral("no program wrote")));
+
+    // A writer that comes after a while and writes more than a pipe holds at once.
+    QByteArray text;
+    for (int i = 0; i < 4000; ++i)
+        text += "2026-12-15 08:40:01.000 -> 01 04 00 26 00 01 D0 01\n";
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QFile out(fifo);
+        if (out.open(QIODevice::WriteOnly)) out.write(text);
+    });
+    const TrafficLogContents got = read_traffic_logs({fifo}, 10'000);
+    writer.join();
+    EXPECT_TRUE(got.unreadable.isEmpty());
+    EXPECT_EQ(got.records.size(), 4000u);
+}
+#endif
