@@ -14,7 +14,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:-$root/build-san}" && pwd)"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_reply_path fuzz_mbtcp_reply fuzz_config_reader fuzz_splash_line fuzz_traffic_log)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_reply_path fuzz_mbtcp_reply fuzz_config_reader fuzz_splash_line fuzz_traffic_log
+  fuzz_http_head)
 seconds="${ZENIR_FUZZ_SECONDS:-45}"
 jobs="${ZENIR_FUZZ_JOBS:-1}"
 seed="${ZENIR_FUZZ_SEED:-0}"

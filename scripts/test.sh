@@ -55,7 +55,8 @@ test_programs() {
 #    It runs while the tests of stage 1 run, at the lowest priority: those tests mostly wait (on the simulator's
 #    line timings, on timers, on the X server) and leave most of the processors idle, and whenever they want a
 #    processor they get it before the compiler.
-fuzz_targets=(fuzz_reply_path fuzz_mbtcp_reply fuzz_config_reader fuzz_splash_line fuzz_traffic_log)
+fuzz_targets=(fuzz_reply_path fuzz_mbtcp_reply fuzz_config_reader fuzz_splash_line fuzz_traffic_log
+  fuzz_http_head)
 sanitizer_build() {
   rm -rf build-san
   CC=clang CXX=clang++ cmake -S . -B build-san "${fast_build[@]}" -DZENIR_SANITIZE=ON -DZENIR_FUZZ=ON \
