@@ -126,19 +126,52 @@ TEST(ReplayPlayer, SeeksLandOnThePictureOfPlayingStraightThrough) {
             {static_cast<std::uint8_t>(0x30 + cycle % 40), static_cast<std::uint8_t>(0x41 + cycle % 7)});
     }
     ReplayPlayer player(s.log, std::nullopt, kSheetDir);
-    std::vector<ReplayPicture> straight;
-    for (std::size_t p = 0; p <= player.size(); ++p) {
-        player.seek(p);
-        straight.push_back(player.picture());
+
+    // What playing straight through shows after each record, worked out without the player: a renderer of
+    // its own takes the replies in order, and the lost-link frame stands from the fifth miss in a row until
+    // the next identification.
+    struct Straight {
+        QImage display;
+        bool lost = false;
+    };
+    std::vector<Straight> straight(1);
+    DisplayRenderer renderer;
+    renderer.set_sheet_dir(kSheetDir);
+    Straight now;
+    renderer.on_publish = [&](const QImage& picture) { now.display = picture.copy(); };
+    int misses = 0;
+    for (const TrafficRecord& r : s.log.records) {
+        if (r.kind == TrafficKind::Reply && r.verdict.kind == Verdict::Timeout) {
+            now.lost = now.lost || ++misses == 5;
+        } else if (r.kind == TrafficKind::Reply && r.bytes[2] == 2) { // the identification
+            renderer.identified(5);
+            renderer.load_symbols();
+            misses = 0;
+            now.lost = false;
+        } else if (r.kind == TrafficKind::Reply) {
+            Frame f{};
+            std::copy(r.bytes.begin(), r.bytes.end(), f.begin());
+            renderer.draw_remote_disp(5, f);
+            misses = 0;
+        }
+        straight.push_back(now);
     }
-    for (const std::size_t p :
-         {player.size(), std::size_t{0}, std::size_t{2999}, std::size_t{17}, std::size_t{1801},
-          std::size_t{1800}, std::size_t{2200}, std::size_t{640}, player.size() - 1}) {
+    ASSERT_EQ(straight.size(), player.size() + 1);
+
+    // The states are kept at multiples of an interval of several hundred records: every multiple of 64 is
+    // landed on, and the records beside it, jumping back from later positions and forward from earlier ones.
+    std::vector<std::size_t> positions{player.size(), 0, 17, player.size() - 1};
+    for (std::size_t m = (player.size() - 1) / 64 * 64; m > 0; m -= 64)
+        positions.insert(positions.end(), {m, m + 1, m - 1});
+    for (std::size_t m = 128; m < player.size(); m += 64)
+        positions.insert(positions.end(), {m - 65, m});
+    for (const std::size_t p : positions) {
         player.seek(p);
         ASSERT_EQ(player.position(), p);
         EXPECT_EQ(player.picture().display, straight[p].display) << p;
-        EXPECT_EQ(player.picture().lost_frame, straight[p].lost_frame) << p;
-        EXPECT_EQ(player.picture().wall_ms, straight[p].wall_ms) << p;
+        EXPECT_EQ(player.picture().lost_frame, straight[p].lost) << p;
+        EXPECT_EQ(player.picture().wall_ms, p == 0 ? s.log.records[0].wall_ms : s.log.records[p - 1].wall_ms)
+            << p;
     }
 
     HeardFrames heard;
