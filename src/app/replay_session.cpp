@@ -110,6 +110,7 @@ int run_replay_window(const ReplayOptions& options, const QString& sheet_dir, in
     form.show_status_line(status);
     window.start();
     if (further) {
+        window.monitor_line_with(*further);
         further->show(form);
         // The main panel's closing ends the replay, as it ends the program.
         form.on_close_query = [] { QCoreApplication::quit(); };

@@ -1,7 +1,7 @@
 #include "replay_window.h"
 
 #include "main_window.h"
-#include "replay_player_timeline.h"
+#include "replay_panels.h"
 #include "replay_session.h"
 #include "window_placement.h"
 
@@ -18,8 +18,7 @@ QString replay_frame_status(std::int64_t wall_ms) {
 
 ReplayWindow::ReplayWindow(TForm1& form, ReplaySession& session)
     : form_(form), session_(session),
-      bar_(session.driver(), [this](std::size_t position) { return session_.player().wall_ms(position); }),
-      feed_(monitor_, replay_frames_of(session.player())) {
+      bar_(session.driver(), [this](std::size_t position) { return session_.player().wall_ms(position); }) {
     // After the session has put the picture on the panel.
     connect(&session.driver(), &ReplayDriver::moved, this, &ReplayWindow::moved);
     // The bar's keys work on the panel too; the panel's own keys reach no controller in a replay.
@@ -29,7 +28,7 @@ ReplayWindow::ReplayWindow(TForm1& form, ReplaySession& session)
     monitor_follow_.setInterval(LinkMonitorWindow::kRefreshMs);
     connect(&monitor_follow_, &QTimer::timeout, this, [this] {
         if (monitor_window_ && monitor_window_->isVisible())
-            feed_.follow(driver().control().position());
+            follow_monitor();
         else
             monitor_follow_.stop();
     });
@@ -80,9 +79,26 @@ void ReplayWindow::toggle_monitor() {
     LinkMonitorWindow& window = monitor_window();
     window.toggle();
     if (!window.isVisible()) return;
-    feed_.follow(driver().control().position());
+    follow_monitor();
     window.refresh();
     monitor_follow_.start();
+}
+
+void ReplayWindow::monitor_line_with(const ReplayPanels& further) {
+    further_ = &further;
+    feed_.reset();
+    line_.reset();
+}
+
+void ReplayWindow::follow_monitor() {
+    if (!feed_) {
+        std::vector<const ReplayPlayer*> players{&session_.player()};
+        for (std::size_t i = 0; further_ != nullptr && i < further_->count(); ++i)
+            players.push_back(&further_->player(i));
+        line_ = std::make_unique<ReplayLineFrames>(std::move(players));
+        feed_ = std::make_unique<ReplayMonitorFeed>(monitor_, line_->frames());
+    }
+    feed_->follow(line_->line_position(driver().control().position()));
 }
 
 } // namespace zenir

@@ -6,6 +6,7 @@
 #include "link_monitor.h"
 #include "link_monitor_window.h"
 #include "replay_bar.h"
+#include "replay_line_frames.h"
 #include "replay_monitor_feed.h"
 
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 
 namespace zenir {
 
+class ReplayPanels;
 class ReplaySession;
 class TForm1;
 
@@ -37,6 +39,8 @@ public:
     ReplayDriver& driver();
     ReplayBar& bar() { return bar_; }
     LinkMonitorWindow& monitor_window();
+    // The further devices' panels: the link monitor shows their frames too, the whole line as the log has it.
+    void monitor_line_with(const ReplayPanels& further);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,12 +48,16 @@ protected:
 private:
     void moved(std::size_t position);
     void toggle_monitor();
+    // The monitor holds the line's records up to the bar's position.
+    void follow_monitor();
 
     TForm1& form_;
     ReplaySession& session_;
     ReplayBar bar_;
     LinkMonitor monitor_;
-    ReplayMonitorFeed feed_;
+    const ReplayPanels* further_ = nullptr;
+    std::unique_ptr<ReplayLineFrames> line_; // made when the monitor is first shown
+    std::unique_ptr<ReplayMonitorFeed> feed_;
     std::unique_ptr<LinkMonitorWindow> monitor_window_;
     QTimer monitor_follow_; // while the monitor is shown, it follows the position
     QElapsedTimer since_start_;

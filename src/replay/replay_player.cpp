@@ -308,24 +308,28 @@ std::optional<std::size_t> ReplayPlayer::log_index(std::size_t position) const {
 void ReplayPlayer::replay_frames_to(LinkObserver& observer, std::size_t position) const {
     position = std::min(position, records_.size());
     bool cycle_begun = false;
-    for (std::size_t i = 0; i < position; ++i) {
-        const Record& r = records_[i];
-        const auto* bytes = reinterpret_cast<const std::uint8_t*>(r.bytes.constData());
-        const int count = static_cast<int>(std::min<qsizetype>(r.bytes.size(), kFrameSize));
-        if (r.request) {
-            // A cycle begins with the identification or the display read; the one before it has ended.
-            const auto kind = request_kind(bytes, count);
-            if (kind == Request::Ident || kind == Request::DisplayRead) {
-                if (cycle_begun) observer.cycle_ended();
-                cycle_begun = true;
-            }
-            observer.request_sent(bytes, count);
-            continue;
+    for (std::size_t p = 1; p <= position; ++p)
+        replay_frame(observer, p, cycle_begun);
+}
+
+void ReplayPlayer::replay_frame(LinkObserver& observer, std::size_t position, bool& cycle_begun) const {
+    if (position == 0 || position > records_.size()) return;
+    const Record& r = records_[position - 1];
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(r.bytes.constData());
+    const int count = static_cast<int>(std::min<qsizetype>(r.bytes.size(), kFrameSize));
+    if (r.request) {
+        // A cycle begins with the identification or the display read; the one before it has ended.
+        const auto kind = request_kind(bytes, count);
+        if (kind == Request::Ident || kind == Request::DisplayRead) {
+            if (cycle_begun) observer.cycle_ended();
+            cycle_begun = true;
         }
-        observer.reply_checked(bytes, count, r.verdict);
-        if (r.fault == ReplayFault::LinkLost) observer.link_lost();
-        observer.pass_ended();
+        observer.request_sent(bytes, count);
+        return;
     }
+    observer.reply_checked(bytes, count, r.verdict);
+    if (r.fault == ReplayFault::LinkLost) observer.link_lost();
+    observer.pass_ended();
 }
 
 } // namespace zenir

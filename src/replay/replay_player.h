@@ -68,6 +68,13 @@ public:
     std::optional<std::size_t> previous_fault(std::size_t from) const;
     // The records up to position, for the link monitor (in order).
     void replay_frames_to(LinkObserver& observer, std::size_t position) const;
+    // The frame of record position-1 alone, for a monitor fed with the records of several devices in the
+    // log's order; `cycle_begun` tells whether a cycle has begun before it, and is kept up to date.
+    void replay_frame(LinkObserver& observer, std::size_t position, bool& cycle_begun) const;
+    // Whether record position-1 changed the display.
+    bool changed(std::size_t position) const {
+        return position > 0 && position <= records_.size() && records_[position - 1].changed;
+    }
     std::vector<std::uint8_t> addresses() const { return addresses_; } // every address with requests
     // Whether any of the device's records identifies a device of a served model.
     bool identifies() const { return identifies_; }

@@ -1,9 +1,7 @@
 #pragma once
-// A ReplayPlayer as the replay bar and the link monitor see it: its positions and where the display changed
-// and the link failed, and its frames with their times.
+// A ReplayPlayer as the replay bar sees it: its positions and where the display changed and the link failed.
 
 #include "replay_control.h"
-#include "replay_monitor_feed.h"
 #include "replay_player.h"
 
 namespace zenir {
@@ -30,16 +28,5 @@ public:
 private:
     const ReplayPlayer& player_;
 };
-
-inline ReplayFrames replay_frames_of(const ReplayPlayer& player) {
-    ReplayFrames frames;
-    frames.feed = [&player](LinkObserver& observer, std::size_t position) {
-        player.replay_frames_to(observer, position);
-    };
-    frames.wall_ms = [&player](std::size_t position) { return player.wall_ms(position); };
-    frames.play_ms = [&player](std::size_t position) { return player.play_ms(position); };
-    frames.next_change = [&player](std::size_t from) { return player.next_change(from); };
-    return frames;
-}
 
 } // namespace zenir

@@ -112,3 +112,46 @@ TEST(ReplayWindow, FurtherDevicesPanelsMoveWithTheBar) {
     EXPECT_TRUE(further.form(0).windowTitle().endsWith(QStringLiteral(". ID=2")));
     EXPECT_NE(further.player(0).picture().display, session.player().picture().display);
 }
+
+// A log of three devices: the link monitor holds the whole line up to the bar's position, every device's
+// frames in the line's column and its list, each device's in its own column.
+TEST(ReplayWindow, TheLinkMonitorShowsTheWholeLine) {
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    SessionLog s;
+    for (std::uint8_t address = 1; address <= 3; ++address)
+        s.identify(address, 1); // records 0..5
+    for (int round = 0; round < 2; ++round)
+        for (std::uint8_t address = 1; address <= 3; ++address)
+            s.display(address, 32, {static_cast<std::uint8_t>(0x40 + address + round)}); // 6..17
+    TForm1 form;
+    ReplaySession session(form, std::make_unique<ReplayPlayer>(s.log, std::nullopt, ZENIR_SHEET_DIR));
+    ReplayWindow window(form, session);
+    ReplayPanels further(s.log, session, ZENIR_SHEET_DIR, 100, window.bar().key_actions());
+    window.monitor_line_with(further);
+    form.on_toggle_monitor(); // F6
+    LinkMonitorWindow& monitor = window.monitor_window();
+    ASSERT_TRUE(monitor.isVisible());
+
+    struct Case {
+        std::size_t bar_position; // of device 1's records
+        int line_frames;          // the log's records up to device 1's record bar_position-1
+        const char* requests[4];  // the line's, then those of ID=1, 2, 3
+    };
+    const Case cases[] = {
+        {4, 8, {"4", "2", "1", "1"}},  // device 1's first display reply, record 7
+        {6, 14, {"7", "3", "2", "2"}}, // its last, record 13
+        {2, 2, {"1", "1", "", ""}},    // back to its identification: the others have no column yet
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bar_position);
+        window.driver().seek(c.bar_position);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return monitor.frame_list().model()->rowCount() == c.line_frames; }, 2000));
+        EXPECT_EQ(monitor.value_text(QStringLiteral("requests")), QLatin1String(c.requests[0]));
+        for (std::uint8_t address = 1; address <= 3; ++address)
+            EXPECT_EQ(monitor.value_text(QStringLiteral("requests"), address),
+                      QLatin1String(c.requests[address]))
+                << "ID=" << int(address);
+    }
+}
