@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProxyStyle>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QStyle>
@@ -14,6 +15,18 @@
 namespace zenir {
 
 namespace {
+
+// A click in the slider's groove puts the position where it was clicked (and the handle may be dragged on
+// from there), instead of moving a page towards it.
+class ClickToPlaceStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == QStyle::SH_Slider_AbsoluteSetButtons) return Qt::LeftButton;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
 
 QString speed_text(ReplaySpeed speed) {
     return speed == ReplaySpeed::Fastest ? QStringLiteral("макс.")
@@ -85,6 +98,9 @@ void ReplayBar::make_controls() {
     slider_->setObjectName(QStringLiteral("position"));
     slider_->setFocusPolicy(Qt::NoFocus);
     slider_->setMinimumWidth(360);
+    auto* click_to_place = new ClickToPlaceStyle(slider_->style()->name());
+    click_to_place->setParent(slider_);
+    slider_->setStyle(click_to_place);
     connect(slider_, &QSlider::valueChanged, this,
             [this](int value) { driver_.seek(static_cast<std::size_t>(value)); });
 

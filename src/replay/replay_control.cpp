@@ -27,6 +27,8 @@ std::int64_t ReplayControl::clock_at(std::int64_t now_ms) const {
 void ReplayControl::start_clock(std::int64_t now_ms) {
     anchor_now_ = now_ms;
     anchor_play_ = timeline_.play_ms(position_);
+    // As fast as it goes, the next change is due at once.
+    shown_at_ = now_ms - kFastestStepMs;
 }
 
 bool ReplayControl::play(std::int64_t now_ms) {
@@ -51,6 +53,7 @@ void ReplayControl::set_speed(ReplaySpeed speed, std::int64_t now_ms) {
         // and starts from the position.
         anchor_play_ = speed_ == ReplaySpeed::Fastest ? timeline_.play_ms(position_) : clock_at(now_ms);
         anchor_now_ = now_ms;
+        if (speed != speed_) shown_at_ = now_ms - kFastestStepMs;
     }
     speed_ = speed;
 }
@@ -96,6 +99,9 @@ bool ReplayControl::advance(std::int64_t now_ms) {
     const std::size_t size = timeline_.size();
     std::size_t target = position_;
     if (speed_ == ReplaySpeed::Fastest) {
+        // The picture on the display stays its while, so that every one of them is seen.
+        if (now_ms - shown_at_ < kFastestStepMs) return false;
+        shown_at_ = now_ms;
         target = std::min(timeline_.next_change(position_).value_or(size), size);
     } else {
         // The last position whose time the clock has reached; play time never decreases.
@@ -118,7 +124,8 @@ bool ReplayControl::advance(std::int64_t now_ms) {
 
 std::optional<std::int64_t> ReplayControl::due_in(std::int64_t now_ms) const {
     if (!playing_) return std::nullopt;
-    if (speed_ == ReplaySpeed::Fastest || position_ >= timeline_.size()) return 0;
+    if (speed_ == ReplaySpeed::Fastest) return std::max<std::int64_t>(0, shown_at_ + kFastestStepMs - now_ms);
+    if (position_ >= timeline_.size()) return 0;
     const std::int64_t ahead = timeline_.play_ms(position_ + 1) - clock_at(now_ms);
     if (ahead <= 0) return 0;
     const int factor = speed_factor(speed_);

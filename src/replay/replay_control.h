@@ -24,9 +24,10 @@ public:
     virtual std::optional<std::size_t> previous_fault(std::size_t from) const = 0;
 };
 
-// Play speeds: real time times 1, 4, 16, 64, and as fast as it goes (one display change after another,
-// without waiting).
+// Play speeds: real time times 1, 4, 16, 64, and as fast as the picture can follow (one display change after
+// another, each shown for kFastestStepMs whatever the log's time between them).
 enum class ReplaySpeed : std::uint8_t { X1, X4, X16, X64, Fastest };
+inline constexpr std::int64_t kFastestStepMs = 20;
 inline constexpr std::array<ReplaySpeed, 5> kReplaySpeeds = {
     ReplaySpeed::X1, ReplaySpeed::X4, ReplaySpeed::X16, ReplaySpeed::X64, ReplaySpeed::Fastest};
 
@@ -71,6 +72,7 @@ private:
     ReplaySpeed speed_ = ReplaySpeed::X1;
     std::int64_t anchor_now_ = 0;  // when the clock was last started
     std::int64_t anchor_play_ = 0; // the play time of the position then
+    std::int64_t shown_at_ = 0;    // as fast as it goes: when the picture on the display came
 };
 
 // The factor of a speed over real time; 0 for Fastest.

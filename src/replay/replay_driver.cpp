@@ -29,9 +29,10 @@ void ReplayDriver::after(bool moved) {
     if (moved) emit this->moved(control_.position());
     emit changed();
     if (const auto due = control_.due_in(now_ms())) {
+        // As fast as it goes the control paces the pictures itself. A long wait still wakes once a minute;
+        // nothing is due then, and the timer is set again.
         const bool fastest = control_.speed() == ReplaySpeed::Fastest;
-        // A long wait still wakes once a minute; nothing is due then, and the timer is set again.
-        timer_.start(fastest ? 0 : static_cast<int>(std::clamp<std::int64_t>(*due, kTickMs, 60'000)));
+        timer_.start(static_cast<int>(fastest ? *due : std::clamp<std::int64_t>(*due, kTickMs, 60'000)));
     } else {
         timer_.stop();
     }

@@ -15,7 +15,8 @@ namespace zenir {
 class ReplayDriver : public QObject {
     Q_OBJECT
 public:
-    // Playing wakes at most this often (about once per screen frame), except as fast as it goes.
+    // Playing wakes at most this often (about once per screen frame); as fast as it goes, the control paces
+    // the pictures.
     static constexpr int kTickMs = 15;
 
     explicit ReplayDriver(const ReplayTimeline& timeline, QObject* parent = nullptr);

@@ -4,6 +4,7 @@
 #include "scripted_timeline.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QSlider>
 #include <QTest>
@@ -84,6 +85,20 @@ TEST_F(ReplayBarTest, ButtonsKeysAndSliderMoveThePosition) {
     child<QSlider>("position")->setValue(5); // as a drag of the slider does
     EXPECT_EQ(moves, std::vector<std::size_t>{5});
     EXPECT_EQ(label(), replay_position_text(wall_at(5), 5, 8));
+
+    // A click in the groove puts the position where it was clicked, not a page towards it.
+    auto* slider = child<QSlider>("position");
+    const auto click_at = [&](double share) {
+        moves.clear();
+        QTest::mouseClick(slider, Qt::LeftButton, {},
+                          QPoint(static_cast<int>(slider->width() * share), slider->height() / 2));
+        return control.position();
+    };
+    child<QToolButton>("previous_fault")->click(); // to 4, away from both places clicked
+    EXPECT_EQ(click_at(0.745), 6u); // the handle's middle at 6 of 8, the groove less the handle
+    EXPECT_EQ(moves, std::vector<std::size_t>{6});
+    EXPECT_EQ(click_at(0.255), 2u);
+    EXPECT_EQ(moves, std::vector<std::size_t>{2});
 }
 
 TEST_F(ReplayBarTest, PlaysOnTheTimerAtTheChosenSpeed) {
@@ -107,7 +122,11 @@ TEST_F(ReplayBarTest, PlaysOnTheTimerAtTheChosenSpeed) {
     EXPECT_FALSE(child<QToolButton>("play")->isChecked());
     EXPECT_EQ(moves, (std::vector<std::size_t>{1, 3, 8}));
 
-    // From the start again, on the driver's own timer, as fast as it goes: every display change to the end.
+    // From the start again, on the driver's own timer and a clock that runs, as fast as it goes: every
+    // display change to the end, each on the display for its while.
+    QElapsedTimer clock;
+    clock.start();
+    driver.now_ms = [&clock] { return clock.elapsed(); };
     moves.clear();
     child<QComboBox>("speed")->setCurrentIndex(4);
     emit child<QComboBox>("speed")->activated(4);
@@ -115,4 +134,5 @@ TEST_F(ReplayBarTest, PlaysOnTheTimerAtTheChosenSpeed) {
     child<QToolButton>("play")->click();
     EXPECT_TRUE(QTest::qWaitFor([this] { return !control.playing(); }, 2000));
     EXPECT_EQ(moves, (std::vector<std::size_t>{0, 1, 3, 5, 8}));
+    EXPECT_GE(clock.elapsed(), 3 * kFastestStepMs); // from the first change to the last
 }

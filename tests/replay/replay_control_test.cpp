@@ -95,20 +95,25 @@ TEST(ReplayControl, PlaysAtEachSpeedOverThePlayTime) {
                  });
 }
 
-TEST(ReplayControl, FastestShowsOneDisplayChangeAfterAnother) {
+TEST(ReplayControl, FastestShowsOneDisplayChangeAfterAnotherEachForItsWhile) {
     ScriptedTimeline timeline;
     ReplayControl control(timeline);
+    constexpr std::int64_t step = kFastestStepMs;
     run(control, {
                      {Op::Fastest, 0, 0, false},
                      {Op::Play, 0, 0, true},
                      {Op::Due, 0, 0, true, false, 0},
                      {Op::Advance, 0, 1, true, true},
-                     {Op::Advance, 0, 3, true, true},
-                     {Op::Speed1, 0, 3, true}, // back to real time from the position reached
-                     {Op::Due, 0, 3, true, false, 150},
-                     {Op::Fastest, 0, 3, true},
-                     {Op::Advance, 0, 5, true, true},
-                     {Op::Advance, 0, 8, false, true},
+                     // The picture stays its while before the next change, whatever the log's time.
+                     {Op::Due, 5, 1, true, false, step - 5},
+                     {Op::Advance, step - 1, 1, true, false},
+                     {Op::Advance, step, 3, true, true},
+                     {Op::Speed1, step + 1, 3, true}, // back to real time from the position reached
+                     {Op::Due, step + 1, 3, true, false, 150},
+                     {Op::Fastest, step + 2, 3, true}, // the next change is due at once
+                     {Op::Advance, step + 2, 5, true, true},
+                     {Op::Advance, step + 3, 5, true, false},
+                     {Op::Advance, 3 * step, 8, false, true},
                  });
 }
 
