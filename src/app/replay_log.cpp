@@ -26,8 +26,7 @@ ReplayLog read_replay_log(const QStringList& files) {
                             .arg(c.skipped)
                             .arg(c.first_skipped_line)
                             .arg(file, c.first_skipped_text);
-        log.status +=
-            QStringLiteral(". ") +
+        log.skipped =
             kSkippedLinesText.arg(c.skipped).arg(c.first_skipped_line).arg(QFileInfo(file).fileName());
     }
     return log;

@@ -21,7 +21,8 @@ inline const QString kSkippedLinesText = QStringLiteral("Пропущено ст
 struct ReplayLog {
     TrafficLogContents contents;
     QStringList warnings; // for standard error, one line each
-    QString status;       // for the status line: the replay, and the lines skipped
+    QString status;       // for the status line: the replay
+    QString skipped;      // for the replay bar: the lines skipped (empty: none)
     bool usable() const { return !contents.records.empty(); }
 };
 

@@ -96,18 +96,19 @@ int run_replay_window(const ReplayOptions& options, const QString& sheet_dir, in
     ReplayWindow window(form, session);
     // Without --address every device of the log has its panel, moving with the bar's.
     std::unique_ptr<ReplayPanels> further;
-    QString status = log.status;
+    // What is told about the log beyond the replay itself goes to the bar, where it is read in full.
+    QString told = log.skipped;
     if (!address) {
         further = std::make_unique<ReplayPanels>(log.contents, session, sheet_dir, scale_percent,
                                                  window.bar().key_actions());
         const auto left_out = addresses_left_out(session.player().addresses(), session.player().address());
         if (!left_out.empty()) {
             print_replay_message(err, left_out_warning(left_out));
-            status += QStringLiteral(". ") + left_out_status(left_out);
+            told += (told.isEmpty() ? QString() : QStringLiteral(". ")) + left_out_status(left_out);
         }
     }
     form.show();
-    form.show_status_line(status);
+    window.show_log_messages(log.status, told);
     window.start();
     if (further) {
         window.monitor_line_with(*further);

@@ -36,6 +36,11 @@ ReplayWindow::ReplayWindow(TForm1& form, ReplaySession& session)
 
 ReplayWindow::~ReplayWindow() = default;
 
+void ReplayWindow::show_log_messages(const QString& status, const QString& skipped) {
+    form_.show_status_line(status);
+    bar_.show_message(skipped);
+}
+
 void ReplayWindow::start() {
     since_start_.start();
     place_bar();

@@ -30,6 +30,9 @@ public:
     ReplayWindow(TForm1& form, ReplaySession& session);
     ~ReplayWindow() override;
 
+    // What the operator is told about the log: the replay in the status line, the lines skipped in the bar
+    // until he moves on.
+    void show_log_messages(const QString& status, const QString& skipped);
     // Shows the bar below the panel (the panel is shown) and plays from the start.
     void start();
     // The bar's place: under the panel, as wide as it, and on the panel's screen. It follows the panel when

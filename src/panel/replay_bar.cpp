@@ -74,12 +74,21 @@ void ReplayBar::make_controls() {
                                           QStringLiteral("Следующее изменение экрана (Вправо)"));
     QToolButton* next_fault = add_button(QStringLiteral("next_fault"), QStyle::SP_MediaSkipForward,
                                          QStringLiteral("Следующий сбой связи (Ctrl+Вправо)"));
-    connect(previous_fault, &QToolButton::clicked, this, [this] { driver_.step(ReplayStep::PreviousFault); });
+    // Whatever the operator does on the bar, the message has been read.
+    const auto acting = [this](std::function<void()> act) {
+        return [this, act = std::move(act)] {
+            dismiss_message();
+            act();
+        };
+    };
+    connect(previous_fault, &QToolButton::clicked, this,
+            acting([this] { driver_.step(ReplayStep::PreviousFault); }));
     connect(previous_change, &QToolButton::clicked, this,
-            [this] { driver_.step(ReplayStep::PreviousChange); });
-    connect(play_, &QToolButton::clicked, &driver_, &ReplayDriver::toggle_play);
-    connect(next_change, &QToolButton::clicked, this, [this] { driver_.step(ReplayStep::NextChange); });
-    connect(next_fault, &QToolButton::clicked, this, [this] { driver_.step(ReplayStep::NextFault); });
+            acting([this] { driver_.step(ReplayStep::PreviousChange); }));
+    connect(play_, &QToolButton::clicked, this, acting([this] { driver_.toggle_play(); }));
+    connect(next_change, &QToolButton::clicked, this,
+            acting([this] { driver_.step(ReplayStep::NextChange); }));
+    connect(next_fault, &QToolButton::clicked, this, acting([this] { driver_.step(ReplayStep::NextFault); }));
 
     speed_ = new QComboBox(this);
     speed_->setObjectName(QStringLiteral("speed"));
@@ -87,8 +96,10 @@ void ReplayBar::make_controls() {
     speed_->setFocusPolicy(Qt::NoFocus);
     for (const ReplaySpeed s : kReplaySpeeds)
         speed_->addItem(speed_text(s));
-    connect(speed_, &QComboBox::activated, this,
-            [this](int index) { driver_.choose_speed(kReplaySpeeds.at(static_cast<std::size_t>(index))); });
+    connect(speed_, &QComboBox::activated, this, [this](int index) {
+        dismiss_message();
+        driver_.choose_speed(kReplaySpeeds.at(static_cast<std::size_t>(index)));
+    });
 
     time_ = new QLabel(this);
     time_->setObjectName(QStringLiteral("time"));
@@ -101,8 +112,16 @@ void ReplayBar::make_controls() {
     auto* click_to_place = new ClickToPlaceStyle(slider_->style()->name());
     click_to_place->setParent(slider_);
     slider_->setStyle(click_to_place);
-    connect(slider_, &QSlider::valueChanged, this,
-            [this](int value) { driver_.seek(static_cast<std::size_t>(value)); });
+    connect(slider_, &QSlider::valueChanged, this, [this](int value) {
+        dismiss_message();
+        driver_.seek(static_cast<std::size_t>(value));
+    });
+
+    message_ = new QLabel(this);
+    message_->setObjectName(QStringLiteral("message"));
+    message_->setWordWrap(true);
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    message_->hide();
 
     auto* buttons = new QHBoxLayout;
     for (QWidget* w : {static_cast<QWidget*>(previous_fault), static_cast<QWidget*>(previous_change),
@@ -115,13 +134,33 @@ void ReplayBar::make_controls() {
     layout->setContentsMargins(6, 4, 6, 4);
     layout->addLayout(buttons);
     layout->addWidget(slider_);
+    layout->addWidget(message_);
+}
+
+void ReplayBar::show_message(const QString& text) {
+    message_->setText(text);
+    message_->setVisible(!text.isEmpty());
+}
+
+void ReplayBar::dismiss_message() {
+    if (message_->isHidden()) return;
+    message_->hide();
+    // The bar gives the message's lines back; its width stays the panel's.
+    resize(width(), sizeHint().height());
+}
+
+QString ReplayBar::message() const {
+    return message_->isHidden() ? QString() : message_->text();
 }
 
 void ReplayBar::add_key(const QKeySequence& key, std::function<void()> run) {
     auto* action = new QAction(this);
     action->setShortcut(key);
     action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, std::move(run));
+    connect(action, &QAction::triggered, this, [this, run = std::move(run)] {
+        dismiss_message();
+        run();
+    });
     addAction(action);
     actions_ << action;
 }

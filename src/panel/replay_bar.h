@@ -35,12 +35,17 @@ public:
 
     // Shows the control's position, play state and speed.
     void refresh();
+    // A message about the log (the lines skipped), shown in full under the slider until the operator moves
+    // on with a button, a key, the speed or the slider; empty: none.
+    void show_message(const QString& text);
+    QString message() const; // the message shown, empty when none
 
 private:
     void make_controls();
     void make_keys();
     QToolButton* add_button(const QString& name, int icon, const QString& tip);
     void add_key(const QKeySequence& key, std::function<void()> run);
+    void dismiss_message();
 
     ReplayDriver& driver_;
     std::function<std::int64_t(std::size_t)> wall_ms_;
@@ -49,6 +54,7 @@ private:
     QComboBox* speed_ = nullptr;
     QSlider* slider_ = nullptr;
     QLabel* time_ = nullptr;
+    QLabel* message_ = nullptr;
 };
 
 // The bar's label of a position: the log's local date and time, then the position among all.

@@ -2,6 +2,7 @@
 // frame on the display after a step, and the link monitor (F6) holds the replayed frames up to the position,
 // also after a step back.
 #include "main_window.h"
+#include "replay_log.h"
 #include "replay_panels.h"
 #include "replay_session.h"
 #include "replay_window.h"
@@ -154,4 +155,33 @@ TEST(ReplayWindow, TheLinkMonitorShowsTheWholeLine) {
                       QLatin1String(c.requests[address]))
                 << "ID=" << int(address);
     }
+}
+
+// A log with lines that are no traffic-log lines: the status line names the replay, the bar holds the message
+// about the lines skipped, in full.
+TEST(ReplayWindow, TheLinesSkippedAreToldOnTheBar) {
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    SessionLog s;
+    s.identify(1, 1);
+    s.display(1, 32, {0x41});
+    const QString path = dir.filePath(QStringLiteral("traffic.log"));
+    ASSERT_TRUE(write_log_file(path, "a note typed in by hand\n" + s.lines() + "cut sho\n"));
+    const ReplayLog log = read_replay_log({path});
+    EXPECT_EQ(log.status, kReplayStatusText.arg(QStringLiteral("traffic.log")));
+    EXPECT_EQ(log.skipped, kSkippedLinesText.arg(2).arg(1).arg(QStringLiteral("traffic.log")));
+
+    TForm1 form;
+    ReplaySession session(form, std::make_unique<ReplayPlayer>(log.contents, std::nullopt, ZENIR_SHEET_DIR));
+    ReplayWindow window(form, session);
+    window.show_log_messages(log.status, log.skipped);
+    const auto* status = form.findChild<QLabel*>(QStringLiteral("lblInfo"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text(), log.status);
+    EXPECT_EQ(window.bar().message(), log.skipped);
+    // Right on the panel: the operator moves on.
+    for (QAction* action : window.bar().key_actions())
+        if (action->shortcut() == QKeySequence(Qt::Key_Right)) action->trigger();
+    EXPECT_GT(window.driver().control().position(), 0u);
+    EXPECT_TRUE(window.bar().message().isEmpty());
 }

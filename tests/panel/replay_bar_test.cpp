@@ -136,3 +136,49 @@ TEST_F(ReplayBarTest, PlaysOnTheTimerAtTheChosenSpeed) {
     EXPECT_EQ(moves, (std::vector<std::size_t>{0, 1, 3, 5, 8}));
     EXPECT_GE(clock.elapsed(), 3 * kFastestStepMs); // from the first change to the last
 }
+
+// The message about the lines skipped stays in full on the bar while the log plays, until the operator moves
+// on, whatever he moves on with.
+TEST_F(ReplayBarTest, TheLogsMessageStaysUntilTheOperatorMovesOn) {
+    const QString text =
+        QStringLiteral("Пропущено строк: 1234, первая - строка 56789 файла zenir-traffic-2026-12-15.log.1");
+    QWidget panel;
+    panel.addActions(bar.key_actions());
+    const std::function<void()> moves_on[] = {
+        [&] { child<QToolButton>("next_change")->click(); },
+        [&] {
+            activate(panel);
+            QTest::keyClick(&panel, Qt::Key_End);
+        },
+        [&] { emit child<QComboBox>("speed")->activated(1); },
+        [&] { child<QSlider>("position")->setValue(2); },
+        [&] { QTest::keyClick(&bar, Qt::Key_Space); },
+    };
+    int row = 0;
+    for (const auto& move_on : moves_on) {
+        SCOPED_TRACE(row++);
+        driver.seek(0);
+        bar.show_message(text);
+        bar.resize(380, bar.sizeHint().height());
+        activate(bar);
+        const auto* message = child<QLabel>("message");
+        ASSERT_TRUE(message->isVisible());
+        EXPECT_EQ(bar.message(), text);
+        // Every word of it within the bar: it wraps rather than being cut at the edge.
+        EXPECT_LE(message->geometry().right(), bar.width());
+        EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+        // Playing on does not take it away.
+        driver.play();
+        now += 1000;
+        driver.tick();
+        EXPECT_GT(control.position(), 0u);
+        EXPECT_EQ(bar.message(), text);
+        driver.pause();
+        const int tall = bar.height();
+        move_on();
+        EXPECT_TRUE(bar.message().isEmpty());
+        EXPECT_LT(bar.height(), tall); // the bar gives its lines back
+    }
+    bar.show_message({});
+    EXPECT_TRUE(child<QLabel>("message")->isHidden());
+}
