@@ -2,11 +2,15 @@
 
 #include "line_session.h"
 #include "main_window.h"
+#include "panel_scale.h"
 #include "runtime_text.h"
+#include "window_group.h"
 #include "window_placement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 
 namespace zenir {
@@ -18,7 +22,15 @@ FurtherPanels::~FurtherPanels() {
     close_all();
 }
 
+void FurtherPanels::set_main(TForm1& main) {
+    main_ = &main;
+    main.installEventFilter(this);
+    connect(&main, &TForm1::placed_by_operator, this, [this] { placed_by_operator(*main_); });
+}
+
 PanelController* FurtherPanels::open(std::uint8_t address) {
+    // A panel the operator asks for: the panels shown stay where they are.
+    arranging_ = false;
     PanelController* opened = open_panel(address);
     if (opened != nullptr) remember();
     return opened;
@@ -33,24 +45,28 @@ PanelController* FurtherPanels::open_panel(std::uint8_t address) {
     if (main_ != nullptr) form->set_scale(main_->scale());
     form->setWindowTitle(window_caption(device->state()));
     auto* controller = new PanelController(*form, *device, line_);
-    // Its size comes with its model: a panel that then covers another moves beside the others, once.
-    connect(
-        device, &DeviceSession::identified, form.get(), [this, controller] { keep_apart(*controller); },
-        Qt::SingleShotConnection);
     form->on_scale_chosen = [this](int percent) { store_.remember_scale(percent); };
     form->on_close_query = [this, controller] { closed(controller); };
-    panels_.push_back({controller, address});
-    if (on_opened) on_opened(*controller);
     TForm1* shown = form.release();
-    shown->show_at(place_for(shown->frameGeometry().size()));
+    connect(shown, &TForm1::placed_by_operator, this, [this, shown] { placed_by_operator(*shown); });
+    const bool restored = restore_place(*shown, address);
+    panels_.push_back({controller, address, restored});
+    if (on_opened) on_opened(*controller);
+    if (!restored) shown->show_at(place_for(shown->frameGeometry().size()));
+    // Its size comes with its model: the panels are placed anew then.
+    shown->installEventFilter(this);
     return controller;
 }
 
 void FurtherPanels::open_all(const std::vector<std::uint8_t>& addresses) {
+    if (main_ != nullptr && !main_by_operator_)
+        main_by_operator_ = restore_place(*main_, line_.main_device().address());
+    arranging_ = !main_by_operator_;
     // The list is left as it is: an address that cannot open now (the main panel's) may open at another
     // start.
     for (std::uint8_t address : addresses)
         open_panel(address);
+    arrange_soon();
 }
 
 void FurtherPanels::close_all() {
@@ -104,12 +120,19 @@ void FurtherPanels::remember() {
 }
 
 std::vector<QRect> FurtherPanels::frames_except(const QWidget* form) const {
+    std::vector<const QWidget*> listed{form};
     std::vector<QRect> frames;
-    if (main_ != nullptr) frames.push_back(main_->frameGeometry());
+    if (main_ != nullptr) {
+        if (main_ != form) frames.push_back(main_->frameGeometry());
+        listed.push_back(main_);
+    }
     for (const Panel& p : panels_) {
         const TForm1& other = p.controller->form();
         if (&other != form && other.isVisible()) frames.push_back(other.frameGeometry());
+        listed.push_back(&other);
     }
+    for (const QRect& f : shown_window_frames(listed))
+        frames.push_back(f);
     return frames;
 }
 
@@ -122,10 +145,84 @@ QPoint FurtherPanels::place_for(QSize size) const {
     return beside_position(size, frames_except(nullptr), screen_area());
 }
 
-void FurtherPanels::keep_apart(PanelController& controller) {
-    TForm1& form = controller.form();
-    if (const auto at = apart_position(form.frameGeometry(), frames_except(&form), screen_area()))
-        form.move(*at);
+bool FurtherPanels::restore_place(TForm1& form, std::uint8_t address) {
+    const auto place = store_.panel_place(address);
+    if (!place) return false;
+    if (place->scale != 0) form.set_scale(valid_scale_step(place->scale, form.scale()));
+    std::vector<QRect> areas;
+    for (const QScreen* s : QGuiApplication::screens())
+        areas.push_back(s->availableGeometry());
+    const QRect remembered(place->at, form.frameGeometry().size());
+    const QPoint at = restored_position(remembered, areas, screen_area());
+    if (form.isVisible())
+        form.move(at);
+    else
+        form.show_at(at);
+    return true;
+}
+
+void FurtherPanels::placed_by_operator(TForm1& form) {
+    arranging_ = false;
+    if (&form == main_) main_by_operator_ = true;
+    for (Panel& p : panels_)
+        if (&p.controller->form() == &form) p.by_operator = true;
+    // Once a scale change has moved the panel onto its screen.
+    QTimer::singleShot(0, &form, [this, &form] { remember_place(form); });
+}
+
+void FurtherPanels::remember_place(TForm1& form) {
+    const DeviceSession* device = nullptr;
+    if (&form == main_) device = &line_.main_device();
+    for (const Panel& p : panels_)
+        if (&p.controller->form() == &form) device = &p.controller->device();
+    if (device != nullptr) store_.remember_panel_place(device->address(), {form.pos(), form.scale()});
+}
+
+bool FurtherPanels::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched->isWidgetType()) arrange_soon();
+    return false;
+}
+
+void FurtherPanels::arrange_soon() {
+    if (arrange_due_) return;
+    arrange_due_ = true;
+    QTimer::singleShot(0, this, [this] {
+        arrange_due_ = false;
+        arrange();
+    });
+}
+
+void FurtherPanels::arrange() {
+    if (main_ == nullptr || (arranging_ && tile())) return;
+    keep_apart();
+}
+
+bool FurtherPanels::tile() {
+    // Only with the main panel and the panels of the start on the screen: nothing else to keep clear of.
+    std::vector<TForm1*> forms{main_};
+    for (const Panel& p : panels_) {
+        if (p.by_operator) return false;
+        if (p.controller->form().isVisible()) forms.push_back(&p.controller->form());
+    }
+    if (!shown_window_frames({forms.begin(), forms.end()}).empty()) return false;
+    std::vector<QSize> sizes;
+    for (const TForm1* form : forms)
+        sizes.push_back(form->frameGeometry().size());
+    const auto at = tiled_positions(sizes, screen_area());
+    if (!at) return false;
+    for (std::size_t i = 0; i < forms.size(); ++i)
+        if (forms[i]->pos() != (*at)[i]) forms[i]->move((*at)[i]);
+    return true;
+}
+
+void FurtherPanels::keep_apart() {
+    // The panels the program placed, in the order opened: one that covers another moves beside the others.
+    const QRect area = screen_area();
+    for (const Panel& p : panels_) {
+        TForm1& form = p.controller->form();
+        if (p.by_operator || !form.isVisible()) continue;
+        if (const auto at = apart_position(form.frameGeometry(), frames_except(&form), area)) form.move(*at);
+    }
 }
 
 } // namespace zenir

@@ -1,6 +1,7 @@
 #include "replay_panels.h"
 
 #include "main_window.h"
+#include "window_group.h"
 #include "window_placement.h"
 
 #include <QGuiApplication>
@@ -52,27 +53,36 @@ QRect panel_area(const TForm1& main_form) {
 
 } // namespace
 
-// A panel that comes to cover another once its model's size is known moves beside the others.
+std::vector<QRect> ReplayPanels::frames_except(const TForm1* form) const {
+    // The main panel first, then the other panels shown and the program's other windows (the replay bar).
+    std::vector<QRect> frames{main_form_->frameGeometry()};
+    std::vector<const QWidget*> listed{main_form_};
+    for (const Panel& q : panels_) {
+        if (q.form.get() != form && q.form->isVisible()) frames.push_back(q.form->frameGeometry());
+        listed.push_back(q.form.get());
+    }
+    for (const QRect& f : shown_window_frames(listed))
+        frames.push_back(f);
+    return frames;
+}
+
+// A panel that comes to cover another or the bar once its model's size is known moves beside the others.
 void ReplayPanels::keep_apart() {
     if (main_form_ == nullptr) return;
     const QRect area = panel_area(*main_form_);
     for (Panel& p : panels_) {
         if (!p.form->isVisible()) continue;
-        std::vector<QRect> others{main_form_->frameGeometry()};
-        for (const Panel& q : panels_)
-            if (&q != &p && q.form->isVisible()) others.push_back(q.form->frameGeometry());
-        if (const auto at = apart_position(p.form->frameGeometry(), others, area)) p.form->move(*at);
+        if (const auto at = apart_position(p.form->frameGeometry(), frames_except(p.form.get()), area))
+            p.form->move(*at);
     }
 }
 
 void ReplayPanels::show(const TForm1& main_form) {
     main_form_ = &main_form;
-    std::vector<QRect> taken{main_form.frameGeometry()};
     const QRect area = panel_area(main_form);
     for (Panel& p : panels_) {
         p.form->adjustSize();
-        p.form->show_at(beside_position(p.form->frameGeometry().size(), taken, area));
-        taken.push_back(p.form->frameGeometry());
+        p.form->show_at(beside_position(p.form->frameGeometry().size(), frames_except(p.form.get()), area));
     }
 }
 

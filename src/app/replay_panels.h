@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QList>
+#include <QRect>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
 
 private:
     void follow(std::size_t position);
+    // The frames the panel `form` keeps clear of: the main panel's first, the other panels, the bar.
+    std::vector<QRect> frames_except(const TForm1* form) const;
     void keep_apart();
 
     struct Panel {

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QScreen>
+#include <QWindow>
 #include <algorithm>
 
 namespace zenir {
@@ -44,17 +45,28 @@ void ReplayWindow::show_log_messages(const QString& status, const QString& skipp
 void ReplayWindow::start() {
     since_start_.start();
     place_bar();
+    // The bar stays above the main panel, which it belongs to.
+    bar_.createWinId();
+    if (form_.windowHandle() != nullptr) bar_.windowHandle()->setTransientParent(form_.windowHandle());
     bar_.show();
+    // Once the bar's frame is known.
+    QTimer::singleShot(0, this, [this] { place_bar(); });
     driver().play();
 }
 
 void ReplayWindow::place_bar() {
     const QRect panel = form_.frameGeometry();
     bar_.resize(std::max(panel.width(), bar_.minimumSizeHint().width()), bar_.sizeHint().height());
-    QRect frame = bar_.frameGeometry();
-    frame.moveTopLeft({panel.left(), panel.bottom() + 1});
     const QScreen* screen = form_.screen();
-    bar_.move(screen ? on_screen_position(frame, screen->availableGeometry()) : frame.topLeft());
+    if (screen == nullptr) {
+        bar_.move(panel.left(), panel.bottom() + 1);
+        return;
+    }
+    // The frame's size (its title bar once the bar is shown), so that the whole bar lies on the screen.
+    const QSize bar = bar_.frameGeometry().size();
+    const PanelAndBar at = bar_below(panel, bar, screen->availableGeometry());
+    bar_.move(at.bar);
+    if (at.panel != panel.topLeft()) form_.move(at.panel); // comes back here, where it then stays
 }
 
 bool ReplayWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -16,6 +16,11 @@ QSettings user_file() {
                      QStringLiteral("zenir-screen"));
 }
 
+// The group of a panel's place: one for each device address.
+QString panel_group(std::uint8_t address) {
+    return QStringLiteral("panel-%1").arg(address);
+}
+
 } // namespace
 
 QString SettingsStore::dir() const {
@@ -64,6 +69,24 @@ int SettingsStore::scale() const {
 void SettingsStore::remember_scale(int percent) const {
     QSettings file = user_file();
     file.setValue(kScaleKey, percent);
+}
+
+std::optional<SettingsStore::PanelPlace> SettingsStore::panel_place(std::uint8_t address) const {
+    QSettings file = user_file();
+    file.beginGroup(panel_group(address));
+    bool x_ok = false, y_ok = false;
+    const int x = file.value(QStringLiteral("x")).toInt(&x_ok);
+    const int y = file.value(QStringLiteral("y")).toInt(&y_ok);
+    if (!x_ok || !y_ok) return std::nullopt;
+    return PanelPlace{{x, y}, file.value(QStringLiteral("scale"), 0).toInt()};
+}
+
+void SettingsStore::remember_panel_place(std::uint8_t address, const PanelPlace& place) const {
+    QSettings file = user_file();
+    file.beginGroup(panel_group(address));
+    file.setValue(QStringLiteral("x"), place.at.x());
+    file.setValue(QStringLiteral("y"), place.at.y());
+    file.setValue(QStringLiteral("scale"), place.scale);
 }
 
 } // namespace zenir

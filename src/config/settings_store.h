@@ -1,13 +1,15 @@
 #pragma once
 // The files that hold the settings: "config" (the seven lines, rewritten whole), "links" beside it (the
 // recent network entries), "devices" beside it (the further panels' addresses) and the user's own
-// zenir-screen.ini (the panel's scale). One store serves the program; where "config" lives is chosen at start
-// (see config_location.h).
+// zenir-screen.ini (the panel's scale, the places and scales the
+// operator gave the panels of each address). One store serves the program; where "config" lives is chosen at
+// start (see config_location.h).
 
 #include "config_file.h"
 #include "devices_file.h"
 #include "settings.h"
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -53,6 +55,13 @@ public:
     // --- the user's own file
     int scale() const; // 0: none chosen yet
     void remember_scale(int percent) const;
+    // Where the operator put the panel of a device address and its scale, for the next start.
+    struct PanelPlace {
+        QPoint at;
+        int scale = 0; // 0: none chosen
+    };
+    std::optional<PanelPlace> panel_place(std::uint8_t address) const;
+    void remember_panel_place(std::uint8_t address, const PanelPlace& place) const;
 
 private:
     QString config_file_;

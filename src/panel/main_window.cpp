@@ -137,6 +137,7 @@ void TForm1::connect_parts() {
     connect(strip_, &ControlStrip::add_device_clicked, this, forward(on_add_device));
     connect(scaler_, &PanelScaler::chosen, this, [this](int percent) {
         if (on_scale_chosen) on_scale_chosen(percent);
+        emit placed_by_operator();
     });
 }
 
@@ -206,6 +207,12 @@ void TForm1::FormMouseMove(QWidget* sender, const QPointF& screen_pos, const QPo
     if (sender == Image1 || sender == Image4) return;
     strip_->follow_pointer(p);
     status_->follow_pointer(p);
+}
+
+void TForm1::FormMouseUp() {
+    const bool moved = drag_.dragging == 1 && pos() != QPoint(drag_.drag_left, drag_.drag_top);
+    drag_.release();
+    if (moved) emit placed_by_operator();
 }
 
 void TForm1::Timer2Timer() {

@@ -66,7 +66,7 @@ public:
 
     void FormMouseDown(QWidget* sender, const QPointF& screen_pos);
     void FormMouseMove(QWidget* sender, const QPointF& screen_pos, const QPoint& pos);
-    void FormMouseUp() { drag_.release(); }
+    void FormMouseUp();
     void Image6MouseDown(int x, int y) { strip_->click(x, y); }
     void Timer2Timer();
     void Timer4Timer() { status_->Timer4Timer(); }
@@ -98,6 +98,10 @@ public:
 
     // Shows the window with its top-left corner at `at` instead of the middle of the screen.
     void show_at(QPoint at);
+
+signals:
+    // The operator dragged the panel to another place or chose its scale: it stays where he put it.
+    void placed_by_operator();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

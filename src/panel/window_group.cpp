@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
+#include <algorithm>
 
 namespace zenir {
 
@@ -40,6 +41,18 @@ bool WindowGroup::eventFilter(QObject* watched, QEvent* event) {
     const auto* change = static_cast<QWindowStateChangeEvent*>(event);
     if (change->oldState().testFlag(Qt::WindowMinimized) && !w->isMinimized()) restore();
     return false;
+}
+
+std::vector<QRect> shown_window_frames(const std::vector<const QWidget*>& except) {
+    std::vector<QRect> frames;
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->isMinimized() || std::find(except.begin(), except.end(), w) != except.end())
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) continue;
+        frames.push_back(w->frameGeometry());
+    }
+    return frames;
 }
 
 } // namespace zenir

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <vector>
 
 class QWidget;
@@ -27,5 +28,9 @@ private:
     QWidget& main_;
     std::vector<QPointer<QWidget>> minimised_; // the other windows minimised with the main window
 };
+
+// The frames of the program's windows on the screen but those of `except`: what a panel placed beside them
+// should not cover. Menus, tool tips and minimised windows do not count.
+std::vector<QRect> shown_window_frames(const std::vector<const QWidget*>& except);
 
 } // namespace zenir

@@ -12,7 +12,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QSpinBox>
+#include <array>
 #include <gtest/gtest.h>
 
 using namespace zenir;
@@ -26,17 +29,18 @@ QByteArray file_bytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
 }
 
-// Controllers of models 1, 8 and 2 at addresses 1, 2 and 3 on one line; "config" polls address 1, and
-// "devices" holds what the test gives.
+// Controllers of models 1, 8 and 2 at addresses 1, 2 and 3 on one line (or the models given); "config"
+// polls address 1, and "devices" holds what the test gives.
 struct PanelsProgram {
     ProgramDir dir{QString()};
     QString link = dir.dir.filePath(QStringLiteral("line"));
-    sim::SimProcess sim{{"--device", "1:1", "--device", "2:8", "--device", "3:2", "--static", "--persist"},
-                        5000ms,
-                        link.toStdString()};
+    sim::SimProcess sim;
     Program p{dir.dir.path(), {link.toUpper()}};
 
-    explicit PanelsProgram(const QByteArray& devices, std::vector<std::uint8_t> run_devices = {}) {
+    explicit PanelsProgram(const QByteArray& devices, std::vector<std::uint8_t> run_devices = {},
+                           const std::array<const char*, 3>& models = {"1:1", "2:8", "3:2"})
+        : sim({"--device", models[0], "--device", models[1], "--device", models[2], "--static", "--persist"},
+              5000ms, link.toStdString()) {
         QFile config(path("config"));
         config.open(QIODevice::WriteOnly);
         config.write(QStringLiteral("1\r\n1\r\n%1\r\nbr19200\r\npaEven\r\nsb1\r\n100").arg(link).toUtf8());
@@ -71,6 +75,104 @@ struct PanelsProgram {
                          10000);
     }
 };
+
+// The frames of the windows given, and whether none covers another and all lie on the main panel's screen.
+bool side_by_side_on_the_screen(const std::vector<const QWidget*>& windows) {
+    const QRect area = windows.front()->screen()->availableGeometry();
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (!area.contains(windows[i]->frameGeometry())) return false;
+        for (std::size_t j = i + 1; j < windows.size(); ++j)
+            if (windows[i]->frameGeometry().intersects(windows[j]->frameGeometry())) return false;
+    }
+    return true;
+}
+
+// The user's own file in a folder of the test's.
+struct UserFile {
+    QTemporaryDir dir;
+    UserFile() { QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path()); }
+};
+
+// Models 1, 5 and 9: with the main panel in the middle of the screen the wide one found no room.
+TEST(Panels, PanelsOfTheStartLieSideBySideOnTheScreen) {
+    UserFile user;
+    PanelsProgram run(QByteArray{}, {1, 2, 3}, {"1:1", "2:5", "3:9"});
+    ASSERT_TRUE(run.main_polls(1, 1));
+    PanelController* second = run.panel(2, 5);
+    PanelController* third = run.panel(3, 9);
+    ASSERT_TRUE(second && third);
+    const std::vector<const QWidget*> panels{&run.p.form, &second->form(), &third->form()};
+    EXPECT_TRUE(run_until([&] { return side_by_side_on_the_screen(panels); }, 5000));
+}
+
+TEST(Panels, APanelOpenedLaterCoversNeitherPanelsNorTheSearchWindow) {
+    UserFile user;
+    PanelsProgram run(QByteArray{}, {1, 2, 3});
+    ASSERT_TRUE(run.main_polls(1, 1));
+    PanelController* second = run.panel(2, 8);
+    PanelController* third = run.panel(3, 2);
+    ASSERT_TRUE(second && third);
+    const std::vector<const QWidget*> panels{&run.p.form, &second->form(), &third->form()};
+    ASSERT_TRUE(run_until([&] { return side_by_side_on_the_screen(panels); }, 5000));
+
+    // The search window where the next panel would go beside the third ("Открыть рядом" opens a panel the
+    // way Ctrl+N does): the new panel goes beside it, and the panels shown stay where they are.
+    std::vector<QPoint> places;
+    for (const QWidget* w : panels)
+        places.push_back(w->pos());
+    run.p.form.keys().FormKeyDown(vk::F7, false);
+    QWidget& scan = run.p.controller->scan().window();
+    ASSERT_TRUE(scan.isVisible());
+    scan.resize(scan.minimumSizeHint());
+    scan.move(third->form().frameGeometry().topRight() + QPoint(1, 0));
+    QApplication::processEvents();
+    ASSERT_TRUE(side_by_side_on_the_screen({&run.p.form, &second->form(), &third->form(), &scan}));
+    ASSERT_TRUE(run.p.controller->further_panels().open(4));
+    const QWidget& fourth = run.panels().back()->form();
+    EXPECT_TRUE(side_by_side_on_the_screen({&run.p.form, &second->form(), &third->form(), &scan, &fourth}));
+    for (std::size_t i = 0; i < panels.size(); ++i)
+        EXPECT_EQ(panels[i]->pos(), places[i]);
+    scan.hide();
+}
+
+TEST(Panels, APanelTheOperatorMovedOrScaledOpensThereAgain) {
+    UserFile user;
+    QPoint main_at, second_at;
+    {
+        PanelsProgram run("2\r\n");
+        ASSERT_TRUE(run.main_polls(1, 1));
+        PanelController* second = run.panel(2, 8);
+        ASSERT_TRUE(second);
+        // The operator drags the main panel by (-40, 30) and the second one to the top left, and enlarges
+        // the second one with Ctrl+Plus.
+        const auto drag = [](TForm1& form, QPoint by) {
+            const QPointF from = QPointF(form.pos()) + QPointF(20, 20);
+            form.FormMouseDown(&form, from);
+            form.FormMouseMove(&form, from + QPointF(by), QPoint(20, 20));
+            form.FormMouseUp();
+        };
+        QApplication::processEvents();
+        drag(run.p.form, {-40, 30});
+        TForm1& form = second->form();
+        drag(form, QPoint(10, 10) - form.pos());
+        QKeyEvent ctrl_plus(QEvent::KeyPress, Qt::Key_Plus, Qt::ControlModifier);
+        QApplication::sendEvent(&form, &ctrl_plus);
+        ASSERT_EQ(form.scale(), 150);
+        QApplication::processEvents();
+        main_at = run.p.form.pos();
+        second_at = form.pos();
+        EXPECT_EQ(second_at, QPoint(10, 10));
+        run.p.form.close();
+    }
+    PanelsProgram run("2\r\n");
+    ASSERT_TRUE(run.main_polls(1, 1));
+    PanelController* second = run.panel(2, 8);
+    ASSERT_TRUE(second);
+    QApplication::processEvents();
+    EXPECT_EQ(second->form().scale(), 150);
+    EXPECT_EQ(second->form().pos(), second_at);
+    EXPECT_EQ(run.p.form.pos(), main_at);
+}
 
 TEST(Panels, RememberedPanelsOpenAndEachPanelsHotKeysActOnItsOwnController) {
     PanelsProgram run("junk\r\n2\r\n3\r\n2\r\n");
