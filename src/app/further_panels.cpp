@@ -120,20 +120,20 @@ void FurtherPanels::remember() {
 }
 
 std::vector<QRect> FurtherPanels::frames_except(const QWidget* form) const {
-    std::vector<const QWidget*> listed{form};
     std::vector<QRect> frames;
-    if (main_ != nullptr) {
-        if (main_ != form) frames.push_back(main_->frameGeometry());
-        listed.push_back(main_);
-    }
+    if (main_ != nullptr && main_ != form) frames.push_back(main_->frameGeometry());
     for (const Panel& p : panels_) {
         const TForm1& other = p.controller->form();
         if (&other != form && other.isVisible()) frames.push_back(other.frameGeometry());
-        listed.push_back(&other);
     }
-    for (const QRect& f : shown_window_frames(listed))
-        frames.push_back(f);
     return frames;
+}
+
+std::vector<QRect> FurtherPanels::other_windows() const {
+    std::vector<const QWidget*> panels{main_};
+    for (const Panel& p : panels_)
+        panels.push_back(&p.controller->form());
+    return shown_window_frames(panels);
 }
 
 QRect FurtherPanels::screen_area() const {
@@ -142,7 +142,7 @@ QRect FurtherPanels::screen_area() const {
 }
 
 QPoint FurtherPanels::place_for(QSize size) const {
-    return beside_position(size, frames_except(nullptr), screen_area());
+    return beside_position(size, frames_except(nullptr), screen_area(), other_windows());
 }
 
 bool FurtherPanels::restore_place(TForm1& form, std::uint8_t address) {
@@ -204,7 +204,7 @@ bool FurtherPanels::tile() {
         if (p.by_operator) return false;
         if (p.controller->form().isVisible()) forms.push_back(&p.controller->form());
     }
-    if (!shown_window_frames({forms.begin(), forms.end()}).empty()) return false;
+    if (!other_windows().empty()) return false;
     std::vector<QSize> sizes;
     for (const TForm1* form : forms)
         sizes.push_back(form->frameGeometry().size());
@@ -218,10 +218,12 @@ bool FurtherPanels::tile() {
 void FurtherPanels::keep_apart() {
     // The panels the program placed, in the order opened: one that covers another moves beside the others.
     const QRect area = screen_area();
+    const std::vector<QRect> others = other_windows();
     for (const Panel& p : panels_) {
         TForm1& form = p.controller->form();
         if (p.by_operator || !form.isVisible()) continue;
-        if (const auto at = apart_position(form.frameGeometry(), frames_except(&form), area)) form.move(*at);
+        if (const auto at = apart_position(form.frameGeometry(), frames_except(&form), area, others))
+            form.move(*at);
     }
 }
 

@@ -66,8 +66,10 @@ private:
     // The operator closed a panel: its device is no longer polled and it is forgotten.
     void closed(PanelController* controller);
     void remember();
-    // The frames of the panels and the program's other windows shown but `form`'s, the main panel's first.
+    // The frames of the panels shown but `form`'s, the main panel's first.
     std::vector<QRect> frames_except(const QWidget* form) const;
+    // The frames of the program's other windows shown (the search window, the link monitor, dialogs).
+    std::vector<QRect> other_windows() const;
     // The main panel's screen's available area.
     QRect screen_area() const;
     // Where a new panel of `size` goes: beside the main panel, the others and the program's other windows,

@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 
 namespace zenir {
 
@@ -22,6 +23,8 @@ ReplayPanels::ReplayPanels(const TrafficLogContents& log, ReplaySession& main, c
         p.form->addActions(keys);
         p.player = std::make_unique<ReplayPlayer>(log, address, sheet_dir);
         p.view = std::make_unique<ReplayPanel>(*p.form);
+        QObject::connect(p.form.get(), &TForm1::placed_by_operator, p.form.get(),
+                         [this] { by_operator_ = true; });
         panels_.push_back(std::move(p));
     }
     QObject::connect(&main_, &ReplaySession::position_changed, &main_,
@@ -31,6 +34,7 @@ ReplayPanels::ReplayPanels(const TrafficLogContents& log, ReplaySession& main, c
 
 ReplayPanels::~ReplayPanels() {
     QObject::disconnect(&main_, &ReplaySession::position_changed, &main_, nullptr);
+    QObject::disconnect(main_moved_);
 }
 
 void ReplayPanels::follow(std::size_t position) {
@@ -39,7 +43,7 @@ void ReplayPanels::follow(std::size_t position) {
         p.player->seek(index ? p.player->position_after(*index) : 0);
         p.view->show(p.player->picture());
     }
-    keep_apart();
+    arrange();
 }
 
 namespace {
@@ -54,36 +58,57 @@ QRect panel_area(const TForm1& main_form) {
 } // namespace
 
 std::vector<QRect> ReplayPanels::frames_except(const TForm1* form) const {
-    // The main panel first, then the other panels shown and the program's other windows (the replay bar).
+    // The main panel first, then the other panels shown.
     std::vector<QRect> frames{main_form_->frameGeometry()};
-    std::vector<const QWidget*> listed{main_form_};
-    for (const Panel& q : panels_) {
+    for (const Panel& q : panels_)
         if (q.form.get() != form && q.form->isVisible()) frames.push_back(q.form->frameGeometry());
-        listed.push_back(q.form.get());
-    }
-    for (const QRect& f : shown_window_frames(listed))
-        frames.push_back(f);
     return frames;
 }
 
-// A panel that comes to cover another or the bar once its model's size is known moves beside the others.
-void ReplayPanels::keep_apart() {
+void ReplayPanels::arrange() {
     if (main_form_ == nullptr) return;
     const QRect area = panel_area(*main_form_);
+    // Until the operator moves a panel: the main panel with the bar below it and the others side by side.
+    if (!by_operator_) {
+        const QRect main = main_form_->frameGeometry(), bar = bar_->frameGeometry();
+        std::vector<QSize> sizes{{std::max(main.width(), bar.width()), main.height() + bar.height()}};
+        for (const Panel& p : panels_)
+            sizes.push_back(p.form->frameGeometry().size());
+        if (const auto at = tiled_positions(sizes, area)) {
+            if (main_form_->pos() != at->front()) main_form_->move(at->front()); // the bar follows
+            for (std::size_t i = 0; i < panels_.size(); ++i)
+                if (panels_[i].form->pos() != (*at)[i + 1]) panels_[i].form->move((*at)[i + 1]);
+            return;
+        }
+    }
+    // A panel that comes to cover another or the bar moves beside the others.
+    std::vector<const QWidget*> panels{main_form_};
+    for (const Panel& p : panels_)
+        panels.push_back(p.form.get());
+    const std::vector<QRect> others = shown_window_frames(panels);
     for (Panel& p : panels_) {
         if (!p.form->isVisible()) continue;
-        if (const auto at = apart_position(p.form->frameGeometry(), frames_except(p.form.get()), area))
+        if (const auto at =
+                apart_position(p.form->frameGeometry(), frames_except(p.form.get()), area, others))
             p.form->move(*at);
     }
 }
 
-void ReplayPanels::show(const TForm1& main_form) {
+void ReplayPanels::show(TForm1& main_form, const QWidget& bar) {
     main_form_ = &main_form;
+    bar_ = &bar;
+    main_moved_ = QObject::connect(&main_form, &TForm1::placed_by_operator, &main_form,
+                                   [this] { by_operator_ = true; });
     const QRect area = panel_area(main_form);
+    std::vector<const QWidget*> panels{main_form_};
+    for (const Panel& p : panels_)
+        panels.push_back(p.form.get());
     for (Panel& p : panels_) {
         p.form->adjustSize();
-        p.form->show_at(beside_position(p.form->frameGeometry().size(), frames_except(p.form.get()), area));
+        p.form->show_at(beside_position(p.form->frameGeometry().size(), frames_except(p.form.get()), area,
+                                        shown_window_frames(panels)));
     }
+    arrange();
 }
 
 } // namespace zenir

@@ -30,14 +30,16 @@ public:
     TForm1& form(std::size_t i) { return *panels_[i].form; }
     const ReplayPlayer& player(std::size_t i) const { return *panels_[i].player; }
 
-    // Shows them beside the main panel, never off its screen.
-    void show(const TForm1& main_form);
+    // Shows them beside the main panel and its replay bar `bar`, never off the screen and never over the
+    // bar: until the operator moves a panel, the main panel with the bar and the others side by side.
+    void show(TForm1& main_form, const QWidget& bar);
 
 private:
     void follow(std::size_t position);
-    // The frames the panel `form` keeps clear of: the main panel's first, the other panels, the bar.
+    // The frames of the panels but `form`, the main panel's first.
     std::vector<QRect> frames_except(const TForm1* form) const;
-    void keep_apart();
+    // Lays the panels out again once a panel has taken its model's size.
+    void arrange();
 
     struct Panel {
         std::unique_ptr<TForm1> form;
@@ -45,7 +47,10 @@ private:
         std::unique_ptr<ReplayPanel> view;
     };
     ReplaySession& main_;
-    const TForm1* main_form_ = nullptr; // once shown
+    TForm1* main_form_ = nullptr; // once shown
+    const QWidget* bar_ = nullptr;
+    QMetaObject::Connection main_moved_;
+    bool by_operator_ = false; // the operator moved a panel: the others keep clear of it
     std::vector<Panel> panels_;
 };
 

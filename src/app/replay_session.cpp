@@ -112,7 +112,7 @@ int run_replay_window(const ReplayOptions& options, const QString& sheet_dir, in
     window.start();
     if (further) {
         window.monitor_line_with(*further);
-        further->show(form);
+        further->show(form, window.bar());
         // The main panel's closing ends the replay, as it ends the program.
         form.on_close_query = [] { QCoreApplication::quit(); };
     }

@@ -58,8 +58,10 @@ std::vector<QRect> caption_bands(const std::vector<QRect>& frames) {
     return bands;
 }
 
-QPoint cascade_position(QSize size, const std::vector<QRect>& taken, const QRect& area) {
-    const std::vector<QRect> bands = caption_bands(taken);
+QPoint cascade_position(QSize size, const std::vector<QRect>& taken, const QRect& area,
+                        const std::vector<QRect>& kept_clear) {
+    std::vector<QRect> bands = caption_bands(taken);
+    bands.insert(bands.end(), kept_clear.begin(), kept_clear.end());
     // Cascades side by side: each starts a step further right on the area's top edge and goes down and right.
     const int steps_down = (area.height() - size.height()) / kCascadeStep.y() + 1;
     const int lanes = (area.width() - size.width()) / kCascadeStep.x() + 1;
@@ -69,8 +71,9 @@ QPoint cascade_position(QSize size, const std::vector<QRect>& taken, const QRect
             if (!covers_any(QRect(at, size), bands)) return at;
         }
     }
-    // No place leaves every caption in sight: a step down and right of the last one, on the area.
-    return on_screen_position(QRect(taken.back().topLeft() + kCascadeStep, size), area);
+    // No place leaves every caption in sight: a step down and right of the last panel, on the area.
+    const QRect& last = taken.empty() ? kept_clear.back() : taken.back();
+    return on_screen_position(QRect(last.topLeft() + kCascadeStep, size), area);
 }
 
 // Panels of `sizes` in lines: along `along` (rows: x), a new line once `room` is used; nullopt when the lines
@@ -105,21 +108,24 @@ QPoint on_screen_position(const QRect& frame, const QRect& area) {
             into_span(frame.top(), frame.height(), area.top(), area.top() + area.height())};
 }
 
-QPoint beside_position(QSize size, const std::vector<QRect>& taken, const QRect& area) {
-    if (taken.empty())
+QPoint beside_position(QSize size, const std::vector<QRect>& taken, const QRect& area,
+                       const std::vector<QRect>& kept_clear) {
+    if (taken.empty() && kept_clear.empty())
         return on_screen_position(QRect(area.center() - QPoint(size.width() / 2, size.height() / 2), size),
                                   area);
-    std::vector<QPoint> places = candidate_places(size, taken, area);
-    std::sort(places.begin(), places.end(), row_order(taken.front(), size));
+    std::vector<QRect> all = taken;
+    all.insert(all.end(), kept_clear.begin(), kept_clear.end());
+    std::vector<QPoint> places = candidate_places(size, all, area);
+    std::sort(places.begin(), places.end(), row_order(all.front(), size));
     for (const QPoint& at : places)
-        if (free_place(QRect(at, size), taken, area)) return at;
-    return cascade_position(size, taken, area);
+        if (free_place(QRect(at, size), all, area)) return at;
+    return cascade_position(size, taken, area, kept_clear);
 }
 
-std::optional<QPoint> apart_position(const QRect& frame, const std::vector<QRect>& others,
-                                     const QRect& area) {
-    if (!covers_any(frame, others)) return std::nullopt;
-    return beside_position(frame.size(), others, area);
+std::optional<QPoint> apart_position(const QRect& frame, const std::vector<QRect>& others, const QRect& area,
+                                     const std::vector<QRect>& kept_clear) {
+    if (!covers_any(frame, others) && !covers_any(frame, kept_clear)) return std::nullopt;
+    return beside_position(frame.size(), others, area, kept_clear);
 }
 
 std::optional<std::vector<QPoint>> tiled_positions(const std::vector<QSize>& sizes, const QRect& area) {

@@ -20,19 +20,23 @@ inline constexpr QPoint kCascadeStep{kCaptionBand, kCaptionBand};
 // distance: a frame inside the area stays where it is; one bigger than the area keeps to its top-left corner.
 QPoint on_screen_position(const QRect& frame, const QRect& area);
 
-// Top-left corner for a new panel whose frame has `size`, beside the frames `taken` (the main panel first,
-// then the other panels and the program's other windows), never off `area`:
+// Top-left corner for a new panel whose frame has `size`, beside the panels `taken` (the main panel first)
+// and the windows `kept_clear` (the program's other windows: the search window, the replay bar), never off
+// `area`:
 // - a place that covers none of them, in the main panel's row first (right of it, then left), then in the
 //   rows nearest to it;
 // - where the area has no such room, cascaded: a step down and right from the area's top-left corner, at
-//   the first place whose panel covers no panel's top band, so that every caption stays in sight;
+//   the first place whose panel covers no panel's top band and none of `kept_clear`, so that every caption
+//   stays in sight;
 // - with nothing taken, the middle of the area. A panel bigger than the area keeps to its top-left corner.
-QPoint beside_position(QSize size, const std::vector<QRect>& taken, const QRect& area);
+QPoint beside_position(QSize size, const std::vector<QRect>& taken, const QRect& area,
+                       const std::vector<QRect>& kept_clear = {});
 
 // A panel takes its size with its model, so panels placed side by side may come to cover each other: where a
 // panel whose frame is `frame` covers one of `others`, the place beside them it moves to; nullopt when it
 // covers none.
-std::optional<QPoint> apart_position(const QRect& frame, const std::vector<QRect>& others, const QRect& area);
+std::optional<QPoint> apart_position(const QRect& frame, const std::vector<QRect>& others, const QRect& area,
+                                     const std::vector<QRect>& kept_clear = {});
 
 // Top-left corners for panels of `sizes` laid out side by side with none covering another, the first (the
 // main panel) top left: in rows, left to right, a new row below the row above once the area's width is used;

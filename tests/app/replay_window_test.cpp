@@ -9,6 +9,7 @@
 #include "session_log.h"
 
 #include <QLabel>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -184,4 +185,41 @@ TEST(ReplayWindow, TheLinesSkippedAreToldOnTheBar) {
         if (action->shortcut() == QKeySequence(Qt::Key_Right)) action->trigger();
     EXPECT_GT(window.driver().control().position(), 0u);
     EXPECT_TRUE(window.bar().message().isEmpty());
+}
+
+// Three devices of models 1, 5 and 9: the panels lie side by side and none covers the replay bar, which lies
+// wholly on the screen below the main panel, also once the panels have taken their models' sizes.
+TEST(ReplayWindow, NoPanelCoversTheBar) {
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    SessionLog s;
+    s.identify(1, 1);
+    s.identify(2, 5);
+    s.identify(3, 9);
+    s.display(1, 32, {0x41});
+    TForm1 form;
+    ReplaySession session(form, std::make_unique<ReplayPlayer>(s.log, std::nullopt, ZENIR_SHEET_DIR));
+    ReplayWindow window(form, session);
+    ReplayPanels further(s.log, session, ZENIR_SHEET_DIR, 100, window.bar().key_actions());
+    ASSERT_EQ(further.count(), 2u);
+    form.show();
+    window.start();
+    further.show(form, window.bar());
+    const auto bar_clear = [&] {
+        const QRect bar = window.bar().frameGeometry();
+        const std::vector<QRect> panels{form.frameGeometry(), further.form(0).frameGeometry(),
+                                        further.form(1).frameGeometry()};
+        const QRect area = form.screen()->availableGeometry();
+        bool clear = area.contains(bar) && bar.top() > panels[0].bottom();
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            clear = clear && area.contains(panels[i]) && !panels[i].intersects(bar);
+            for (std::size_t j = i + 1; j < panels.size(); ++j)
+                clear = clear && !panels[i].intersects(panels[j]);
+        }
+        return clear;
+    };
+    EXPECT_TRUE(QTest::qWaitFor(bar_clear, 2000));
+    window.driver().seek(session.player().size() - 1); // every device identified
+    EXPECT_EQ(further.form(1).size(), QSize(900, 523));
+    EXPECT_TRUE(QTest::qWaitFor(bar_clear, 2000));
 }
