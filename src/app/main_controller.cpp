@@ -132,7 +132,7 @@ void MainController::FormCreate() {
     });
     // The further panels open beside the main panel once it is on the screen.
     const std::vector<std::uint8_t> further =
-        run_devices.empty() ? store_.devices_file().read()
+        run_devices.empty() ? store_.devices_file().read(session_.settings().in_use.config.address)
                             : std::vector<std::uint8_t>(run_devices.begin() + 1, run_devices.end());
     QTimer::singleShot(0, this, [this, further] { further_.open_all(further); });
 }

@@ -24,14 +24,15 @@ std::uint8_t address_of_line(const QByteArray& line) {
 
 } // namespace
 
-std::vector<std::uint8_t> parse_devices(const QByteArray& bytes) {
+std::vector<std::uint8_t> parse_devices(const QByteArray& bytes, std::uint8_t main_address) {
     std::vector<std::uint8_t> addresses;
     // Windows Notepad starts the file with a byte-order mark.
     const QByteArray text = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
     for (const QByteArray& line : text.split('\n')) {
         if (addresses.size() >= static_cast<std::size_t>(kMaxFurtherPanels)) break;
         const std::uint8_t address = address_of_line(line);
-        if (address != 0 && std::find(addresses.begin(), addresses.end(), address) == addresses.end())
+        if (address != 0 && address != main_address &&
+            std::find(addresses.begin(), addresses.end(), address) == addresses.end())
             addresses.push_back(address);
     }
     return addresses;
@@ -44,13 +45,13 @@ QByteArray format_devices(const std::vector<std::uint8_t>& addresses) {
     return bytes;
 }
 
-std::vector<std::uint8_t> DevicesFile::read() const {
+std::vector<std::uint8_t> DevicesFile::read(std::uint8_t main_address) const {
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly)) return {};
     QByteArray bytes = file.read(kMostBytesRead);
     // A line cut at the limit is not read: its number could be a part of another.
     if (!file.atEnd()) bytes.truncate(bytes.lastIndexOf('\n') + 1);
-    return parse_devices(bytes);
+    return parse_devices(bytes, main_address);
 }
 
 void DevicesFile::write(const std::vector<std::uint8_t>& addresses) const {

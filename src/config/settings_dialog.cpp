@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -19,6 +20,7 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTimer>
 #include <algorithm>
 
 namespace zenir {
@@ -72,10 +74,14 @@ constexpr int kClientHeight = 305;
 } // namespace
 
 void ShapeFrame::paintEvent(QPaintEvent*) {
+    // The edges are filled, not stroked: a pen's line on the top and left edges falls half outside the frame
+    // and is lost at a system scale of 1.5.
     QPainter p(this);
-    p.setPen(Qt::black);
-    p.setBrush(palette().button());
-    p.drawRect(rect().adjusted(0, 0, -1, -1));
+    const QRect r = rect();
+    p.fillRect(r, palette().button());
+    for (const QRect& edge : {QRect(0, 0, r.width(), 1), QRect(0, r.height() - 1, r.width(), 1),
+                              QRect(0, 0, 1, r.height()), QRect(r.width() - 1, 0, 1, r.height())})
+        p.fillRect(edge, Qt::black);
 }
 
 TForm4::TForm4(QWidget* parent) : QWidget(parent) {
@@ -95,7 +101,9 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent) {
     label(this, "Label12", "Адрес БАУ:", 126, 44, 74, 16);
     address_field = place(new SpinEdit(kDeviceAddress, 3, this), "SpinEdit3", 208, 40, 41, 22);
     label(this, "Label1", "Порт:", 30, 76, 35, 16);
-    port_list = combo(this, "ComboBox1", 104, 73, 65, 21, {}, -1);
+    // Wider than designed, up to the parity label: port names are longer than the other lists' entries.
+    port_list = combo(this, "ComboBox1", 104, 73, 89, 21, {}, -1);
+    port_list->installEventFilter(this); // its edit field has the box's focus
     port_list->setEditText(QStringLiteral("COM1"));
     QLabel* parity_label = label(this, "Label4", "Паритет:", 200, 76, 57, 16);
     const ConfigValues start;
@@ -138,9 +146,8 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent) {
     for (QComboBox* box : {port_list, speed_list, parity_list, stop_bits_list})
         connect(box->lineEdit(), &QLineEdit::textEdited, this,
                 [this, box](const QString& t) { typed(box, t); });
-    // The box is narrow: hovering it names the selected port in full.
-    connect(port_list, &QComboBox::currentIndexChanged, this, [this](int i) {
-        port_list->setToolTip(i < 0 ? QString() : port_list->itemData(i, Qt::ToolTipRole).toString());
+    connect(port_list, &QComboBox::currentIndexChanged, this, [this] {
+        show_port_text();
         follow_port();
     });
     port_name_ = place(new QLabel(this), "lblPortName", 16, kClientHeight - 8, 353, 0);
@@ -155,6 +162,42 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent) {
         const QRect desk = screen->availableGeometry();
         move(desk.center() - QPoint(width() / 2, height() / 2));
     }
+}
+
+void TForm4::show_port_text() {
+    const int i = port_list->currentIndex();
+    if (i < 0) {
+        port_list->setToolTip(QString());
+        return;
+    }
+    const QString name = port_list->itemText(i);
+    // Hovering the box names the selected port in full: the entry's own tooltip does, or else its name.
+    const QString about = port_list->itemData(i, Qt::ToolTipRole).toString();
+    port_list->setToolTip(about.isEmpty() ? name : about);
+    QLineEdit* edit = port_list->lineEdit();
+    // The edit field keeps a small margin on either side of its text.
+    const int room = edit->width() - edit->textMargins().left() - edit->textMargins().right() - 4;
+    const QString shown =
+        port_list->hasFocus() ? name : edit->fontMetrics().elidedText(name, Qt::ElideMiddle, room);
+    if (edit->text() != shown) edit->setText(shown);
+}
+
+bool TForm4::eventFilter(QObject* watched, QEvent* event) {
+    // Whole as the edit starts; shortened once it is over, after the box has taken what was typed.
+    if (watched == port_list) {
+        if (event->type() == QEvent::FocusIn) show_port_text();
+        if (event->type() == QEvent::FocusOut || event->type() == QEvent::Resize)
+            QTimer::singleShot(0, this, [this] { show_port_text(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm4::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TForm4::follow_port() {

@@ -103,9 +103,15 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Escape closes the window as its close button does: nothing is put back and nothing is applied.
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void call_settings();
+    // The port box shows the selected entry whole while the operator edits it, and otherwise with the middle
+    // of a name too long for it left out; its tooltip names the port in full.
+    void show_port_text();
     // A text typed into the port box that selects no entry is taken when it is a valid network entry (it
     // joins the list and is selected); a text meant as a network entry (TCP: or MBTCP:) but not a valid one
     // gets its notice, and false means the settings are not to be handed back. Any other text passes as it

@@ -3,10 +3,12 @@
 #include "line_panels.h"
 
 #include <QDialogButtonBox>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -53,6 +55,15 @@ AddDeviceDialog::AddDeviceDialog(QWidget* parent)
     layout->addWidget(message);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addStrut(title_width(*this));
+}
+
+int title_width(const QWidget& window) {
+    // Beside the title: the window's icon and the boxes of its title bar (minimise, maximise and close on
+    // some window managers even for a dialog), each about a title bar's height wide.
+    const QFontMetrics caption(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    const int bar = window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window);
+    return caption.horizontalAdvance(window.windowTitle()) + 5 * bar;
 }
 
 void AddDeviceDialog::ask(std::uint8_t suggested) {

@@ -4,6 +4,7 @@
 #include "panel_scaler.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -18,6 +19,8 @@ constexpr int kRowHeight = 16;
 constexpr int kGroupGap = 16;
 // Left edge of the help texts of each group of hot keys, right of the widest key name of the group.
 constexpr std::array<int, 6> kTextColumn = {0, 40, 96, 96, 40, 112};
+// F5 on a further panel closes only that panel: a line of its own after the hot keys says so.
+constexpr int kFurtherF5Labels[] = {36, 37};
 
 QLabel* add_label(QWidget* parent, int number, const QString& text, int height, const QColor& ink) {
     auto* label = new QLabel(text, parent);
@@ -64,6 +67,13 @@ TForm3::TForm3(QWidget* parent)
         text->setGeometry(kTextColumn[static_cast<std::size_t>(group)], top, text->width(), kRowHeight);
     }
 
+    top += kRowHeight + kGroupGap;
+    QLabel* f5 = add_label(this, kFurtherF5Labels[0], QStringLiteral("F5 -"), 13, QColor(0, 0, 255));
+    f5->setGeometry(8, top, f5->width(), kRowHeight);
+    QLabel* panel_only = add_label(this, kFurtherF5Labels[1],
+                                   QStringLiteral("на доп. панели: закрыть эту панель"), 13, {0, 0, 0});
+    panel_only->setGeometry(kTextColumn[1], top, panel_only->width(), kRowHeight);
+
     auto* button = new QPushButton(QStringLiteral("Закрыть"), this);
     button->setObjectName(QStringLiteral("Button1"));
     button->setGeometry(240, top + kRowHeight + kGroupGap, 75, 25);
@@ -80,6 +90,14 @@ void TForm3::show_help() {
 
 void TForm3::Button1Click() {
     hide();
+}
+
+void TForm3::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TForm3::showEvent(QShowEvent* event) {

@@ -12,9 +12,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zenir {
 
@@ -194,6 +196,30 @@ void ScanWindow::add_device(const FoundDevice& d) {
                   d.network_entry.isEmpty() ? framing_text(d.line.parity, d.stop_bits) : QStringLiteral("—"));
     item->setText(5, QString::number(d.reply_ms));
     item->setData(0, Qt::UserRole, static_cast<int>(devices_.size() - 1));
+    fit_columns();
+}
+
+void ScanWindow::fit_columns() {
+    QHeaderView* header = device_list->header();
+    header->resizeSections(QHeaderView::ResizeToContents);
+    int columns = 0;
+    for (int i = 0; i < header->count(); ++i)
+        columns += header->sectionSize(i);
+    const int missing = columns - device_list->viewport()->width();
+    if (missing <= 0) return;
+    // On the screen: no wider than its available area, moved left where the right edge would run off it.
+    const int wanted = width() + missing;
+    const QScreen* s = screen();
+    if (s == nullptr) {
+        resize(wanted, height());
+        return;
+    }
+    const QRect area = s->availableGeometry();
+    const int frame = frameGeometry().width() - width();
+    const int w = std::min(wanted, area.width() - frame);
+    resize(w, height());
+    if (x() + w + frame > area.left() + area.width())
+        move(std::max(area.left(), area.left() + area.width() - w - frame), y());
 }
 
 void ScanWindow::scan_finished(ScanEnd end, const QString& message) {

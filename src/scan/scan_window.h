@@ -72,6 +72,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The window widened, as far as its screen allows, until the list's columns show their texts whole.
+    void fit_columns();
     void connect_item(const QTreeWidgetItem* item);
     // The found device an item of the list shows; nullptr for none.
     const FoundDevice* device_of(const QTreeWidgetItem* item) const;

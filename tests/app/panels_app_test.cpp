@@ -264,6 +264,19 @@ TEST(Panels, CtrlNOpensAPanelForAnAddressNoPanelShows) {
     dialog.reject();
 }
 
+// "devices" lists the main panel's address 1 among sixteen: it is skipped, and the fifteen others open.
+TEST(Panels, TheMainPanelsAddressInDevicesTakesNoPlaceOfAFurtherPanel) {
+    QByteArray file;
+    for (int address = 1; address <= 16; ++address)
+        file += QByteArray::number(address) + "\r\n";
+    PanelsProgram run(file);
+    ASSERT_TRUE(run.main_polls(1, 1));
+    EXPECT_TRUE(run_until([&] { return run.panels().size() == 15; }, 5000)) << run.panels().size();
+    ASSERT_FALSE(run.panels().empty());
+    EXPECT_EQ(run.panels().front()->device().address(), 2);
+    EXPECT_EQ(run.panels().back()->device().address(), 16);
+}
+
 TEST(Panels, DevicesFromTheCommandLineStandInForTheFilesForOneRun) {
     PanelsProgram run("3\r\n", {2, 1});
     ASSERT_TRUE(run.main_polls(2, 8));

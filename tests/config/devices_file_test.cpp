@@ -48,6 +48,16 @@ TEST_P(DevicesParse, ReadsTheAddressesItHolds) {
     EXPECT_EQ(parse_devices(GetParam().file), GetParam().addresses);
 }
 
+TEST(DevicesParseWithTheMainAddress, TheMainPanelsAddressIsSkippedAndDoesNotCount) {
+    QByteArray file;
+    for (int address = 1; address <= 17; ++address)
+        file += QByteArray::number(address) + "\r\n";
+    const Addresses two_to_sixteen{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    EXPECT_EQ(parse_devices(file, 1), two_to_sixteen);
+    EXPECT_EQ(parse_devices("1\r\n5\r\n1\r\n", 5), Addresses{1});
+    EXPECT_EQ(parse_devices("5\r\n", 5), Addresses{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, DevicesParse, ::testing::ValuesIn(kParseCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -4,7 +4,9 @@
 #include "settings_dialog.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 using namespace zenir;
@@ -33,11 +35,41 @@ TEST(PortBox, EveryEntryIsReadableInTheNarrowBox) {
     ASSERT_EQ(box.count(), 3);
     EXPECT_EQ(box.currentIndex(), -1);
     EXPECT_EQ(box.itemData(0, Qt::ToolTipRole).toString(), kLongTip);
-    EXPECT_EQ(box.width(), 65); // the box keeps its place and size
+    EXPECT_EQ(box.width(), 89); // the box keeps its place and size
     const int text = box.view()->fontMetrics().horizontalAdvance(kLong);
     EXPECT_GT(box.view()->minimumWidth(), text);
     box.setCurrentIndex(0);
     EXPECT_EQ(box.toolTip(), kLongTip); // hovering the box names the chosen port in full
+}
+
+// The narrow box shows a long name with its middle left out, its start and end in sight; the operator who
+// edits it gets it whole. Hovering names the chosen port in full also where the list has no words for it.
+TEST(PortBox, ALongNameShowsItsStartAndEndUntilItIsEdited) {
+    TForm4 d;
+    std::vector<PortEntry> list = ports(true);
+    list.push_back({QStringLiteral("TCP:192.168.100.200:10001"), QString()});
+    put_port_entries(*d.port_list, list, false);
+    d.show();
+    QComboBox& box = *d.port_list;
+    QLineEdit& edit = *box.lineEdit();
+    box.setCurrentIndex(0);
+    QApplication::processEvents();
+    const QString shown = edit.text();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/DEV"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("RT0"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(edit.fontMetrics().horizontalAdvance(shown), edit.width());
+    EXPECT_EQ(d.selected_port(), kLong);
+
+    d.activateWindow();
+    edit.setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(edit.hasFocus());
+    EXPECT_EQ(edit.text(), kLong);
+    EXPECT_EQ(box.currentIndex(), 0);
+
+    box.setCurrentIndex(3);
+    EXPECT_EQ(box.toolTip(), QStringLiteral("TCP:192.168.100.200:10001"));
 }
 
 TEST(PortBox, ChoiceIsKeptByNameWhileAdaptersComeAndGo) {

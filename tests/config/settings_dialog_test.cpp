@@ -71,7 +71,7 @@ TEST(SettingsDialog, ControlsStartAsDesigned) {
     EXPECT_EQ(d.size(), QSize(384, 305));
     EXPECT_TRUE(d.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(d.address_field->geometry(), QRect(208, 40, 41, 22));
-    EXPECT_EQ(d.port_list->geometry(), QRect(104, 73, 65, 21));
+    EXPECT_EQ(d.port_list->geometry(), QRect(104, 73, 89, 21)); // wider than designed: port names are long
     EXPECT_EQ(d.back_button->geometry(), QRect(304, 264, 65, 25));
     EXPECT_EQ(d.port_list->currentText(), QStringLiteral("COM1"));
     EXPECT_EQ(d.speed_list->currentText(), QStringLiteral("19200"));
@@ -209,6 +209,17 @@ TEST_F(Dialog, OkAppliesAndHidesCloseBoxOnlyHides) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.address_field->value(), 77);
     EXPECT_EQ(calls, 1);
+
+    // Escape closes it as the close box does, also from inside a list's edit field.
+    for (QWidget* focus :
+         {static_cast<QWidget*>(&dialog), static_cast<QWidget*>(dialog.speed_list->lineEdit())}) {
+        dialog.show();
+        dialog.address_field->setValue(78);
+        QTest::keyClick(focus, Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.address_field->value(), 78);
+        EXPECT_EQ(calls, 1);
+    }
 }
 
 class ApplyStep : public ConfigFixture {

@@ -5,11 +5,13 @@
 #include "main_window.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -100,6 +102,18 @@ TEST(AddDevice, CtrlNAndTheStripMenuAskForAFurtherPanel) {
     EXPECT_EQ(asked, 2);
     menu->close();
     delete menu;
+}
+
+// The title "Добавить устройство" shows whole: the dialog is as wide as the title in the system's title face
+// beside the window's icon and the boxes a title bar may hold, although its fields alone would make it
+// narrower.
+TEST(AddDevice, TheTitleIsNotCut) {
+    AddDeviceDialog dialog;
+    dialog.ask(2);
+    const QFontMetrics caption(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    const int bar = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    EXPECT_GE(dialog.width(), caption.horizontalAdvance(QStringLiteral("Добавить устройство")) + 4 * bar);
+    dialog.reject();
 }
 
 } // namespace

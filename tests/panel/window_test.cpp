@@ -230,7 +230,7 @@ TEST_F(WindowTest, HelpWindowShowsWithoutBlockingAndHidesOnClose) {
     EXPECT_TRUE(help.isVisible());
     EXPECT_FALSE(help.isModal());
     EXPECT_EQ(help.windowTitle(), "Помощь (F1)");
-    EXPECT_EQ(help.size(), QSize(327, 432));
+    EXPECT_EQ(help.size(), QSize(327, 464));
     EXPECT_TRUE(help.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     auto* label = help.findChild<QLabel*>("Label10");
     ASSERT_NE(label, nullptr);
@@ -252,10 +252,25 @@ TEST_F(WindowTest, HelpWindowShowsWithoutBlockingAndHidesOnClose) {
     auto* add = help.findChild<QLabel*>("Label35");
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(add->text(), "добавить устройство");
+    // F5 closes the program on the main panel ("закрыть программу" above) and only its own panel on a
+    // further one.
+    auto* f5 = help.findChild<QLabel*>("Label36");
+    auto* panel_only = help.findChild<QLabel*>("Label37");
+    ASSERT_TRUE(f5 && panel_only);
+    EXPECT_EQ(f5->text(), "F5 -");
+    EXPECT_EQ(panel_only->text(), "на доп. панели: закрыть эту панель");
+    EXPECT_TRUE(help.rect().contains(panel_only->geometry()));
+    EXPECT_EQ(help.findChild<QLabel*>("Label9")->text(), "закрыть программу");
     auto* close = help.findChild<QPushButton*>("Button1");
     ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->text(), "Закрыть");
+    EXPECT_GT(close->geometry().top(), panel_only->geometry().bottom());
     close->click();
+    EXPECT_FALSE(help.isVisible());
+    // Escape closes it too.
+    key(Qt::Key_F1);
+    ASSERT_TRUE(help.isVisible());
+    QTest::keyClick(&help, Qt::Key_Escape);
     EXPECT_FALSE(help.isVisible());
 }
 

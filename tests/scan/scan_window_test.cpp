@@ -3,7 +3,10 @@
 
 #include "scan_window.h"
 
+#include <QApplication>
+#include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -39,4 +42,30 @@ TEST(ScanWindowButtons, OpenBesideHandsOnTheSelectedDevicesInTheListsOrder) {
 
     window.scan_started(); // a new scan: nothing listed, nothing to open
     EXPECT_FALSE(window.open_beside_button->isEnabled());
+}
+
+// Every model's name shows whole in its column, and the columns fit the window without scrolling sideways,
+// also for a device found over a network link; never wider than the screen.
+TEST(ScanWindowList, TheColumnsShowTheirTextsWhole) {
+    ScanWindow window;
+    window.show();
+    window.scan_started();
+    for (std::uint8_t model = 1; model <= 10; ++model) {
+        FoundDevice d;
+        d.address = static_cast<std::uint8_t>(model * 20);
+        d.model = model;
+        d.reply_ms = 12;
+        if (model == 9) d.network_entry = QStringLiteral("TCP:192.168.100.200:10001");
+        window.add_device(d);
+    }
+    QApplication::processEvents();
+    QTreeWidget* list = window.device_list;
+    for (int row = 0; row < list->topLevelItemCount(); ++row) {
+        const QTreeWidgetItem* item = list->topLevelItem(row);
+        for (int column = 0; column < list->columnCount(); ++column)
+            EXPECT_GE(list->columnWidth(column), list->fontMetrics().horizontalAdvance(item->text(column)))
+                << item->text(column).toStdString();
+    }
+    EXPECT_LE(list->header()->length(), list->viewport()->width());
+    EXPECT_TRUE(window.screen()->availableGeometry().contains(window.frameGeometry()));
 }
