@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make ninja-build lld pkg-config clang-format
-  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-translations-l10n libgl-dev
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-websockets-dev qt6-translations-l10n libgl-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils xclip imagemagick
   fonts-dejavu-core xfonts-base pcf2bdf python3-pil
