@@ -1,12 +1,20 @@
 #!/usr/bin/env python3
 """Summary table of bench/run: each figure against its goal.
 
-Arguments: the "key value" results file of the run and the display benchmark's JSON output."""
+Arguments: the "key value" results file of the run and the display benchmark's JSON output; with
+--markdown FILE the table is written to FILE as Markdown too: between the lines "<!-- bench table -->" and
+"<!-- end bench table -->" when FILE has them (the rest of FILE stays), otherwise as the whole file."""
+import argparse
 import json
-import sys
+import os
+import time
+
+TABLE_BEGIN = "<!-- bench table -->"
+TABLE_END = "<!-- end bench table -->"
 
 
-def main(results_path, display_path):
+def summary_rows(results_path, display_path):
+    """The load averages of the run and its rows: figure, value text, goal text, ratio, pass, note."""
     r = {}
     for line in open(results_path):
         key, _, value = line.partition(" ")
@@ -144,8 +152,11 @@ def main(results_path, display_path):
         at_most("replay 10 MB log model %d: worst of 200 jumps" % model, r.get(key + ".worst_jump_ms"), 100.0, ms)
         at_most("replay 10 MB log model %d: memory" % model, r.get(key + ".memory_mb"), 50.0, mb)
 
-    print("Summary (load average %.2f at the start, %.2f at the end)" % (
-        r.get("loadavg.start", -1), r.get("loadavg.end", -1)))
+    return (r.get("loadavg.start", -1), r.get("loadavg.end", -1)), rows
+
+
+def print_table(load, rows):
+    print("Summary (load average %.2f at the start, %.2f at the end)" % load)
     head = ("figure", "value", "goal", "ratio", "result", "")
     w = [max(len(head[0]), *(len(x[0]) for x in rows)), 10, 10, 6, 6]
     print("  %-*s  %*s  %-*s  %*s  %-*s  %s" % (w[0], head[0], w[1], head[1], w[2], head[2], w[3], head[3],
@@ -158,5 +169,42 @@ def main(results_path, display_path):
     print("%d of %d goals met" % (len(rows) - misses, len(rows)))
 
 
+def markdown_table(load, rows, when):
+    met = sum(1 for row in rows if row[4])
+    lines = ["Measured %s on %d cores, load average %.2f at the start and %.2f at the end: %d of %d goals met."
+             % (when, os.cpu_count() or 0, load[0], load[1], met, len(rows)), "",
+             "| figure | value | goal | ratio | result | note |", "|---|---:|---|---:|---|---|"]
+    for name, value, goal, ratio, ok, note in rows:
+        cells = [name, value, goal, "%.2f" % ratio if ratio is not None else "-", "PASS" if ok else "**MISS**",
+                 note]
+        lines.append("| %s |" % " | ".join(c.replace("|", "\\|") for c in cells))
+    return "\n".join(lines) + "\n"
+
+
+def write_markdown(path, table):
+    """The table into the file's marked place, or the table as the file."""
+    text = open(path, encoding="utf-8").read() if os.path.exists(path) else ""
+    begin, end = text.find(TABLE_BEGIN), text.find(TABLE_END)
+    if 0 <= begin < end:
+        text = text[:begin + len(TABLE_BEGIN)] + "\n" + table + text[end:]
+    else:
+        text = table
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Summary table of bench/run.")
+    parser.add_argument("results")
+    parser.add_argument("display")
+    parser.add_argument("--markdown", metavar="FILE")
+    args = parser.parse_args()
+    load, rows = summary_rows(args.results, args.display)
+    print_table(load, rows)
+    if args.markdown:
+        write_markdown(args.markdown, markdown_table(load, rows, time.strftime("%Y-%m-%d")))
+        print("Table written to %s" % args.markdown)
+
+
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main()

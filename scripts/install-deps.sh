@@ -10,7 +10,7 @@ packages=(
   xvfb xauth xdotool x11-utils xclip imagemagick
   fonts-dejavu-core xfonts-base pcf2bdf python3-pil
   mbpoll libmodbus-dev socat python3-pymodbus python3-serial-asyncio
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file man-db
   clang libclang-rt-14-dev
 )
 

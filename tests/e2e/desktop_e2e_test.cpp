@@ -37,6 +37,7 @@ const char* const kInstalledFiles[] = {
     "share/icons/hicolor/scalable/apps/zenir-screen.svg",
     "share/metainfo/ru.zenir.screen.metainfo.xml",
     "share/doc/zenir-screen/copyright",
+    "share/man/man1/zenir-screen.1.gz",
 };
 
 class Install : public E2eTest {
@@ -133,6 +134,15 @@ TEST_F(Install, DebianPackageHoldsTheProgramAndNamesItsLibraries) {
                                     QStringLiteral(" --version"));
     EXPECT_EQ(version.status, 0) << version.out;
     EXPECT_EQ(version.out, "zenir-screen " ZENIR_VERSION "\n");
+    // "man zenir-screen" after installing: the packaged page reads as a manual page of this version that
+    // names the program's options.
+    const RunResult page =
+        shell(QStringLiteral("MANWIDTH=100 man -l ") +
+              quoted(QDir(root).filePath(QStringLiteral("usr/share/man/man1/zenir-screen.1.gz"))));
+    EXPECT_EQ(page.status, 0) << page.out;
+    for (const char* text : {"zenir-screen - the front panel", "--traffic-log FILE", "--replay FILE",
+                             "zenir-screen " ZENIR_VERSION})
+        EXPECT_NE(page.out.find(text), std::string::npos) << text << " missing in:\n" << page.out;
     // The copyright file is machine-readable: the format line, then paragraphs whose every license is
     // spelt out.
     QFile copyright(QDir(root).filePath(QStringLiteral("usr/share/doc/zenir-screen/copyright")));
