@@ -1,21 +1,25 @@
 // A recorded session played back shows what the live program showed: the program runs against the simulator
-// with faults on the line and its traffic log on, its panel is photographed now and then, and afterwards the
-// export of the log at each of those moments is compared with the photograph pixel for pixel: the display for
-// a character model, for model 9 (pages put together over several cycles, the exclusive-or view) and for
-// model 10, whose clock is compared as well.
+// with faults on the line and its traffic log on, its panel is photographed again and again, and the export
+// of the log at the photograph's moment is compared with it pixel for pixel: the display for a character
+// model, for model 9 (pages put together over several cycles, the exclusive-or view) and for model 10, whose
+// clock is compared as well.
 //
-// The photograph shows the display as it stood when it was taken, which may be a few milliseconds behind the
-// log's newest line. A moment counts when the log shows the same picture over the whole stretch around it
-// (from a quarter of a second before the photograph until it was done); the others are left out.
+// A photograph takes its time on a busy machine, and the display it shows may be a little behind the log's
+// newest line: it shows the picture of some moment from a quarter of a second before it was begun until it
+// was done. The log says which pictures it had in that stretch (at its start and after every record that
+// changed what is compared); the photograph must show one of them, as the export at that moment has it.
+// Photographs are taken until enough of them have been compared.
 #include "e2e_fixture.h"
 #include "identification_note.h"
 #include "panel_layout.h"
+#include "replay_player.h"
 #include "traffic_log_reader.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <optional>
 #include <thread>
 
 namespace zenir::e2e {
@@ -33,6 +37,37 @@ QString moment_text(std::int64_t ms) {
 
 std::int64_t now_ms() {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+// The controller clock's labels on a panel.
+std::vector<QRect> clock_boxes() {
+    std::vector<QRect> boxes;
+    for (const ClockControl& c : clock_controls())
+        if (qstrcmp(c.name, "lblZEV_Date") == 0 || qstrcmp(c.name, "lblZEV_Time") == 0)
+            boxes.push_back(c.box);
+    return boxes;
+}
+
+// The moments of the log at which a photograph's stretch may show another picture: its start, and every
+// record in it that changed the display (or with `clock`, the controller clock).
+std::vector<std::int64_t> moments_in(ReplayPlayer& player, const Photograph& p, bool clock) {
+    std::vector<std::int64_t> moments{p.from_ms};
+    std::optional<QString> time; // the controller clock before the record
+    for (std::size_t q = 1; q <= player.size() && player.wall_ms(q) <= p.to_ms; ++q) {
+        if (player.wall_ms(q) <= p.from_ms) continue;
+        bool changed = player.changed(q);
+        if (clock) {
+            if (!time) {
+                player.seek(q - 1);
+                time = player.picture().device_time;
+            }
+            player.seek(q);
+            changed = changed || player.picture().device_time != *time;
+            time = player.picture().device_time;
+        }
+        if (changed) moments.push_back(player.wall_ms(q));
+    }
+    return moments;
 }
 
 class Replay : public E2eTest {
@@ -54,81 +89,92 @@ protected:
 
     QString log() const { return work.filePath(QStringLiteral("traffic.log")); }
 
-    // Runs `model` against the simulator with `sim_args` and photographs its panel `count` times.
-    std::vector<Photograph> record(int model, std::vector<std::string> sim_args, int count) {
-        sim_args.insert(sim_args.begin(), {"--model", std::to_string(model)});
-        start(sim_args, 100, {"--traffic-log", log().toStdString()});
-        const XWindow w = wait_identified(model);
-        std::vector<Photograph> photographs;
-        if (w.id.empty()) return photographs;
-        std::this_thread::sleep_for(1500ms); // model 9: the first screen is complete
-        for (int i = 0; i < count; ++i) {
-            Photograph p;
-            p.from_ms = now_ms() - 250;
-            p.panel = shot(w);
-            p.to_ms = now_ms();
-            photographs.push_back(p);
-            std::this_thread::sleep_for(std::chrono::milliseconds(150 + 70 * (i % 5)));
+    // Whether the photograph shows the export at one of `moments`, in `boxes` of the exported `kind` placed
+    // at `at` on the panel (no boxes: the whole export, the display at Image1's place).
+    bool shows_one_of(const Photograph& p, const std::vector<std::int64_t>& moments, const char* kind,
+                      const std::vector<QRect>& boxes, QPoint at) {
+        for (const std::int64_t moment : moments) {
+            const QImage image = exported(kind, moment);
+            if (image.isNull()) return false;
+            bool same = true;
+            for (const QRect& box : boxes.empty() ? std::vector<QRect>{image.rect()} : boxes)
+                same = same && differing_pixels(p.panel, at + box.topLeft(), image.copy(box)) == 0;
+            if (same) return true;
         }
-        program.reset(); // the log is complete
-        return photographs;
+        return false;
     }
 
-    // Compares the display of every photograph whose stretch the log shows unchanged; returns how many.
-    int compare_displays(int model, const std::vector<Photograph>& photographs) {
+    // Runs `model` against the simulator with `sim_args` and photographs its panel, a few times in a row
+    // while nothing else runs, then compares those photographs with the log; again until `kCompared` displays
+    // (and for model 10 clocks) have been compared, for at most a minute. Each photograph must show a picture
+    // of the log in its stretch.
+    void record_and_compare(int model, std::vector<std::string> sim_args) {
+        // At a pace that keeps the log small over a minute, in one file.
+        sim_args.insert(sim_args.begin(), {"--model", std::to_string(model), "--baud", "57600"});
+        start(sim_args, 100, {"--traffic-log", log().toStdString(), "--traffic-log-unbounded"});
+        const XWindow w = wait_identified(model);
+        ASSERT_FALSE(w.id.empty());
+        const std::int64_t identified_ms = now_ms(); // the log holds the identification before this
+        const bool clock = model == 10;
         int compared = 0;
-        for (const Photograph& p : photographs) {
-            const QImage before = exported("display", p.from_ms);
-            const QImage after = exported("display", p.to_ms);
-            if (before.isNull() || before != after) continue;
-            EXPECT_EQ(differing_pixels(p.panel, display_position(model), after), 0)
-                << "model " << model << " at " << moment_text(p.to_ms).toStdString();
-            if (compared++ == 0) {
-                save_artifact(QStringLiteral("replay-model%1-live").arg(model), p.panel);
-                save_artifact(QStringLiteral("replay-model%1-export").arg(model), after);
+        const auto deadline = std::chrono::steady_clock::now() + 60s;
+        while (compared < kCompared && std::chrono::steady_clock::now() < deadline) {
+            std::vector<Photograph> row;
+            for (int i = 0; i < kInARow; ++i) {
+                Photograph p;
+                p.from_ms = std::max(now_ms() - 250, identified_ms);
+                p.panel = shot(w);
+                p.to_ms = now_ms();
+                row.push_back(p);
+            }
+            ASSERT_TRUE(wait_logged_after(row.back().to_ms));
+            ReplayPlayer player(read_traffic_logs({log()}), std::nullopt, QStringLiteral(ZENIR_BINARY_DIR));
+            for (const Photograph& p : row) {
+                const QString at = moment_text(p.to_ms);
+                const bool display_shown =
+                    shows_one_of(p, moments_in(player, p, false), "display", {}, display_position(model));
+                EXPECT_TRUE(display_shown)
+                    << "model " << model << ": no display of the log at " << at.toStdString();
+                if (clock) {
+                    EXPECT_TRUE(shows_one_of(p, moments_in(player, p, true), "panel", clock_boxes(), {}))
+                        << "no controller clock of the log at " << at.toStdString();
+                }
+                if (!display_shown)
+                    save_artifact(QStringLiteral("replay-model%1-differs").arg(model), p.panel);
+                if (compared++ == 0) save_artifact(QStringLiteral("replay-model%1-live").arg(model), p.panel);
             }
         }
-        return compared;
+        program.reset();
+        EXPECT_GE(compared, kCompared);
     }
 
+    // Waits until the log holds every line up to the moment `ms`: the lines are written a pass at a time, so
+    // once the file has grown after that moment, the lines of the passes before it are all in.
+    bool wait_logged_after(std::int64_t ms) {
+        const qint64 size = QFileInfo(log()).size();
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (QFileInfo(log()).size() == size && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        const bool grown = QFileInfo(log()).size() > size;
+        EXPECT_TRUE(grown) << "the log stopped growing after " << moment_text(ms).toStdString();
+        return grown;
+    }
+
+    static constexpr int kCompared = 6;
+    static constexpr int kInARow = 6;
     int exports_ = 0;
 };
 
 TEST_F(Replay, ACharacterModelsDisplayAsTheLiveProgramShowedIt) {
-    const auto photographs = record(5, {"--bad-crc-every", "7", "--drop-every", "11"}, 14);
-    EXPECT_GE(compare_displays(5, photographs), 3);
+    record_and_compare(5, {"--bad-crc-every", "7", "--drop-every", "11"});
 }
 
 TEST_F(Replay, TheGraphicDisplayPutTogetherFromItsPages) {
-    const auto photographs =
-        record(9, {"--chart-period", "1", "--bad-crc-every", "7", "--exception-every", "13"}, 14);
-    EXPECT_GE(compare_displays(9, photographs), 3);
+    record_and_compare(9, {"--chart-period", "1", "--bad-crc-every", "7", "--exception-every", "13"});
 }
 
 TEST_F(Replay, Model10WithItsClock) {
-    // More photographs than for the others: the clock's seconds change under some of them, and on a busy
-    // machine a photograph takes longer, so fewer of them fall within one second.
-    const auto photographs = record(10, {"--drop-every", "9"}, 24);
-    EXPECT_GE(compare_displays(10, photographs), 3);
-    // The controller's clock on the exported panel, as the live panel showed it.
-    int compared = 0;
-    for (const Photograph& p : photographs) {
-        const QImage before = exported("panel", p.from_ms);
-        const QImage after = exported("panel", p.to_ms);
-        bool same = !before.isNull();
-        for (const ClockControl& c : clock_controls()) {
-            if (qstrcmp(c.name, "lblZEV_Date") != 0 && qstrcmp(c.name, "lblZEV_Time") != 0) continue;
-            same = same && before.copy(c.box) == after.copy(c.box);
-        }
-        if (!same) continue;
-        ++compared;
-        for (const ClockControl& c : clock_controls()) {
-            if (qstrcmp(c.name, "lblZEV_Date") != 0 && qstrcmp(c.name, "lblZEV_Time") != 0) continue;
-            EXPECT_EQ(differing_pixels(p.panel, c.box.topLeft(), after.copy(c.box)), 0)
-                << c.name << " at " << moment_text(p.to_ms).toStdString();
-        }
-    }
-    EXPECT_GE(compared, 3);
+    record_and_compare(10, {"--drop-every", "9"});
 }
 
 // A log recorded from the program's start on a healthy line of two controllers: no fault ever makes the
