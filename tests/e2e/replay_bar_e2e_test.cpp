@@ -38,6 +38,16 @@ protected:
     }
 
     QImage status_line(const XWindow& panel) { return shot(panel).copy(kStatusBox); }
+    // Screenshots until the status line has gone: its box shows the panel picture.
+    bool wait_status_gone(const XWindow& panel) {
+        const QImage picture = panel_picture(1).copy(kStatusBox);
+        const auto deadline = std::chrono::steady_clock::now() + 5000ms;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (differing_pixels(status_line(panel), {0, 0}, picture) == 0) return true;
+            std::this_thread::sleep_for(50ms);
+        }
+        return false;
+    }
     // Screenshots until the status line differs from `before`.
     bool wait_status_changed(const XWindow& panel, const QImage& before) {
         const auto deadline = std::chrono::steady_clock::now() + 3000ms;
@@ -94,7 +104,7 @@ TEST_F(ReplayBarE2e, StepsToTheNextChangeAndJumpsFromFaultToFault) {
         at = *next;
         player.seek(at);
         lost = player.picture().lost_frame;
-        std::this_thread::sleep_for(2100ms); // the status line of the last step has gone
+        ASSERT_TRUE(wait_status_gone(panel)) << "fault " << n; // the status line of the last step has gone
         const QImage before = status_line(panel);
         ASSERT_TRUE(x.key(panel, {"ctrl+Right"}));
         EXPECT_TRUE(wait_status_changed(panel, before)) << "fault " << n;
