@@ -6,6 +6,7 @@
 #include "network_ports.h"
 #include "port_box.h"
 #include "runtime_text.h"
+#include "screen_fit.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -313,6 +314,7 @@ void TForm4::typed(QComboBox* box, const QString& text) {
 }
 
 void TForm4::showEvent(QShowEvent* event) {
+    keep_within_screen(*this);
     QWidget::showEvent(event);
     if (!event->spontaneous()) FormShow();
 }

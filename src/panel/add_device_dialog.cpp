@@ -1,6 +1,7 @@
 #include "add_device_dialog.h"
 
 #include "line_panels.h"
+#include "screen_fit.h"
 
 #include <QDialogButtonBox>
 #include <QFontDatabase>
@@ -70,6 +71,7 @@ void AddDeviceDialog::ask(std::uint8_t suggested) {
     address->setValue(suggested);
     message->hide();
     show();
+    keep_within_screen(*this);
     raise();
     activateWindow();
     address->setFocus();

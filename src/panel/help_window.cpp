@@ -2,6 +2,7 @@
 
 #include "keypad_table.h"
 #include "panel_scaler.h"
+#include "screen_fit.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -108,6 +109,7 @@ void TForm3::showEvent(QShowEvent* event) {
             move(avail.center() - QPoint(width() / 2, height() / 2));
         }
     }
+    keep_within_screen(*this);
     QWidget::showEvent(event);
 }
 

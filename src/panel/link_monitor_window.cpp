@@ -3,6 +3,7 @@
 #include "frame_list_model.h"
 #include "health_plot.h"
 
+#include "screen_fit.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -379,6 +380,8 @@ void LinkMonitorWindow::showEvent(QShowEvent* event) {
         const QByteArray geometry = window_settings()->value(kGeometryKey).toByteArray();
         if (!geometry.isEmpty()) restoreGeometry(geometry);
     }
+    // Its remembered place may lie on a screen that is gone, and its size may be more than this screen has.
+    keep_within_screen(*this);
     refresh();
     fit_counters();
     timer_.start();

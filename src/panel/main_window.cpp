@@ -123,7 +123,14 @@ void TForm1::connect_parts() {
         .toggle_monitor = forward(on_toggle_monitor),
         .toggle_view = forward(on_toggle_view),
         .slave_text = [this](const QString& text) { set_slave_text(text); },
-        .scale_step = [this](int step) { choose_scale(step == 0 ? 100 : next_scale_step(scale(), step)); },
+        .scale_step =
+            [this](int step) {
+                const int wanted = step == 0 ? 100 : next_scale_step(scale(), step);
+                // A step the screen has no room for is not taken; the status line says why.
+                if (!fits_screen(wanted))
+                    show_status_line(QStringLiteral("Масштаб %1 % не помещается на экране").arg(wanted));
+                choose_scale(wanted);
+            },
         .add_device = forward(on_add_device),
         .address_taken =
             [this](std::uint8_t address) { return on_address_taken && on_address_taken(address); },

@@ -3,6 +3,7 @@
 #include "controller_model.h"
 #include "line_tokens.h"
 #include "link_state.h"
+#include "screen_fit.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -260,6 +261,11 @@ void ScanWindow::open_selected() {
             chosen.push_back(*device);
     }
     if (!chosen.empty()) on_open_beside(chosen);
+}
+
+void ScanWindow::showEvent(QShowEvent* event) {
+    keep_within_screen(*this);
+    QWidget::showEvent(event);
 }
 
 void ScanWindow::closeEvent(QCloseEvent* event) {

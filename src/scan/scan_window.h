@@ -69,6 +69,7 @@ public:
     int margin_ms = kScanMarginMs;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

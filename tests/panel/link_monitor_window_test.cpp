@@ -253,7 +253,7 @@ TEST_F(MonitorWindowTest, RecordsToTheChosenFileUntilSwitchedOff) {
 
 TEST_F(MonitorWindowTest, RemembersItsPlace) {
     window.show();
-    window.move(140, 90);
+    window.move(940, 90); // on the large screen, which has room for it
     const QPoint place = window.pos();
     window.hide();
     LinkMonitorWindow again(monitor);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
@@ -56,6 +57,11 @@ TEST_F(ScreenFit, StepsThatDoNotFitAreNotOfferedNorRemembered) {
     identify(10); // 750 x 804: at 150 % it would be 1125 x 1206
     ctrl_plus();
     EXPECT_EQ(form.scale(), 100);
+    // The status line says why nothing changed.
+    const auto* status = form.findChild<QLabel*>(QStringLiteral("lblInfo"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->text(), QStringLiteral("Масштаб 150 % не помещается на экране"));
     EXPECT_EQ(offered(), QStringList{QStringLiteral("100 %")});
     form.choose_scale(300);
     EXPECT_EQ(form.scale(), 100);

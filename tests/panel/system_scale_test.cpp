@@ -4,6 +4,7 @@
 
 #include "main_window.h"
 #include "panel_scale.h"
+#include "settings_dialog.h"
 
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -77,6 +78,31 @@ TEST_F(SystemScale, TheMagnifierHasNoMagentaFringe) {
         SCOPED_TRACE(percent);
         form.set_scale(percent);
         EXPECT_EQ(magenta_pixels(form.grab(child("imgScale")->geometry()).toImage()), 0);
+    }
+}
+
+// The settings window's group frames keep all four edges: each edge of the drawn frame is dark along its
+// whole length in device pixels.
+TEST(SystemScaleSettings, TheGroupFramesKeepEveryEdge) {
+    TForm4 settings;
+    settings.show();
+    for (const char* name : {"Shape1", "Shape2"}) {
+        SCOPED_TRACE(name);
+        auto* frame = settings.findChild<QWidget*>(QLatin1String(name));
+        ASSERT_NE(frame, nullptr);
+        const QImage image = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_GT(image.devicePixelRatio(), 1.0);
+        const auto dark_share = [&](bool row, int at) {
+            const int length = row ? image.width() : image.height();
+            int dark = 0;
+            for (int i = 0; i < length; ++i)
+                dark += qGray(row ? image.pixel(i, at) : image.pixel(at, i)) < 64;
+            return static_cast<double>(dark) / length;
+        };
+        EXPECT_GT(dark_share(true, 0), 0.95) << "top";
+        EXPECT_GT(dark_share(true, image.height() - 1), 0.95) << "bottom";
+        EXPECT_GT(dark_share(false, 0), 0.95) << "left";
+        EXPECT_GT(dark_share(false, image.width() - 1), 0.95) << "right";
     }
 }
 
