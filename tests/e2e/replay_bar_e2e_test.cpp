@@ -6,6 +6,8 @@
 #include "replay_player.h"
 #include "traffic_log_reader.h"
 
+#include <QFile>
+#include <QSet>
 #include <csignal>
 #include <thread>
 
@@ -27,14 +29,43 @@ protected:
               {"--traffic-log", traffic.toStdString()});
         sim->process().signal(SIGUSR1); // faults off until the link is up
         if (wait_identified(1).id.empty()) return {};
-        std::this_thread::sleep_for(2500ms);
+        // Three different pictures drawn; then every reply dropped until the link is lost and a few more;
+        // then replies again until three more pictures.
+        if (!wait_logged(traffic, "ok", 3, true)) return {};
         sim->process().signal(SIGUSR1);
-        std::this_thread::sleep_for(1500ms);
+        if (!wait_logged(traffic, "timeout", 8, false)) return {};
         sim->process().signal(SIGUSR1);
-        std::this_thread::sleep_for(1500ms);
+        if (!wait_logged(traffic, "ok", 3, true)) return {};
         program.reset();
         sim.reset();
         return traffic;
+    }
+
+    // Waits until the log holds `count` more reply lines with the verdict `verdict` than when called (with
+    // `distinct`, replies of different bytes).
+    bool wait_logged(const QString& traffic, const char* verdict, int count, bool distinct) {
+        const auto replies = [&] {
+            QFile f(traffic);
+            QSet<QByteArray> seen;
+            int all = 0;
+            if (!f.open(QIODevice::ReadOnly)) return 0;
+            for (const QByteArray& line : f.readAll().split('\n')) {
+                if (!line.contains(" <- ") || !line.endsWith(QByteArray(" ") + verdict)) continue;
+                ++all;
+                seen.insert(line.mid(line.indexOf(" <- ")));
+            }
+            return distinct ? static_cast<int>(seen.size()) : all;
+        };
+        const int wanted = replies() + count;
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (replies() < wanted) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ADD_FAILURE() << "the log did not get " << count << " more '" << verdict << "' replies";
+                return false;
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
     }
 
     QImage status_line(const XWindow& panel) { return shot(panel).copy(kStatusBox); }
