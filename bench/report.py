@@ -151,6 +151,11 @@ def summary_rows(results_path, display_path):
         at_most("replay 10 MB log model %d: first picture" % model, r.get(key + ".first_picture_ms"), 1000.0, ms)
         at_most("replay 10 MB log model %d: worst of 200 jumps" % model, r.get(key + ".worst_jump_ms"), 100.0, ms)
         at_most("replay 10 MB log model %d: memory" % model, r.get(key + ".memory_mb"), 50.0, mb)
+    played = r.get("replay.big.played_through_ms")
+    at_most("replay 1 GB log model 5: first picture", r.get("replay.big.first_picture_ms"), 2000.0, ms)
+    at_most("replay 1 GB log model 5: worst of 200 jumps", r.get("replay.big.worst_jump_ms"), 100.0, ms,
+            "once played through (%s)" % ms(played) if played is not None else "")
+    at_most("replay 1 GB log model 5: memory", r.get("replay.big.memory_mb"), 200.0, mb)
 
     return (r.get("loadavg.start", -1), r.get("loadavg.end", -1)), rows
 

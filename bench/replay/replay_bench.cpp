@@ -1,14 +1,15 @@
-// Playing back a traffic log of the roll-over size (10 MB): the time to the first picture (reading the files
-// and making the player), the worst of many jumps to random positions, and the memory the player and its
-// records take. The log is written first: a session of model 5 (a 4 x 20 display changing every cycle) or
-// model 9 (graphic pages), with single misses now and then and every few minutes a lost link and its
-// identification again.
+// Playing back a traffic log (of the roll-over size, 10 MB, or far bigger): the time to the first picture
+// (indexing the files and making the player), the time the player then takes to play the whole log through
+// (as the window does between its events), the worst of many jumps to random positions after that, and the
+// memory the index and the player take. The log is written first: a session of model 5 (a 4 x 20 display
+// changing every cycle) or model 9 (graphic pages), with single misses now and then and every few minutes a
+// lost link and its identification again.
 //
-//   zenir-bench-replay [--model 5|9] [--megabytes 10] [--jumps 200] [--results FILE]
+//   zenir-bench-replay [--model 5|9] [--megabytes 10] [--jumps 200] [--name m5] [--results FILE]
 #include "crc.h"
 #include "replay_player.h"
 #include "traffic_log.h"
-#include "traffic_log_reader.h"
+#include "traffic_log_index.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -123,14 +124,16 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int model = 5, jumps = 200;
     double megabytes = 10;
-    QString results;
+    QString results, name;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--model")) model = args[i + 1].toInt();
         if (args[i] == QLatin1String("--megabytes")) megabytes = args[i + 1].toDouble();
         if (args[i] == QLatin1String("--jumps")) jumps = args[i + 1].toInt();
         if (args[i] == QLatin1String("--results")) results = args[i + 1];
+        if (args[i] == QLatin1String("--name")) name = args[i + 1];
     }
+    if (name.isEmpty()) name = QStringLiteral("m%1").arg(model);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("traffic.log"));
     write_session(path, model, static_cast<qint64>(megabytes * 1024 * 1024));
@@ -138,11 +141,15 @@ int main(int argc, char** argv) {
     const double before_mb = resident_mb();
     QElapsedTimer t;
     t.start();
-    const TrafficLogContents log = read_traffic_logs({path});
+    const TrafficLogIndex log({path});
     const double read_ms = t.nsecsElapsed() / 1e6;
     ReplayPlayer player(log, std::nullopt, QStringLiteral(ZENIR_ASSETS_DIR));
     const double first_ms = t.nsecsElapsed() / 1e6;
     const bool shown = !player.picture().display.isNull() || player.size() > 0;
+    // Played through as the window does it, in slices between its events.
+    while (!player.learn(15)) {
+    }
+    const double learned_ms = t.nsecsElapsed() / 1e6 - first_ms;
 
     std::mt19937 random(11);
     double worst_ms = 0, total_ms = 0;
@@ -158,17 +165,18 @@ int main(int argc, char** argv) {
     const double memory_mb = resident_mb() - before_mb;
 
     std::printf(
-        "model %d, %.1f MB log, %zu records: read %.0f ms, first picture %.0f ms; %d jumps: worst %.1f "
-        "ms, mean %.1f ms; memory %.1f MB%s\n",
-        model, QFileInfo(path).size() / 1048576.0, log.records.size(), read_ms, first_ms, jumps, worst_ms,
+        "model %d, %.1f MB log, %zu records: indexed %.0f ms, first picture %.0f ms, played through in %.0f "
+        "ms; %d jumps: worst %.1f ms, mean %.1f ms; memory %.1f MB%s\n",
+        model, QFileInfo(path).size() / 1048576.0, log.size(), read_ms, first_ms, learned_ms, jumps, worst_ms,
         total_ms / jumps, memory_mb, shown ? "" : " (nothing shown)");
     if (!results.isEmpty()) {
         QFile out(results);
         if (out.open(QIODevice::Append)) {
-            const QByteArray key = "replay.m" + QByteArray::number(model);
+            const QByteArray key = "replay." + name.toUtf8();
             out.write(key + ".first_picture_ms " + QByteArray::number(first_ms) + "\n");
             out.write(key + ".worst_jump_ms " + QByteArray::number(worst_ms) + "\n");
             out.write(key + ".memory_mb " + QByteArray::number(memory_mb) + "\n");
+            out.write(key + ".played_through_ms " + QByteArray::number(learned_ms) + "\n");
         }
     }
     return shown ? 0 : 1;

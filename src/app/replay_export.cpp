@@ -33,16 +33,15 @@ QString stamp(std::int64_t wall_ms) {
 }
 
 // Why `at` names no moment of the log (before its first line or after its last), or empty.
-QString outside_log(const TrafficLogContents& log, const QString& at) {
+QString outside_log(const TrafficRecords& log, const QString& at) {
     const auto moment = parse_replay_moment(at);
-    if (!moment || log.records.empty()) return {};
+    if (!moment || log.size() == 0) return {};
     switch (moment_place(log, *moment)) {
     case MomentPlace::Before:
-        return QStringLiteral("--at %1 lies before the log's first line (%2)")
-            .arg(at, stamp(log.records.front().wall_ms));
+        return QStringLiteral("--at %1 lies before the log's first line (%2)").arg(at, stamp(log.wall_ms(0)));
     case MomentPlace::After:
         return QStringLiteral("--at %1 lies after the log's last line (%2)")
-            .arg(at, stamp(log.records.back().wall_ms));
+            .arg(at, stamp(log.wall_ms(log.size() - 1)));
     case MomentPlace::Within:
         break;
     }
@@ -67,7 +66,7 @@ QString not_identified(const ReplayPlayer& player, const QString& moment) {
 
 } // namespace
 
-std::size_t replay_position(const ReplayPlayer& player, const TrafficLogContents& log, const QString& at) {
+std::size_t replay_position(const ReplayPlayer& player, const TrafficRecords& log, const QString& at) {
     if (at.isEmpty()) return player.size();
     const auto moment = parse_replay_moment(at);
     if (!moment) return 0;
@@ -84,14 +83,17 @@ int replay_export(const ReplayOptions& options, const QString& sheet_dir, std::F
     }
     const ReplayLog log = read_replay_log(options.files);
     if (!report_replay_log(log, options.files, err)) return 2;
-    if (const QString outside = outside_log(log.contents, options.at); !outside.isEmpty()) {
+    if (const QString outside = outside_log(*log.index, options.at); !outside.isEmpty()) {
         print_replay_message(err, outside);
         return 2;
     }
     std::optional<std::uint8_t> address;
     if (options.address != 0) address = static_cast<std::uint8_t>(options.address);
-    ReplayPlayer player(log.contents, address, sheet_dir);
-    player.seek(replay_position(player, log.contents, options.at));
+    const std::unique_ptr<ReplayPlayer> made =
+        make_replay_player(log, address, sheet_dir, options.files, err);
+    if (!made) return 2;
+    ReplayPlayer& player = *made;
+    player.seek(replay_position(player, *log.index, options.at));
     const ReplayPicture& picture = player.picture();
     if (!picture.identified) {
         print_replay_message(

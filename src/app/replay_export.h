@@ -11,7 +11,7 @@ namespace zenir {
 
 // The position of the moment `at` (empty: the log's end) in the device's records: just after its last record
 // at or before the moment.
-std::size_t replay_position(const ReplayPlayer& player, const TrafficLogContents& log, const QString& at);
+std::size_t replay_position(const ReplayPlayer& player, const TrafficRecords& log, const QString& at);
 
 // Exit code 0 when written; 1 with a message when no device is identified yet at the moment or the file
 // cannot be written (an old file stays as it was); 2 for a log without any traffic-log line, a moment before

@@ -8,8 +8,8 @@ namespace zenir {
 
 ReplayLog read_replay_log(const QStringList& files) {
     ReplayLog log;
-    log.contents = read_traffic_logs(files);
-    const TrafficLogContents& c = log.contents;
+    log.index = std::make_unique<TrafficLogIndex>(files);
+    const TrafficLogSkips& c = *log.index;
     for (qsizetype i = 0; i < c.unreadable.size(); ++i)
         log.warnings
             << QStringLiteral("cannot read '%1': %2").arg(c.unreadable[i], c.unreadable_why.value(i));
@@ -70,10 +70,34 @@ void print_replay_message(std::FILE* err, const QString& text) {
     std::fflush(err);
 }
 
+namespace {
+
+QString too_big(const QStringList& files) {
+    return QStringLiteral("the log in %1 is too big to be held in memory")
+        .arg(files.join(QStringLiteral(", ")));
+}
+
+} // namespace
+
+std::unique_ptr<ReplayPlayer> make_replay_player(const ReplayLog& log, std::optional<std::uint8_t> address,
+                                                 const QString& sheet_dir, const QStringList& files,
+                                                 std::FILE* err) {
+    try {
+        return std::make_unique<ReplayPlayer>(*log.index, address, sheet_dir);
+    } catch (const std::bad_alloc&) {
+        print_replay_message(err, too_big(files));
+        return nullptr;
+    }
+}
+
 bool report_replay_log(const ReplayLog& log, const QStringList& files, std::FILE* err) {
     for (const QString& warning : log.warnings)
         print_replay_message(err, warning);
     if (log.usable()) return true;
+    if (!log.index->held()) {
+        print_replay_message(err, too_big(files));
+        return false;
+    }
     print_replay_message(err,
                          QStringLiteral("no traffic-log line in %1").arg(files.join(QStringLiteral(", "))));
     return false;

@@ -10,7 +10,7 @@
 
 namespace zenir {
 
-ReplayPanels::ReplayPanels(const TrafficLogContents& log, ReplaySession& main, const QString& sheet_dir,
+ReplayPanels::ReplayPanels(const TrafficRecords& log, ReplaySession& main, const QString& sheet_dir,
                            int scale_percent, const QList<QAction*>& keys)
     : main_(main) {
     for (const std::uint8_t address : main.player().addresses()) {
@@ -29,6 +29,17 @@ ReplayPanels::ReplayPanels(const TrafficLogContents& log, ReplaySession& main, c
     }
     QObject::connect(&main_, &ReplaySession::position_changed, &main_,
                      [this](std::size_t position) { follow(position); });
+    // Their logs are played through in pieces between the window's events too, so that a jump of the bar
+    // plays no more than a stretch of each.
+    QObject::connect(&learning_, &QTimer::timeout, &learning_, [this] {
+        for (Panel& p : panels_)
+            if (!p.player->learned()) {
+                p.player->learn(kLearningSliceMs);
+                return;
+            }
+        learning_.stop();
+    });
+    learning_.start(0);
     follow(main_.player().position());
 }
 

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QList>
 #include <QRect>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
@@ -22,8 +23,8 @@ class ReplayPanels {
 public:
     // Panels for the addresses of `log` other than the main session's, at `scale_percent`; the bar's keys
     // (`keys`) work on them too.
-    ReplayPanels(const TrafficLogContents& log, ReplaySession& main, const QString& sheet_dir,
-                 int scale_percent, const QList<QAction*>& keys);
+    ReplayPanels(const TrafficRecords& log, ReplaySession& main, const QString& sheet_dir, int scale_percent,
+                 const QList<QAction*>& keys);
     ~ReplayPanels();
 
     std::size_t count() const { return panels_.size(); }
@@ -52,6 +53,7 @@ private:
     QMetaObject::Connection main_moved_;
     bool by_operator_ = false; // the operator moved a panel: the others keep clear of it
     std::vector<Panel> panels_;
+    QTimer learning_; // plays their logs through, one player after the other
 };
 
 } // namespace zenir

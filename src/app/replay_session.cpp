@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QLabel>
+#include <QTimer>
 #include <utility>
 
 namespace zenir {
@@ -74,6 +75,13 @@ ReplaySession::ReplaySession(TForm1& form, std::unique_ptr<ReplayPlayer> player,
     });
     shut_live_actions(form_);
     show();
+    // The log is played through in pieces between the window's events: the positions to jump from, and
+    // where the display changed and the link failed.
+    auto* learning = new QTimer(this);
+    connect(learning, &QTimer::timeout, this, [this, learning] {
+        if (player_->learn(kLearningSliceMs)) learning->stop();
+    });
+    learning->start(0);
 }
 
 ReplaySession::~ReplaySession() = default;
@@ -91,7 +99,9 @@ int run_replay_window(const ReplayOptions& options, const QString& sheet_dir, in
     if (options.address != 0) address = static_cast<std::uint8_t>(options.address);
     TForm1 form;
     form.set_scale(scale_percent);
-    ReplaySession session(form, std::make_unique<ReplayPlayer>(log.contents, address, sheet_dir));
+    std::unique_ptr<ReplayPlayer> player = make_replay_player(log, address, sheet_dir, options.files, err);
+    if (!player) return 2;
+    ReplaySession session(form, std::move(player));
     // The replay bar plays the session and moves it; the link monitor follows it.
     ReplayWindow window(form, session);
     // Without --address every device of the log has its panel, moving with the bar's.
@@ -99,7 +109,7 @@ int run_replay_window(const ReplayOptions& options, const QString& sheet_dir, in
     // What is told about the log beyond the replay itself goes to the bar, where it is read in full.
     QString told = log.skipped;
     if (!address) {
-        further = std::make_unique<ReplayPanels>(log.contents, session, sheet_dir, scale_percent,
+        further = std::make_unique<ReplayPanels>(*log.index, session, sheet_dir, scale_percent,
                                                  window.bar().key_actions());
         const auto left_out = addresses_left_out(session.player().addresses(), session.player().address());
         if (!left_out.empty()) {

@@ -19,6 +19,9 @@ namespace zenir {
 
 class TForm1;
 
+// How long a replayed log is played through at a time while the window waits for events.
+inline constexpr int kLearningSliceMs = 15;
+
 // Nothing to poll in a replay: the settings, the bus scan and the graphic view's switch stay shut; keys and
 // F9 go into a key queue that no cycle takes.
 void shut_live_actions(TForm1& form);

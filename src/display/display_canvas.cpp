@@ -46,6 +46,11 @@ QImage& DisplayCanvas::begin(const Cover& cover) {
     ++version_;
     if (!buf_[cur_].isDetached()) {
         const int other = 1 - cur_;
+        // The other buffer was let go (drop_spares): a fresh one, brought up to date whole.
+        if (buf_[other].isNull() && !buf_[cur_].isNull()) {
+            buf_[other] = take_spare(buf_[cur_].size());
+            stale_[other] = {buf_[other].rect(), 0};
+        }
         if (buf_[other].isDetached()) {
             bring_up_to_date(other, cover);
             cur_ = other;
@@ -53,6 +58,21 @@ QImage& DisplayCanvas::begin(const Cover& cover) {
         // Otherwise both buffers are held elsewhere and the current one is copied when its pixels are taken.
     }
     return buf_[cur_];
+}
+
+void DisplayCanvas::pack() {
+    buf_[1 - cur_] = QImage();
+    stale_[1 - cur_] = {};
+    spare_.clear();
+    QImage& drawing = buf_[cur_];
+    if (drawing.isNull() || drawing.format() != QImage::Format_RGB32) return;
+    QImage packed = drawing.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    if (packed.convertToFormat(QImage::Format_RGB32) == drawing) drawing = std::move(packed);
+}
+
+void DisplayCanvas::unpack() {
+    QImage& drawing = buf_[cur_];
+    if (drawing.format() == QImage::Format_Indexed8) drawing = drawing.convertToFormat(QImage::Format_RGB32);
 }
 
 void DisplayCanvas::touched(const QRect& r) {

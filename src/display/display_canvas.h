@@ -37,6 +37,12 @@ public:
     void touched(const QRect& r);
     void touched_char_cells(std::uint8_t model);
 
+    // For a copy kept aside: lets go of the buffer that is not the current drawing and of the spare ones,
+    // and packs the drawing into a byte a pixel when that keeps every pixel (a display has a few colours).
+    // unpack() makes it a drawing again; a drawing that finds the other buffer let go makes a new one.
+    void pack();
+    void unpack();
+
 private:
     struct Stale {
         QRect rect;                  // pixels older than the current drawing

@@ -84,6 +84,9 @@ public:
 
     // At close: frees the character sheet and the canvas.
     void release();
+    // A copy kept aside: its canvas packed (DisplayCanvas::pack), and made a drawing again.
+    void pack() { canvas_.pack(); }
+    void unpack() { canvas_.unpack(); }
 
     // Receives every finished drawing that differs from the last one it received (the picture keeps its own
     // copy; later drawing does not change it).

@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace zenir {
@@ -59,11 +60,19 @@ std::optional<std::int64_t> parse_stamp(const char* p) {
     return *minute_ms + second * 1000 + ms;
 }
 
+// The value of each character as a hex digit, -1 for none: a log of a gigabyte holds a billion of them.
+constexpr std::array<std::int8_t, 256> kHexDigits = [] {
+    std::array<std::int8_t, 256> digits{};
+    for (int c = 0; c < 256; ++c)
+        digits[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c >= '0' && c <= '9'   ? c - '0'
+                                                                       : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                                       : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                                                              : -1);
+    return digits;
+}();
+
 int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+    return kHexDigits[static_cast<unsigned char>(c)];
 }
 
 std::optional<ReplyVerdict> parse_verdict(QByteArrayView words) {
@@ -82,16 +91,23 @@ std::optional<ReplyVerdict> parse_verdict(QByteArrayView words) {
 }
 
 // The frame's bytes ("01 04 ...") at the start of `rest`, each behind a blank; `rest` is left at what follows
-// them. False when a byte is not two hex digits.
-bool parse_bytes(QByteArrayView& rest, QByteArray& bytes, bool words_follow) {
-    while (rest.size() >= 3 && rest[0] == ' ') {
-        const int high = hex_digit(rest[1]), low = hex_digit(rest[2]);
-        const bool whole = rest.size() == 3 || rest[3] == ' ';
-        if (high < 0 || low < 0 || !whole) return words_follow;
-        bytes.append(static_cast<char>(high << 4 | low));
-        rest = rest.sliced(3);
+// them. False when a byte is not two hex digits. Without `keep` only the first byte goes into `bytes`.
+bool parse_bytes(QByteArrayView& rest, QByteArray& bytes, bool words_follow, bool keep) {
+    const char* p = rest.data();
+    const char* const end = p + rest.size();
+    bool parsed = true;
+    while (end - p >= 3 && p[0] == ' ') {
+        const int high = hex_digit(p[1]), low = hex_digit(p[2]);
+        const bool whole = end - p == 3 || p[3] == ' ';
+        if (high < 0 || low < 0 || !whole) {
+            parsed = words_follow;
+            break;
+        }
+        if (keep || bytes.isEmpty()) bytes.append(static_cast<char>(high << 4 | low));
+        p += 3;
     }
-    return true;
+    rest = QByteArrayView(p, end - p);
+    return parsed;
 }
 
 bool blank(char c) {
@@ -149,32 +165,51 @@ QString shown_text(QByteArrayView bytes) {
 }
 
 std::optional<TrafficRecord> parse_traffic_line(const char* line, qsizetype length) {
-    length = trimmed_length(line, length);
-    if (length < kStampLength + 3 || line[kStampLength] != ' ') return std::nullopt;
-    const auto wall = parse_stamp(line);
-    if (!wall) return std::nullopt;
     TrafficRecord r;
+    if (!parse_traffic_line_into(line, length, r)) return std::nullopt;
+    return r;
+}
+
+bool parse_traffic_line_into(const char* line, qsizetype length, TrafficRecord& r, bool keep_bytes) {
+    length = trimmed_length(line, length);
+    if (length < kStampLength + 3 || line[kStampLength] != ' ') return false;
+    const auto wall = parse_stamp(line);
+    if (!wall) return false;
     r.wall_ms = *wall;
+    r.bytes.resize(0);
+    r.verdict = {};
+    r.text.clear();
     const QByteArrayView arrow(line + kStampLength + 1, 2);
     QByteArrayView rest(line + kStampLength + 3, length - kStampLength - 3);
     if (arrow == "--") {
-        if (rest.size() < 2 || rest[0] != ' ') return std::nullopt;
+        if (rest.size() < 2 || rest[0] != ' ') return false;
         r.kind = TrafficKind::Event;
         r.text = QString::fromUtf8(rest.sliced(1));
-        return r;
+        return true;
     }
     if (arrow == "->") {
         r.kind = TrafficKind::Request;
-        if (!parse_bytes(rest, r.bytes, false) || !rest.isEmpty() || r.bytes.isEmpty()) return std::nullopt;
-        return r;
+        if (!parse_bytes(rest, r.bytes, false, keep_bytes) || !rest.isEmpty() || r.bytes.isEmpty())
+            return false;
+        return true;
     }
-    if (arrow != "<-") return std::nullopt;
+    if (arrow != "<-") return false;
     r.kind = TrafficKind::Reply;
-    if (!parse_bytes(rest, r.bytes, true) || rest.size() < 2 || rest[0] != ' ') return std::nullopt;
+    if (!parse_bytes(rest, r.bytes, true, keep_bytes) || rest.size() < 2 || rest[0] != ' ') return false;
     const auto verdict = parse_verdict(rest.sliced(1));
-    if (!verdict) return std::nullopt;
+    if (!verdict) return false;
     r.verdict = *verdict;
-    return r;
+    return true;
+}
+
+void count_skipped(TrafficLogSkips& skips, int file_index, std::int64_t line_number, const char* line,
+                   qsizetype length) {
+    if (blank_line(line, length)) return;
+    if (skips.skipped++ > 0) return;
+    skips.first_skipped_file = file_index;
+    skips.first_skipped_line = line_number;
+    skips.first_skipped_text =
+        shown_text(QByteArrayView(line, std::min(trimmed_length(line, length), kShownLength)));
 }
 
 void read_traffic_text(QByteArrayView data, int file_index, TrafficLogContents& out) {
@@ -195,13 +230,8 @@ void read_traffic_text(QByteArrayView data, int file_index, TrafficLogContents& 
                 record->play_ms = last.play_ms + std::max<std::int64_t>(0, record->wall_ms - last.wall_ms);
             }
             out.records.push_back(std::move(*record));
-        } else if (!blank_line(p, length)) {
-            if (out.skipped++ == 0) {
-                out.first_skipped_file = file_index;
-                out.first_skipped_line = line_number;
-                out.first_skipped_text =
-                    shown_text(QByteArrayView(p, std::min(trimmed_length(p, length), kShownLength)));
-            }
+        } else {
+            count_skipped(out, file_index, line_number, p, length);
         }
         p = eol + 1;
     }

@@ -33,11 +33,13 @@ private:
 // The first place in the records' order where the log steps over `target(i)`: record i is at or before it
 // and the next record, if any, after it.
 template <class Target>
-std::optional<std::size_t> first_crossing(const std::vector<TrafficRecord>& records, Target&& targets_of) {
-    for (std::size_t i = 0; i < records.size(); ++i) {
+std::optional<std::size_t> first_crossing(const TrafficRecords& records, Target&& targets_of) {
+    const std::size_t size = records.size();
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::int64_t wall = records.wall_ms(i);
         for (const std::int64_t target : targets_of(i)) {
-            if (records[i].wall_ms > target) continue;
-            if (i + 1 == records.size() || records[i + 1].wall_ms > target) return i;
+            if (wall > target) continue;
+            if (i + 1 == size || records.wall_ms(i + 1) > target) return i;
         }
     }
     return std::nullopt;
@@ -75,16 +77,21 @@ std::optional<ReplayMoment> parse_replay_moment(const QString& text) {
     return std::nullopt;
 }
 
-std::optional<std::size_t> record_at(const TrafficLogContents& log, const ReplayMoment& moment) {
-    const auto& records = log.records;
-    if (records.empty()) return std::nullopt;
+std::optional<std::size_t> record_at(const TrafficRecords& records, const ReplayMoment& moment) {
+    if (records.size() == 0) return std::nullopt;
     switch (moment.kind) {
     case ReplayMoment::Kind::AfterStart: {
         // Play time never decreases: the last record not after the moment.
-        const auto after =
-            std::upper_bound(records.begin(), records.end(), moment.ms,
-                             [](std::int64_t ms, const TrafficRecord& r) { return ms < r.play_ms; });
-        return static_cast<std::size_t>(after - records.begin()) - 1;
+        std::size_t low = 0, high = records.size(); // the first record after the moment lies in [low, high]
+        while (low < high) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (records.play_ms(middle) > moment.ms)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        if (low == 0) return std::nullopt;
+        return low - 1;
     }
     case ReplayMoment::Kind::DateTime:
         return first_crossing(records, [&](std::size_t) { return std::array<std::int64_t, 1>{moment.ms}; });
@@ -93,9 +100,9 @@ std::optional<std::size_t> record_at(const TrafficLogContents& log, const Replay
         // them (the moment may fall in the gap around midnight).
         LocalDays days;
         return first_crossing(records, [&](std::size_t i) {
-            const std::int64_t own = days.midnight_of(records[i].wall_ms) + moment.ms;
+            const std::int64_t own = days.midnight_of(records.wall_ms(i)) + moment.ms;
             const std::int64_t next =
-                i + 1 < records.size() ? days.midnight_of(records[i + 1].wall_ms) + moment.ms : own;
+                i + 1 < records.size() ? days.midnight_of(records.wall_ms(i + 1)) + moment.ms : own;
             return std::array<std::int64_t, 2>{own, next};
         });
     }
@@ -103,20 +110,20 @@ std::optional<std::size_t> record_at(const TrafficLogContents& log, const Replay
     return std::nullopt;
 }
 
-MomentPlace moment_place(const TrafficLogContents& log, const ReplayMoment& moment) {
+MomentPlace moment_place(const TrafficRecords& log, const ReplayMoment& moment) {
     const auto index = record_at(log, moment);
     if (!index) return MomentPlace::Before;
-    if (*index + 1 < log.records.size()) return MomentPlace::Within;
+    if (*index + 1 < log.size()) return MomentPlace::Within;
     // Found at the last record: after it when the moment is later than the last record.
-    const TrafficRecord& last = log.records.back();
+    const std::int64_t last_wall = log.wall_ms(*index);
     switch (moment.kind) {
     case ReplayMoment::Kind::AfterStart:
-        return moment.ms > last.play_ms ? MomentPlace::After : MomentPlace::Within;
+        return moment.ms > log.play_ms(*index) ? MomentPlace::After : MomentPlace::Within;
     case ReplayMoment::Kind::DateTime:
-        return moment.ms > last.wall_ms ? MomentPlace::After : MomentPlace::Within;
+        return moment.ms > last_wall ? MomentPlace::After : MomentPlace::Within;
     case ReplayMoment::Kind::TimeOfDay:
-        return LocalDays().midnight_of(last.wall_ms) + moment.ms > last.wall_ms ? MomentPlace::After
-                                                                                : MomentPlace::Within;
+        return LocalDays().midnight_of(last_wall) + moment.ms > last_wall ? MomentPlace::After
+                                                                          : MomentPlace::Within;
     }
     return MomentPlace::Within;
 }

@@ -23,10 +23,10 @@ std::optional<ReplayMoment> parse_replay_moment(const QString& text);
 // Index of the last record at or before the moment, taking the records in their order (a clock set back
 // does not make the log pass a moment twice: the first pass counts). Nullopt when the moment lies before the
 // first record.
-std::optional<std::size_t> record_at(const TrafficLogContents& log, const ReplayMoment& moment);
+std::optional<std::size_t> record_at(const TrafficRecords& log, const ReplayMoment& moment);
 
 // Where a moment lies against the log's records: before its first, among them, or after its last.
 enum class MomentPlace { Before, Within, After };
-MomentPlace moment_place(const TrafficLogContents& log, const ReplayMoment& moment);
+MomentPlace moment_place(const TrafficRecords& log, const ReplayMoment& moment);
 
 } // namespace zenir

@@ -4,6 +4,7 @@
 #include "controller_model.h"
 #include "poll_cycle.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <cstring>
 
@@ -13,7 +14,11 @@ namespace {
 // A seek plays at most this many records from a kept state, and at most this many states are kept: a long
 // log keeps its states further apart, so that their memory stays bounded.
 constexpr std::size_t kShortestStretch = 512;
-constexpr std::size_t kKeptStates = 32;
+constexpr std::size_t kKeptStates = 640;
+
+constexpr std::uint8_t kFaultShift = 3;
+constexpr std::uint8_t kChanged = 1 << 6;
+constexpr std::uint8_t kRechecked = 1 << 7;
 
 ReplayFault fault_of(ReplyVerdict v) {
     switch (v.kind) {
@@ -59,15 +64,42 @@ struct ReplayPlayer::State {
     DisplayRenderer renderer;
     ReplayPicture picture;
     std::size_t position = 0;
-    bool published = false; // the renderer published during the record being applied
+    bool published = false;         // the renderer published during the record being applied
+    bool display_is_canvas = false; // kept aside: the picture's display is the canvas's drawing
+
+    // A copy kept aside takes little memory: the canvas packed, the picture's display not held twice.
+    void pack() {
+        display_is_canvas =
+            !picture.display.isNull() && picture.display.cacheKey() == renderer.canvas().cacheKey();
+        renderer.pack();
+        if (display_is_canvas) picture.display = QImage();
+    }
+    void unpack() {
+        renderer.unpack();
+        if (display_is_canvas) picture.display = renderer.canvas();
+        display_is_canvas = false;
+    }
 };
 
-ReplayPlayer::ReplayPlayer(const TrafficLogContents& log, std::optional<std::uint8_t> address,
+ReplayPlayer::ReplayPlayer(const TrafficRecords& log, std::optional<std::uint8_t> address,
                            const QString& sheet_dir)
-    : cur_(std::make_unique<State>()) {
-    for (const TrafficRecord& r : log.records) {
-        if (r.kind != TrafficKind::Request || r.bytes.isEmpty()) continue;
-        const auto a = static_cast<std::uint8_t>(r.bytes[0]);
+    : log_(log), cur_(std::make_unique<State>()) {
+    take_records(address, sheet_dir);
+}
+
+ReplayPlayer::ReplayPlayer(TrafficLogContents log, std::optional<std::uint8_t> address,
+                           const QString& sheet_dir)
+    : own_(std::make_unique<const TrafficLogContents>(std::move(log))), log_(*own_),
+      cur_(std::make_unique<State>()) {
+    take_records(address, sheet_dir);
+}
+
+void ReplayPlayer::take_records(std::optional<std::uint8_t> address, const QString& sheet_dir) {
+    const TrafficRecords& log = log_;
+    const std::size_t total = log.size();
+    for (std::size_t i = 0; i < total; ++i) {
+        if (log.kind(i) != TrafficKind::Request) continue;
+        const std::uint8_t a = log.address(i);
         if (std::find(addresses_.begin(), addresses_.end(), a) == addresses_.end()) addresses_.push_back(a);
     }
     address_ = address.value_or(addresses_.empty() ? 0 : addresses_.front());
@@ -76,41 +108,41 @@ ReplayPlayer::ReplayPlayer(const TrafficLogContents& log, std::optional<std::uin
     // its records. A note of the device's identification goes with its next record.
     bool awaited = false;
     std::optional<IdentifiedDevice> note;
-    for (std::size_t i = 0; i < log.records.size(); ++i) {
-        const TrafficRecord& r = log.records[i];
-        if (r.kind == TrafficKind::Event) {
-            if (const auto device = parse_identification_note(r.text); device && device->address == address_)
+    for (std::size_t i = 0; i < total; ++i) {
+        const TrafficKind kind = log.kind(i);
+        if (kind == TrafficKind::Event) {
+            // Events are few: their text is read.
+            if (const auto device = parse_identification_note(log.record(i).text);
+                device && device->address == address_)
                 note = device;
             continue;
         }
-        const bool request = r.kind == TrafficKind::Request;
-        if (request) awaited = !r.bytes.isEmpty() && static_cast<std::uint8_t>(r.bytes[0]) == address_;
+        const bool request = kind == TrafficKind::Request;
+        // A request always has bytes: its first is the address.
+        if (request) awaited = log.address(i) == address_;
         if (!awaited) continue;
         if (!request) awaited = false;
-        records_.push_back(
-            Record{r.wall_ms, r.play_ms, request, r.bytes, r.verdict, ReplayFault::None, false, i, note});
+        if (note) notes_.emplace_back(index_.size(), *note);
         note.reset();
+        index_.push_back(static_cast<std::uint32_t>(i));
     }
+    index_.shrink_to_fit();
+    marks_.assign(index_.size(), 0);
 
     State& s = *cur_;
     s.link.dev_id = address_;
     s.link.filter_on = true;
     s.renderer.set_sheet_dir(sheet_dir);
     s.renderer.on_publish = [this](const QImage& picture) {
-        cur_->picture.display = picture;
-        cur_->published = true;
+        playing_->picture.display = picture;
+        playing_->published = true;
     };
     s.picture.caption = window_caption(s.link);
-    s.picture.wall_ms = records_.empty() ? 0 : records_.front().wall_ms;
+    s.picture.wall_ms = index_.empty() ? 0 : log.wall_ms(index_.front());
 
-    // The whole log once: what each record changed, and the states to seek from.
-    keep_every_ = std::max(kShortestStretch, (records_.size() + kKeptStates - 1) / kKeptStates);
+    keep_every_ = std::max(kShortestStretch, (index_.size() + kKeptStates - 1) / kKeptStates);
     kept_.push_back(std::make_unique<State>(*cur_));
-    for (std::size_t i = 0; i < records_.size(); ++i) {
-        if (i > 0 && i % keep_every_ == 0) kept_.push_back(std::make_unique<State>(*cur_));
-        apply(i);
-    }
-    seek(0);
+    learner_ = std::make_unique<State>(*cur_);
 }
 
 ReplayPlayer::~ReplayPlayer() = default;
@@ -123,22 +155,89 @@ const ReplayPicture& ReplayPlayer::picture() const {
     return cur_->picture;
 }
 
-void ReplayPlayer::seek(std::size_t position) {
-    position = std::min(position, records_.size());
-    const std::size_t from = std::min(position / keep_every_, kept_.size() - 1);
-    // Onwards from where it stands when no kept state lies between.
-    if (position < cur_->position || cur_->position < from * keep_every_) *cur_ = *kept_[from];
-    while (cur_->position < position)
-        apply(cur_->position);
+bool ReplayPlayer::identifies() const {
+    learn_to(index_.size());
+    return identifies_;
 }
 
-void ReplayPlayer::apply(std::size_t index) {
-    State& s = *cur_;
-    Record& record = records_[index];
+bool ReplayPlayer::learn(int budget_ms) {
+    // At least one stretch a call, however small the budget.
+    QElapsedTimer t;
+    t.start();
+    do {
+        if (!learned()) learn_stretch();
+    } while (!learned() && t.elapsed() < budget_ms);
+    return learned();
+}
+
+void ReplayPlayer::learn_stretch() const {
+    const std::size_t end = std::min(known_ + keep_every_, index_.size());
+    while (learner_->position < end)
+        apply(*learner_, learner_->position);
+    known_ = end;
+    if (known_ < index_.size()) {
+        kept_.push_back(std::make_unique<State>(*learner_));
+        kept_.back()->pack();
+    }
+}
+
+void ReplayPlayer::learn_to(std::size_t position) const {
+    while (known_ < std::min(position, index_.size()))
+        learn_stretch();
+}
+
+void ReplayPlayer::seek(std::size_t position) {
+    position = std::min(position, index_.size());
+    const std::size_t from = std::min(position / keep_every_, kept_.size() - 1);
+    // Onwards from where it stands when no kept state lies between.
+    if (position < cur_->position || cur_->position < from * keep_every_) {
+        *cur_ = *kept_[from];
+        cur_->unpack();
+    }
+    while (cur_->position < position)
+        apply(*cur_, cur_->position);
+}
+
+void ReplayPlayer::keep_mark(std::size_t index, const Mark& mark, bool rechecked) const {
+    marks_[index] = static_cast<std::uint8_t>(static_cast<std::uint8_t>(mark.verdict.kind) |
+                                              static_cast<std::uint8_t>(mark.fault) << kFaultShift |
+                                              (mark.changed ? kChanged : 0) | (rechecked ? kRechecked : 0));
+}
+
+ReplayPlayer::Mark ReplayPlayer::mark(std::size_t index, const TrafficRecord& record) const {
+    const std::uint8_t m = marks_[index];
+    Mark out;
+    out.verdict.kind = static_cast<Verdict>(m & 7);
+    out.fault = fault_at(index);
+    out.changed = (m & kChanged) != 0;
+    if (out.verdict.kind == Verdict::Exception)
+        out.verdict.exception_code = (m & kRechecked) == 0     ? record.verdict.exception_code
+                                     : record.bytes.size() > 2 ? static_cast<std::uint8_t>(record.bytes[2])
+                                                               : 0;
+    return out;
+}
+
+ReplayFault ReplayPlayer::fault_at(std::size_t index) const {
+    return static_cast<ReplayFault>((marks_[index] >> kFaultShift) & 7);
+}
+
+bool ReplayPlayer::changed_at(std::size_t index) const {
+    return (marks_[index] & kChanged) != 0;
+}
+
+void ReplayPlayer::apply(State& s, std::size_t index) const {
+    playing_ = &s;
+    const TrafficRecord record = log_.record(index_[index]);
     const bool lost_before = s.picture.lost_frame;
     s.published = false;
-    if (record.note) take_note(*record.note);
-    if (record.request) {
+    const auto noted =
+        std::lower_bound(notes_.begin(), notes_.end(), index,
+                         [](const auto& n, std::size_t position) { return n.first < position; });
+    if (noted != notes_.end() && noted->first == index) take_note(s, noted->second);
+    Mark mark;
+    mark.verdict = record.verdict;
+    bool rechecked = false;
+    if (record.kind == TrafficKind::Request) {
         s.pending = request_kind(reinterpret_cast<const std::uint8_t*>(record.bytes.constData()),
                                  static_cast<int>(record.bytes.size()));
         s.pending_bytes = record.bytes;
@@ -148,34 +247,34 @@ void ReplayPlayer::apply(std::size_t index) {
             s.picture.slave_line =
                 slave_line_text(s.link.slave_total, static_cast<std::uint8_t>(record.bytes[7]));
     } else if (s.pending) {
-        apply_reply(record);
+        rechecked = apply_reply(s, record.bytes, mark);
         s.pending.reset();
     }
-    record.changed = s.published || s.picture.lost_frame != lost_before;
+    mark.changed = s.published || s.picture.lost_frame != lost_before;
+    keep_mark(index, mark, rechecked);
     s.picture.wall_ms = record.wall_ms;
     s.position = index + 1;
 }
-
-void ReplayPlayer::apply_reply(Record& record) {
-    State& s = *cur_;
+// True when the reply was checked again (its verdict is the check's, not the logged one).
+bool ReplayPlayer::apply_reply(State& s, const QByteArray& bytes, Mark& mark) const {
     LinkState& link = s.link;
     const Request kind = *s.pending;
-    const int count = static_cast<int>(std::min<qsizetype>(record.bytes.size(), kFrameSize));
+    const int count = static_cast<int>(std::min<qsizetype>(bytes.size(), kFrameSize));
     link.rx_frame.fill(0);
-    std::memcpy(link.rx_frame.data(), record.bytes.constData(), static_cast<std::size_t>(count));
+    std::memcpy(link.rx_frame.data(), bytes.constData(), static_cast<std::size_t>(count));
     link.rx_count = count;
     // A display read in a log that begins after the identification (its older part rolled over and gone)
     // cannot be checked or drawn without the model: the live program's own verdict stands.
     if (kind == Request::DisplayRead && controller_model(link.model) == nullptr) {
-        record.fault = fault_of(record.verdict);
-        return;
+        mark.fault = fault_of(mark.verdict);
+        return false;
     }
-    record.verdict = check_reply(link, queue_of(kind, s.pending_bytes), kind);
-    record.fault = fault_of(record.verdict);
+    mark.verdict = check_reply(link, queue_of(kind, s.pending_bytes), kind);
+    mark.fault = fault_of(mark.verdict);
     if (link.reply_ok) {
         switch (kind) {
         case Request::Ident:
-            identify(link.rx_frame[3], link.rx_frame[4]);
+            identify(s, link.rx_frame[3], link.rx_frame[4]);
             break;
         case Request::DisplayRead:
             if (const ControllerModel* row = controller_model(link.model); row != nullptr && row->graphic())
@@ -195,13 +294,13 @@ void ReplayPlayer::apply_reply(Record& record) {
             break;
         }
     }
-    supervise(record);
+    supervise(s, mark);
+    return true;
 }
 
 // As the poll cycle takes an identification reply: the slave line, and for a served model the caption, the
 // layout and a fresh display.
-void ReplayPlayer::identify(std::uint8_t slaves, std::uint8_t code) {
-    State& s = *cur_;
+void ReplayPlayer::identify(State& s, std::uint8_t slaves, std::uint8_t code) const {
     LinkState& link = s.link;
     link.has_slaves = slaves > 0;
     link.slave_total = link.has_slaves ? slaves : 0;
@@ -225,14 +324,13 @@ void ReplayPlayer::identify(std::uint8_t slaves, std::uint8_t code) {
 
 // A file that begins after the identification says which model the device is: taken as its identification
 // unless the device stands identified as that model already (the file follows on from an older one).
-void ReplayPlayer::take_note(const IdentifiedDevice& note) {
-    const LinkState& link = cur_->link;
+void ReplayPlayer::take_note(State& s, const IdentifiedDevice& note) const {
+    const LinkState& link = s.link;
     if (!link.need_ident && link.model == note.model) return;
-    identify(note.slaves, note.model);
+    identify(s, note.slaves, note.model);
 }
 
-void ReplayPlayer::supervise(Record& record) {
-    State& s = *cur_;
+void ReplayPlayer::supervise(State& s, Mark& mark) const {
     switch (judge_link(s.link)) {
     case Supervision::LinkBack:
         s.picture.lost_frame = false;
@@ -240,7 +338,7 @@ void ReplayPlayer::supervise(Record& record) {
     case Supervision::LinkLost:
         s.picture.lost_frame = true;
         s.picture.caption = window_caption(s.link);
-        record.fault = ReplayFault::LinkLost;
+        mark.fault = ReplayFault::LinkLost;
         break;
     case Supervision::Missed:
         break;
@@ -248,30 +346,33 @@ void ReplayPlayer::supervise(Record& record) {
 }
 
 std::int64_t ReplayPlayer::wall_ms(std::size_t position) const {
-    if (records_.empty()) return 0;
-    return records_[std::clamp<std::size_t>(position, 1, records_.size()) - 1].wall_ms;
+    if (index_.empty()) return 0;
+    return log_.wall_ms(index_[std::clamp<std::size_t>(position, 1, index_.size()) - 1]);
 }
 
 std::int64_t ReplayPlayer::play_ms(std::size_t position) const {
-    if (records_.empty()) return 0;
-    return records_[std::clamp<std::size_t>(position, 1, records_.size()) - 1].play_ms;
+    if (index_.empty()) return 0;
+    return log_.play_ms(index_[std::clamp<std::size_t>(position, 1, index_.size()) - 1]);
 }
 
 ReplayFault ReplayPlayer::fault(std::size_t position) const {
-    if (position == 0 || position > records_.size()) return ReplayFault::None;
-    return records_[position - 1].fault;
+    if (position == 0 || position > index_.size()) return ReplayFault::None;
+    learn_to(position);
+    return fault_at(position - 1);
 }
 
 std::optional<std::size_t> ReplayPlayer::find(std::size_t from, bool forward, bool faults) const {
     const auto hit = [&](std::size_t position) {
-        const Record& r = records_[position - 1];
-        return faults ? r.fault != ReplayFault::None : r.changed;
+        return faults ? fault_at(position - 1) != ReplayFault::None : changed_at(position - 1);
     };
-    from = std::min(from, records_.size());
+    from = std::min(from, index_.size());
     if (forward) {
-        for (std::size_t p = from + 1; p <= records_.size(); ++p)
+        for (std::size_t p = from + 1; p <= index_.size(); ++p) {
+            if (p > known_) learn_to(p);
             if (hit(p)) return p;
+        }
     } else {
+        learn_to(from);
         for (std::size_t p = from; p-- > 1;)
             if (hit(p)) return p;
     }
@@ -295,29 +396,30 @@ std::optional<std::size_t> ReplayPlayer::previous_fault(std::size_t from) const 
 }
 
 std::size_t ReplayPlayer::position_after(std::size_t index) const {
-    const auto after = std::upper_bound(records_.begin(), records_.end(), index,
-                                        [](std::size_t i, const Record& r) { return i < r.log_index; });
-    return static_cast<std::size_t>(after - records_.begin());
+    const auto after = std::upper_bound(index_.begin(), index_.end(), index,
+                                        [](std::size_t i, std::uint32_t r) { return i < r; });
+    return static_cast<std::size_t>(after - index_.begin());
 }
 
 std::optional<std::size_t> ReplayPlayer::log_index(std::size_t position) const {
-    if (position == 0 || position > records_.size()) return std::nullopt;
-    return records_[position - 1].log_index;
+    if (position == 0 || position > index_.size()) return std::nullopt;
+    return index_[position - 1];
 }
 
 void ReplayPlayer::replay_frames_to(LinkObserver& observer, std::size_t position) const {
-    position = std::min(position, records_.size());
+    position = std::min(position, index_.size());
     bool cycle_begun = false;
     for (std::size_t p = 1; p <= position; ++p)
         replay_frame(observer, p, cycle_begun);
 }
 
 void ReplayPlayer::replay_frame(LinkObserver& observer, std::size_t position, bool& cycle_begun) const {
-    if (position == 0 || position > records_.size()) return;
-    const Record& r = records_[position - 1];
+    if (position == 0 || position > index_.size()) return;
+    learn_to(position);
+    const TrafficRecord r = log_.record(index_[position - 1]);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(r.bytes.constData());
     const int count = static_cast<int>(std::min<qsizetype>(r.bytes.size(), kFrameSize));
-    if (r.request) {
+    if (r.kind == TrafficKind::Request) {
         // A cycle begins with the identification or the display read; the one before it has ended.
         const auto kind = request_kind(bytes, count);
         if (kind == Request::Ident || kind == Request::DisplayRead) {
@@ -327,9 +429,16 @@ void ReplayPlayer::replay_frame(LinkObserver& observer, std::size_t position, bo
         observer.request_sent(bytes, count);
         return;
     }
-    observer.reply_checked(bytes, count, r.verdict);
-    if (r.fault == ReplayFault::LinkLost) observer.link_lost();
+    const Mark m = mark(position - 1, r);
+    observer.reply_checked(bytes, count, m.verdict);
+    if (m.fault == ReplayFault::LinkLost) observer.link_lost();
     observer.pass_ended();
+}
+
+bool ReplayPlayer::changed(std::size_t position) const {
+    if (position == 0 || position > index_.size()) return false;
+    learn_to(position);
+    return changed_at(position - 1);
 }
 
 } // namespace zenir

@@ -317,3 +317,20 @@ TEST(ReplayLog, SaysWhichDevicesGetNoPanel) {
         QStringLiteral("the log holds more devices than the 16 panels a replay shows; left out: 17, 18"));
     EXPECT_TRUE(left_out_warning({}).isEmpty());
 }
+
+TEST(ReplayLog, ALogThatCannotBeHeldSaysSoAndIsNotPlayed) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("traffic.log"));
+    ASSERT_TRUE(write_log_file(path, two_displays().lines()));
+    ReplayLog log;
+    log.index = std::make_unique<TrafficLogIndex>(QStringList{path}, 0, 3); // room for three records
+    std::FILE* err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    EXPECT_FALSE(report_replay_log(log, {path}, err));
+    std::rewind(err);
+    char text[512] = {};
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, err);
+    std::fclose(err);
+    EXPECT_TRUE(QString::fromLocal8Bit(text, static_cast<qsizetype>(n))
+                    .contains(QStringLiteral("the log in %1 is too big to be held in memory").arg(path)));
+}

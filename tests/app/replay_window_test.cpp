@@ -173,7 +173,7 @@ TEST(ReplayWindow, TheLinesSkippedAreToldOnTheBar) {
     EXPECT_EQ(log.skipped, kSkippedLinesText.arg(2).arg(1).arg(QStringLiteral("traffic.log")));
 
     TForm1 form;
-    ReplaySession session(form, std::make_unique<ReplayPlayer>(log.contents, std::nullopt, ZENIR_SHEET_DIR));
+    ReplaySession session(form, std::make_unique<ReplayPlayer>(*log.index, std::nullopt, ZENIR_SHEET_DIR));
     ReplayWindow window(form, session);
     window.show_log_messages(log.status, log.skipped);
     const auto* status = form.findChild<QLabel*>(QStringLiteral("lblInfo"));
