@@ -121,6 +121,13 @@ def summary_rows(results_path, display_path):
     at_most("eight devices: key to the wire vs bound", r.get("devices.keys.worst_ratio"), 1.0, times,
             "worst of the presses %s, its bound %s (turn in progress + own turn); %s" % (ms(worst), ms(bound), headless)
             if None not in (worst, bound) else "")
+    for key, name in (("devices.off11of16", "11 of 16 devices off: live rate vs all answering"),
+                      ("devices.off1of3", "1 of 3 devices off (1000 ms): live rate vs all answering")):
+        all_cps, live = r.get(key + ".all_cps"), r.get(key + ".live_cps")
+        at_least(name, r.get(key + ".ratio"), 0.8, times,
+                 "%.2f vs %.2f cycles/s each; %s" % (live, all_cps, headless) if None not in (all_cps, live) else "")
+    at_most("16 devices falling silent: until every panel shows it", r.get("devices.down16.ms"), 2000.0, ms,
+            "time-out 100 ms; " + headless)
     one, sixteen = r.get("devices.one.cpu_us"), r.get("devices.sixteen.cpu_us")
     at_most("sixteen devices: CPU/tx vs one", r.get("devices.sixteen.cpu_ratio"), 1.2, times,
             "%s vs %s; %s" % (us(sixteen), us(one), headless) if None not in (one, sixteen) else "")

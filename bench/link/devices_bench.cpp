@@ -8,10 +8,14 @@
 //   (k) eight devices at 19200 baud: 100 key presses on one of them at random moments, each from the press
 //       to its key write on the wire, against the turn in progress when it was pressed plus the pressed
 //       device's own turn;
+//   (l) devices switched off: sixteen devices at 19200 baud with eleven silent (time-out 100 ms), and three
+//       with one silent at a 1000 ms time-out: the live devices' cycle rate against every device answering;
+//   (d) sixteen devices at 19200 baud falling silent at once (time-out 100 ms): from the line falling silent
+//       to every panel showing its lost-link frame;
 //   (u) one device and sixteen devices unpaced, each in a fresh process kept on one core with its simulator:
 //       processor time per transaction and peak resident memory, median of alternating rounds.
 //
-// usage: zenir-bench-devices [--seconds S] [--presses N] [--rounds N] [--part psku] [--results FILE]
+// usage: zenir-bench-devices [--seconds S] [--presses N] [--rounds N] [--part pskldu] [--results FILE]
 //   --seconds: measuring time of each figure (default 5), --presses: key presses in (k) (default 100),
 //   --rounds: alternating rounds in (u) (default 5); --results appends "key value" lines (for bench/run's
 //   summary).
@@ -31,6 +35,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -108,15 +113,17 @@ struct Line {
     std::unique_ptr<LineSession> session;
     std::map<std::uint8_t, DeviceSession*> devices;
 
-    Line(const std::string& port, const std::vector<std::uint8_t>& addresses, int baud) {
+    Line(const std::string& port, const std::vector<std::uint8_t>& addresses, int baud,
+         int timeout_ms = 100) {
         store.set_config_file(dir.filePath(QStringLiteral("config")));
         QFile f(store.config_file());
         if (!f.open(QIODevice::WriteOnly)) throw std::runtime_error("cannot write the settings file");
-        // Splash, address, port, speed, parity, stop bits, time-out (100 ms).
-        f.write(QStringLiteral("1\r\n%1\r\n%2\r\nbr%3\r\npaNone\r\nsb1\r\n100")
+        // Splash, address, port, speed, parity, stop bits, time-out.
+        f.write(QStringLiteral("1\r\n%1\r\n%2\r\nbr%3\r\npaNone\r\nsb1\r\n%4")
                     .arg(addresses.front())
                     .arg(QString::fromStdString(port))
                     .arg(baud)
+                    .arg(timeout_ms)
                     .toUtf8());
         f.close();
         auto timed = std::make_unique<TimedTap>(std::make_unique<LinkPort>());
@@ -246,6 +253,106 @@ void part_s(double seconds) {
     record("devices.silent.alone_cps", alone);
     record("devices.silent.beside_cps", beside);
     record("devices.silent.ratio", ratio);
+}
+
+// Model 1 at addresses 1..count; the last `silent` of them switched off from the start.
+std::vector<std::string> lost_args(int count, int silent) {
+    std::vector<std::pair<int, int>> devices;
+    std::vector<std::string> more;
+    for (int a = 1; a <= count; ++a) {
+        devices.push_back({a, 1});
+        if (a > count - silent) more.insert(more.end(), {"--silence", std::to_string(a) + ":0"});
+    }
+    return sim_args(devices, 19200, more);
+}
+
+// The live devices' cycles per second each, once every silent device is judged lost.
+double live_rate(int count, int silent, int timeout_ms, double seconds) {
+    sim::SimProcess sim(lost_args(count, silent));
+    std::vector<std::uint8_t> addresses;
+    for (int a = 1; a <= count; ++a)
+        addresses.push_back(static_cast<std::uint8_t>(a));
+    Line line(sim.port(), addresses, 19200, timeout_ms);
+    // Every silent device takes its five misses before it is judged lost (bounded).
+    QElapsedTimer waited;
+    waited.start();
+    const auto all_lost = [&] {
+        for (int a = count - silent + 1; a <= count; ++a)
+            if (!line.session->cycle().lost(line.devices.at(static_cast<std::uint8_t>(a))->id()))
+                return false;
+        return true;
+    };
+    while (!all_lost() && waited.elapsed() < 60000)
+        run_event_loop(100);
+    const Rate r = measure(line, seconds, 19200);
+    double sum = 0;
+    for (int a = 1; a <= count - silent; ++a)
+        sum += r.cycles.count(static_cast<std::uint8_t>(a)) ? r.cycles.at(static_cast<std::uint8_t>(a)) : 0;
+    return sum / (count - silent);
+}
+
+void part_l(double seconds) {
+    std::printf(
+        "\n(l) devices switched off (model 1 at every address, 19200 baud): the live devices' cycle rate "
+        "against every device answering\n");
+    struct Case {
+        const char* key;
+        int count, silent, timeout_ms;
+    };
+    for (const Case c : {Case{"devices.off11of16", 16, 11, 100}, Case{"devices.off1of3", 3, 1, 1000}}) {
+        const double all = live_rate(c.count, 0, c.timeout_ms, seconds);
+        const double some = live_rate(c.count, c.silent, c.timeout_ms, seconds);
+        const double ratio = all > 0 ? some / all : 0;
+        std::printf("  %d of %d silent, time-out %d ms: %.2f cycles/s each against %.2f with all answering: "
+                    "%.2fx (goal >= 0.8x)\n",
+                    c.silent, c.count, c.timeout_ms, some, all, ratio);
+        record(std::string(c.key) + ".all_cps", all);
+        record(std::string(c.key) + ".live_cps", some);
+        record(std::string(c.key) + ".ratio", ratio);
+    }
+}
+
+void part_d(int rounds) {
+    constexpr int kCount = 16;
+    std::printf(
+        "\n(d) %d devices at 19200 baud falling silent at once (time-out 100 ms): until every panel shows "
+        "its lost-link frame (worst of %d)\n",
+        kCount, rounds);
+    std::vector<std::pair<int, int>> devices;
+    std::vector<std::uint8_t> addresses;
+    std::string all;
+    for (int a = 1; a <= kCount; ++a) {
+        devices.push_back({a, 1});
+        addresses.push_back(static_cast<std::uint8_t>(a));
+        all += (all.empty() ? "" : ",") + std::to_string(a);
+    }
+    sim::SimProcess sim(sim_args(devices, 19200, {"--silence-on-signal", all}));
+    Line line(sim.port(), addresses, 19200);
+    std::map<std::uint8_t, qint64> lost_at;
+    QElapsedTimer clock;
+    clock.start();
+    for (auto& [address, d] : line.devices)
+        QObject::connect(d, &DeviceSession::link_lost, [&lost_at, &clock, a = address] {
+            if (!lost_at.count(a)) lost_at[a] = clock.nsecsElapsed();
+        });
+    double worst_ms = 0;
+    for (int round = 0; round < rounds; ++round) {
+        run_event_loop(2000); // every device identified and answering
+        lost_at.clear();
+        const qint64 silent_at = clock.nsecsElapsed();
+        sim.signal(SIGUSR2);
+        for (int i = 0; i < 200 && static_cast<int>(lost_at.size()) < kCount; ++i)
+            run_event_loop(50);
+        qint64 last = 0;
+        for (const auto& [address, at] : lost_at)
+            last = std::max(last, at);
+        const double ms = static_cast<int>(lost_at.size()) == kCount ? (last - silent_at) / 1e6 : 99999.0;
+        std::printf("  round %d: %.0f ms\n", round + 1, ms);
+        worst_ms = std::max(worst_ms, ms);
+        sim.signal(SIGUSR2); // back for the next round
+    }
+    std::printf("  worst %.0f ms (goal <= 2000 ms)\n", worst_ms);
+    record("devices.down16.ms", worst_ms);
 }
 
 // A turn: the requests of one device in a row, from its first request to the next turn's first.
@@ -416,7 +523,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     double seconds = 5.0;
     int presses = 100, child = 0, rounds = 5;
-    std::string part = "psku";
+    std::string part = "pskldu";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i], value = argv[i + 1];
         if (name == "--seconds")
@@ -433,7 +540,8 @@ int main(int argc, char** argv) {
             g_results = std::fopen(value.c_str(), "a");
         else {
             std::fprintf(
-                stderr, "usage: %s [--seconds S] [--presses N] [--rounds N] [--part psku] [--results FILE]\n",
+                stderr,
+                "usage: %s [--seconds S] [--presses N] [--rounds N] [--part pskldu] [--results FILE]\n",
                 argv[0]);
             return 2;
         }
@@ -447,6 +555,8 @@ int main(int argc, char** argv) {
     if (part.find('p') != std::string::npos) part_p(seconds);
     if (part.find('s') != std::string::npos) part_s(seconds);
     if (part.find('k') != std::string::npos) part_k(presses);
+    if (part.find('l') != std::string::npos) part_l(seconds);
+    if (part.find('d') != std::string::npos) part_d(rounds);
     if (part.find('u') != std::string::npos) part_u(argv[0], seconds, rounds);
     if (g_results) std::fclose(g_results);
     return 0;

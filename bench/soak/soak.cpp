@@ -111,6 +111,7 @@ public:
         });
         port.OnRxChar = [this](int n) { event([&] { cycle.BComPort1RxChar(n); }); };
         port.OnRx80Full = [this] { event([&] { cycle.BComPort1Rx80Full(); }); };
+        hooks.cycle = &cycle;
         serial.set_line({.port = QString::fromStdString(port_path), .baud = BaudRate::br115200});
         s.dev_id = 1;
         keys.settle_address(1);

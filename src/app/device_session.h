@@ -28,6 +28,9 @@ public:
     const DisplayRenderer& renderer() const { return renderer_; }
     // The address it polls, or the one it polls from its next turn when an address change waits.
     std::uint8_t address() const;
+    // The line session tells what supervision found: the device is judged lost, or has answered.
+    void tell_lost();
+    void tell_back();
 
 signals:
     // A device of a served model is identified: the panel switches its layout (the display has started
@@ -44,11 +47,18 @@ signals:
     void device_clock(const QString& date, const QString& time);
     // The settings summary naming this device's address.
     void status_text(const QString& text);
+    // A further device judged lost that has not answered since its address was taken: "Нет ответа от ID=N";
+    // empty once it answers.
+    void no_answer(const QString& text);
 
 private:
     PollCycle& cycle_;
     DeviceId id_;
     DisplayRenderer renderer_;
+    bool no_answer_told_ = false;
 };
+
+// The text a further panel stands on its status line while its device has not answered.
+inline const QString kNoAnswerText = QStringLiteral("Нет ответа от ID=%1");
 
 } // namespace zenir

@@ -151,6 +151,9 @@ void LineSession::connect_timers() {
     reply_tail_.setSingleShot(true);
     reply_tail_.setTimerType(Qt::PreciseTimer);
     connect(&reply_tail_, &QTimer::timeout, this, &LineSession::Timer1Timer);
+    quiet_.setSingleShot(true);
+    quiet_.setTimerType(Qt::PreciseTimer);
+    connect(&quiet_, &QTimer::timeout, this, [this] { guarded([&] { cycle_.quiet_over(); }); });
 
     Timer5.setObjectName(QStringLiteral("Timer5"));
     Timer5.setInterval(500);
@@ -268,6 +271,7 @@ void LineSession::remember_link(const QString& port) {
 
 void LineSession::close() {
     timer1_stop();
+    quiet_.stop();
     replug_.stop();
     BComPort1.close();
     for (const auto& d : devices_)
@@ -280,6 +284,8 @@ void LineSession::start_traffic_log(const QString& path, std::int64_t limit) {
 
 int LineSession::line_busy_ms() const {
     if (reply_tail_.isActive()) return reply_tail_.remainingTime();
+    // A failed reply's late bytes may still come while the line is waited on to fall quiet.
+    if (cycle_.holding() && quiet_.isActive()) return quiet_.remainingTime() + kReplyTailMarginMs;
     if (!Timer1.isActive()) return 0;
     return zenir::line_busy_ms(Timer1.remainingTime(), cycle_.turn_state().expect_len, line_in_use().baud);
 }
@@ -309,6 +315,10 @@ void LineSession::timer1_stop() {
 void LineSession::timer1_restart() {
     timer1_stop();
     Timer1.start();
+}
+
+void LineSession::quiet_wait(int ms) {
+    quiet_.start(ms);
 }
 
 // A separate timer, so that the line-busy estimate tells the rest of a reply from a request's whole time-out.
@@ -350,10 +360,10 @@ void LineSession::set_slave_line(const QString& text, bool visible) {
 void LineSession::set_lost_frame_visible(bool visible) {
     DeviceSession* d = turn_device();
     if (!visible) {
-        if (d) emit d->link_back();
+        if (d) d->tell_back();
         return;
     }
-    if (d) emit d->link_lost();
+    if (d) d->tell_lost();
     // A network connection that stays up without answers from any device is made afresh.
     if (cycle_.all_lost()) BComPort1.reconnect();
 }

@@ -131,6 +131,7 @@ private:
     void timer1_stop() override;
     void timer1_restart() override;
     void timer1_start_once(int ms) override;
+    void quiet_wait(int ms) override;
     void settings_apply() override;
     void show_status_line(const QString& text) override;
     void show_device_status_line(std::uint32_t device, const QString& text) override;
@@ -166,6 +167,7 @@ private:
     AfterStepBoxes step_boxes_{boxes_, *this}; // what the settings-apply step has to say
     ReplyTimer Timer1;
     QTimer reply_tail_; // Timer1's run for the rest of a reply that has begun at the time-out
+    QTimer quiet_;      // the wait for a quiet line before a request held back after a failed reply
     QTimer Timer5;
     PollCycle cycle_;
     std::vector<std::unique_ptr<DeviceSession>> devices_; // the main device first

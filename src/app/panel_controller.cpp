@@ -17,6 +17,7 @@ PanelController::PanelController(TForm1& form, DeviceSession& device, LineSessio
     connect(d, &DeviceSession::caption_changed, &form, &QWidget::setWindowTitle);
     connect(d, &DeviceSession::slave_line_changed, &form, &TForm1::set_slave_line);
     connect(d, &DeviceSession::status_text, &form, &TForm1::show_status_line);
+    connect(d, &DeviceSession::no_answer, &form, &TForm1::set_standing_status);
     connect(d, &DeviceSession::device_clock, &form, &TForm1::set_device_clock);
     connect(&line, &LineSession::status_text, &form, &TForm1::show_status_line);
     connect(&line, &LineSession::pc_clock, &form, &TForm1::set_pc_clock);

@@ -65,6 +65,7 @@ public:
     void request_sent(const std::uint8_t* bytes, int count) override;
     void reply_checked(const std::uint8_t* bytes, int count, ReplyVerdict verdict) override;
     void link_lost() override { stats_.link_lost(); }
+    void device_lost(std::uint8_t address) override { stats_.link_lost(address); }
     void cycle_ended() override { stats_.cycle_ended(monotonic_us()); }
     void pass_ended() override { log_.flush(); }
 

@@ -19,6 +19,9 @@ public:
     virtual void reply_checked(const std::uint8_t* bytes, int count, ReplyVerdict verdict) = 0;
     // The supervision declared the link lost (again with every further bad reply while it stays lost).
     virtual void link_lost() = 0;
+    // The link of the device at `address`, not the one of the last request, is declared lost (the line went
+    // down with every device on it).
+    virtual void device_lost(std::uint8_t address) { (void)address; }
     // A cycle has ended; the next begins at once.
     virtual void cycle_ended() = 0;
     // The cycle is done with what drove it (a reply, a time-out, a settings apply) and waits again: every

@@ -45,7 +45,6 @@ LinkStats::LinkStats(Micros now) {
 void LinkStats::reset(Micros now) {
     start_ = now;
     request_at_ = -1;
-    lost_ = false;
     counters_ = {};
     slots_.fill({});
     slot_index_.fill(kNoSlot);
@@ -117,8 +116,8 @@ void LinkStats::reply(Micros now, ReplyVerdict verdict) {
     count_verdict(s.counters, verdict);
     if (verdict.kind == Verdict::Ok) {
         ++b.good;
-        lost_ = false;
         s.lost = false;
+        s.up = true;
         if (request_at_ >= 0) {
             const double ms = static_cast<double>(now - request_at_) / 1000.0;
             b.reply_ms_sum += ms;
@@ -136,11 +135,22 @@ void LinkStats::reply(Micros now, ReplyVerdict verdict) {
 }
 
 void LinkStats::link_lost() {
-    if (!lost_) ++counters_.lost_events;
-    lost_ = true;
-    Slot& s = slots_[current_];
-    if (!s.lost) ++s.counters.lost_events;
+    lose(slots_[current_]);
+}
+
+void LinkStats::link_lost(std::uint8_t address) {
+    const std::uint8_t slot = slot_index_[address];
+    lose(slots_[slot == kNoSlot ? kOther : slot]);
+}
+
+// The line's count is the sum of its devices' losses.
+void LinkStats::lose(Slot& s) {
+    if (s.up && !s.lost) {
+        ++s.counters.lost_events;
+        ++counters_.lost_events;
+    }
     s.lost = true;
+    s.up = false;
 }
 
 void LinkStats::cycle_ended(Micros now) {

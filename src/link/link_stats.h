@@ -61,7 +61,11 @@ public:
     void request(Micros now, int address = kNoAddress);
     // The check of the reply to the last request; the reply time runs from that request.
     void reply(Micros now, ReplyVerdict verdict);
+    // The link of the device of the last request (or of `address`) is declared lost. A loss is counted once
+    // per link that was up: not again while it stays lost, and not for a device that has not answered since
+    // the reset or since its last loss.
     void link_lost();
+    void link_lost(std::uint8_t address);
     void cycle_ended(Micros now);
     void display_refreshed(Micros now);
 
@@ -97,6 +101,7 @@ private:
         int address = kNoAddress; // kNoAddress: free
         Micros last_request = 0;
         bool lost = false;
+        bool up = false; // a good reply since the reset or the last loss
         LinkCounters counters;
         std::array<RateSecond, kRateSeconds + 1> rates{};
     };
@@ -125,7 +130,7 @@ private:
 
     Micros start_ = 0;
     Micros request_at_ = -1;
-    bool lost_ = false;
+    void lose(Slot& s);
     LinkCounters counters_;
     std::array<Slot, kAddressSlots + 1> slots_{}; // the addresses kept apart, then "other"
     std::array<std::uint8_t, 256> slot_index_{};  // by address: its slot, or kNoSlot

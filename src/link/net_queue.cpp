@@ -13,9 +13,12 @@ NetQueue::NetQueue(NetFraming framing, int capacity)
 ByteVector NetQueue::outgoing(const std::uint8_t* rtu, int count) {
     if (count <= 0) return {};
     if (framing_ == NetFraming::Rtu) return ByteVector(rtu, rtu + count);
-    // A reply still queued belongs to an earlier request: it must not be taken for this one.
+    // A reply still queued belongs to an earlier request: it must not be taken for this one. So does a frame
+    // begun before this request leaves, however much it promised: its promise is waited for no longer than
+    // the request it came for, and the next reply is read from its own header.
     in_.clear();
     head_ = 0;
+    codec_.reset_stream();
     return codec_.request(rtu, count);
 }
 

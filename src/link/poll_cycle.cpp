@@ -92,6 +92,8 @@ void PollCycle::Processing() {
 
 void PollCycle::Timer1Timer() {
     hooks_.timer1_stop();
+    // No request is in flight while one is held back for a quiet line (a time-out already on its way).
+    if (held_.on) return;
     if (!line().link_halted && !paused_) {
         int waiting = 0;
         try {
@@ -108,6 +110,14 @@ void PollCycle::Timer1Timer() {
 }
 
 void PollCycle::BComPort1RxChar(int count) {
+    if (held_.on) {
+        // Bytes of the failed reply, or of a late one: the line is not quiet yet.
+        held_.heard = true;
+        held_.seen = count;
+        if (now_ms() - held_.since_ms < longest_frame_ms(port_.reply_speed()))
+            hooks_.quiet_wait(quiet_gap_ms(true));
+        return;
+    }
     bool judge = true;
     try {
         judge = wait_.arrived(port_, s().rx_frame, count,
@@ -165,6 +175,7 @@ void PollCycle::Settings() {
 
 void PollCycle::pause() {
     paused_ = true;
+    held_ = {};
     hooks_.timer1_stop();
 }
 
@@ -182,32 +193,6 @@ void PollCycle::resume(bool port_open) {
     if (stalled_) return;
     s().poll_step = take_over ? 0 : 1;
     Processing();
-}
-
-void PollCycle::send(Request r) {
-    const int len = build_request(s(), keys(), r, hooks_.graphic_page(), hooks_.pc_time());
-    in_flight_ = r;
-    ++requests_sent_;
-    wait_.begin(s().expect_len);
-    const bool after_whole_reply = std::exchange(reply_whole_, false);
-    bool written = false;
-    guarded([&] {
-        // What waits now belongs to no request (the tail of a reply given up, noise): it must not be taken
-        // for the start of this request's reply. Right after a whole reply only the port's own queue can
-        // hold anything; the line's driver is asked to drop its bytes after a time-out or a bad reply.
-        if (after_whole_reply)
-            port_.discard_queued_input();
-        else
-            port_.discard_input();
-        port_.write(s().tx_frame.data(), len);
-        written = true;
-    });
-    hooks_.timer1_stop();
-    hooks_.timer1_restart();
-    // The watcher hears of the request once it has left (a write that failed sent nothing): its record is no
-    // part of the time between the reply and this request.
-    if (observer_ && written) observer_->request_sent(s().tx_frame.data(), len);
-    hand_over();
 }
 
 void PollCycle::hand_over() {
@@ -234,6 +219,9 @@ void PollCycle::check(Request r) {
     if (call_failed_) s().rx_count = 0;
     const ReplyVerdict verdict = check_reply(s(), keys(), r);
     reply_whole_ = s().reply_ok && s().rx_count == s().expect_len;
+    // A port that failed has halted polling: there is no line to wait on.
+    quiet_next_ = !s().reply_ok && !line().link_halted;
+    quiet_heard_ = s().rx_count > 0;
     if (observer_)
         observer_->reply_checked(s().rx_frame.data(), std::clamp(s().rx_count, 0, kFrameSize), verdict);
 }
@@ -252,24 +240,6 @@ Supervision judge_link(LinkState& s) {
     return Supervision::Missed;
 }
 
-void PollCycle::supervise() {
-    switch (judge_link(s())) {
-    case Supervision::LinkBack:
-        cur_->lost = false;
-        hooks_.set_lost_frame_visible(false);
-        break;
-    case Supervision::LinkLost:
-        if (!cur_->lost) cur_->turn_ms = now_ms();
-        cur_->lost = true;
-        if (observer_) observer_->link_lost();
-        hooks_.set_lost_frame_visible(true);
-        hooks_.set_caption(window_caption(s()));
-        break;
-    case Supervision::Missed:
-        break;
-    }
-}
-
 void PollCycle::step0() {
     // The reply in hand is shown before new settings or another address take over.
     hand_over();
@@ -282,10 +252,13 @@ void PollCycle::step0() {
             stalled_ = true; // port closed, timer stopped: only a later apply starts polling again
             throw;
         }
+        // The port has been opened afresh: nothing from before can still come on it.
+        quiet_next_ = false;
         settings_taken();
     } else {
         s().dev_id = keys().take_address();
         s().need_ident = true;
+        cur_->answered = false;
         keys().drop_key();
         hooks_.set_caption(window_caption(s()));
         s().status_text = status_text_with_address(s().status_text, s().dev_id);
@@ -345,6 +318,7 @@ void PollCycle::step2() {
         }
     }
     supervise();
+    if (turn_over_at_silence()) s().poll_step = 11;
 }
 
 void PollCycle::step3() {
@@ -364,6 +338,7 @@ void PollCycle::step4() {
     check(Request::KeyWrite);
     if (s().reply_ok) keys().retire_key_write();
     supervise();
+    if (turn_over_at_silence()) s().poll_step = 11;
 }
 
 int PollCycle::after_key_write() const {
@@ -380,6 +355,7 @@ void PollCycle::step8() {
     check(Request::ClockRead);
     if (s().reply_ok) handover_ = {Handover::Clock, cur_->id};
     supervise();
+    if (turn_over_at_silence()) s().poll_step = 11;
 }
 
 void PollCycle::step9() {

@@ -39,8 +39,13 @@ Supervision judge_link(LinkState& s);
 using DeviceId = std::uint32_t;
 inline constexpr DeviceId kMainDevice = 0;
 
-// A device judged lost is given a turn at most this often while another device answers.
+// While another device answers, a device judged lost is asked again after kLostDeviceRetryMs, then after
+// twice as long each time it stays silent, up to kLostDeviceRetryMaxMs; and the turns of all lost devices
+// together take at most one part in kLostShareParts of the line's time, however many they are. A device
+// that answers again is served at full rate at once.
 inline constexpr std::int64_t kLostDeviceRetryMs = 1000;
+inline constexpr std::int64_t kLostDeviceRetryMaxMs = 30000;
+inline constexpr int kLostShareParts = 5;
 
 // The poll cycle owns the link states; keys come in through the key queues, which it retires.
 class PollCycle {
@@ -68,7 +73,11 @@ public:
     KeyQueue* device_keys(DeviceId id);
     // Every device served is judged lost.
     bool all_lost() const;
-    // The clock of the once-a-second retry of a lost device (milliseconds, steady); tests set their own.
+    // The device is judged lost and has not answered since.
+    bool lost(DeviceId id) const;
+    // The device has given a good reply since its address was taken (it was added, or its address changed).
+    bool answered(DeviceId id) const;
+    // The clock of the retries of lost devices (milliseconds, steady); tests set their own.
     std::function<std::int64_t()> now_ms;
 
     // The values of a fresh start once the settings are read: identify the device at dev_id from step 1, no
@@ -86,6 +95,11 @@ public:
     void BComPort1RxChar(int count);
     // Input queue 80 % full: drain and drop it (throws EComPort from the port).
     void BComPort1Rx80Full();
+    // The quiet wait's time is up (PollHooks::quiet_wait): the request held back leaves once no byte has come
+    // for the gap, or once the longest frame's time is over.
+    void quiet_over();
+    // A request is held back until the line is quiet.
+    bool holding() const { return held_.on; }
 
     // New settings from the dialog. Runs the cycle start at once when polling is halted or stalled, otherwise
     // at the end of the running cycle.
@@ -115,10 +129,14 @@ private:
         DeviceId id = kMainDevice;
         LinkState state;
         KeyQueue* keys = nullptr;
-        std::unique_ptr<KeyQueue> kept_keys; // what it goes on with once its panel has gone
-        bool lost = false;                   // judged lost and not answered since
-        bool closing = false;                // forgotten during its turn: dropped at the turn's end
-        std::int64_t turn_ms = 0;            // when its last turn as a lost device began
+        std::unique_ptr<KeyQueue> kept_keys;        // what it goes on with once its panel has gone
+        bool lost = false;                          // judged lost and not answered since
+        bool closing = false;                       // forgotten during its turn: dropped at the turn's end
+        std::int64_t turn_ms = 0;                   // when its last turn as a lost device began
+        std::int64_t retry_ms = kLostDeviceRetryMs; // asked again this long after that, while lost
+        bool worked = false;   // went before its turn for its work since the last turn in order
+        bool missed = false;   // missed its turn since the last good reply on the line
+        bool answered = false; // a good reply since its address was taken
     };
     LinkState& s() { return cur_->state; }
     const LinkState& s() const { return cur_->state; }
@@ -130,6 +148,21 @@ private:
     // The turn after a cycle's end: which device, and whether it starts with the cycle start (step 0).
     void next_turn();
     Device* pick_next_device();
+    // `d` takes its turn in order: the order goes on after it.
+    Device* in_order(Device* d);
+    // The turn that ends: a lost device's time is paid for by the others' (the share of lost turns), and a
+    // line on which every device has missed its turn in a row is down.
+    void turn_ended(std::int64_t now);
+    // Every device is judged lost at once: each panel shows its lost-link frame, and a link with a
+    // connection of its own makes it afresh.
+    void line_down();
+    // A device answers after every device was lost (the line is back): the others are asked again soon.
+    void revive_lost();
+    // The link of the device whose turn it is is judged lost (or lost again).
+    void lost_actions();
+    // With several devices a request that got no answer at all ends the device's turn: a silent device
+    // costs the others one time-out a turn, not one for each of its requests.
+    bool turn_over_at_silence() const;
     // Something waits in the device's key queue for the wire (a key, a unit, an address, a clock write).
     static bool has_work(const Device& d);
     // Drops the devices forgotten meanwhile, once none of them is in its turn.
@@ -151,6 +184,12 @@ private:
     // Step that follows the key write: the clock read on a model with a clock, otherwise the cycle's end.
     int after_key_write() const;
     void send(Request r);
+    // The request built in tx_frame leaves: the input dropped, the write, Timer1.
+    void write_request(int len);
+    // After a reply that failed the line may still carry the tail of a late answer, or an answer that is
+    // only now beginning: the request built waits for a quiet line first (see quiet_over).
+    void hold(int len);
+    int quiet_gap_ms(bool heard) const;
     // The five bytes in hand are a whole exception reply with a good CRC, from the device asked or from
     // another address: there is nothing more to wait for.
     bool exception_reply(const std::uint8_t* bytes) const;
@@ -186,6 +225,24 @@ private:
     Request in_flight_ = Request::Ident;
     PendingHandover handover_;
     ReplyWait wait_;
+    // The running turn: when it began, whether its device was lost then, and what its checks found.
+    std::int64_t turn_began_ms_ = 0;
+    bool turn_of_lost_ = false;
+    bool turn_answered_ = false;
+    bool turn_missed_ = false;
+    DeviceId order_id_ = kMainDevice; // the device whose turn in order came last
+    std::int64_t lost_gate_ms_ = 0;   // no lost device's turn begins before this
+    // The last reply checked failed: the next request waits for a quiet line. `heard`: bytes came for it.
+    bool quiet_next_ = false;
+    bool quiet_heard_ = false;
+    struct Held {
+        bool on = false;
+        int len = 0;               // of the request in tx_frame
+        std::int64_t since_ms = 0; // the wait began
+        int seen = 0;              // bytes waiting at the last look
+        bool heard = false;        // bytes came during the wait or for the failed reply
+    };
+    Held held_;
 };
 
 } // namespace zenir

@@ -21,6 +21,10 @@ public:
     // reply time-out again.
     virtual void timer1_start_once(int ms) = 0;
 
+    // The line is to fall quiet before the next request leaves: quiet_over() is to run once, `ms` from now
+    // (a new call starts the count again).
+    virtual void quiet_wait(int ms) = 0;
+
     // Settings-apply branch of the cycle start: stop Timer1 and set its interval, close the port, rewrite
     // "config", set dev_id/next_dev_id and the line settings, open the port, clear apply_settings and
     // id_change, set need_ident, filter_on from the settings handed back, drop a queued key and rebuild the

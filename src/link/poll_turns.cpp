@@ -1,5 +1,7 @@
-// The devices of the line and their turns: which device the poll cycle serves next, a lost device's
-// once-a-second retry, devices added and forgotten, and what new settings mean for the further devices.
+// The devices of the line and their turns: which device the poll cycle serves next, the link supervision's
+// verdict for the device whose turn it is, a lost device's retries and the share of the line lost devices
+// get, the line going down when every device misses its turn, devices added and forgotten, and what new
+// settings mean for the further devices.
 #include "poll_cycle.h"
 
 #include <algorithm>
@@ -78,6 +80,16 @@ KeyQueue* PollCycle::device_keys(DeviceId id) {
     return d ? d->keys : nullptr;
 }
 
+bool PollCycle::lost(DeviceId id) const {
+    const Device* d = find(id);
+    return d != nullptr && d->lost;
+}
+
+bool PollCycle::answered(DeviceId id) const {
+    const Device* d = find(id);
+    return d != nullptr && d->answered;
+}
+
 bool PollCycle::all_lost() const {
     return std::all_of(devices_.begin(), devices_.end(), [](const auto& d) { return d->lost || d->closing; });
 }
@@ -85,7 +97,10 @@ bool PollCycle::all_lost() const {
 bool PollCycle::has_work(const Device& d) {
     const KeyQueue& k = *d.keys;
     const auto& bits = k.key_bits();
-    return k.key_pending() || k.id_change() || k.rtc_sync() ||
+    // A clock write waits for the wire only on a model with a clock; on the others F9 leaves it set for good.
+    const ControllerModel* row = controller_model(d.state.model);
+    const bool clock_write = k.rtc_sync() && row != nullptr && row->has_clock();
+    return k.key_pending() || k.id_change() || clock_write ||
            (d.state.graphic_mode && (bits[0] | bits[1] | bits[2]));
 }
 
@@ -93,42 +108,161 @@ void PollCycle::drop_closing() {
     std::erase_if(devices_, [this](const auto& p) { return p->closing && p.get() != cur_; });
 }
 
-// The device after the running one in the order served, with these preferences: a pending settings apply
-// goes first (the main device's cycle start takes it); then a device whose panel has something for the wire
-// (not the one just served, so that keys never keep the others waiting); then the next in turn, passing over
-// a device judged lost that was asked less than a second ago. When every device is lost, none is passed over.
+// The device for the next turn. The devices take their turns in the order served, each after the one whose
+// turn in that order came last, passing over a device judged lost whose retry is not due, or any lost device
+// while the lost turns have had their share of the line (when every device is lost, none is passed over).
+// Between two such turns a device whose panel has something for the wire may go first, once: so a key never
+// waits for more than the turn in progress and its own, and a device that always has work (a key held)
+// never keeps the line to itself nor passes over the others for good. A pending settings apply goes first of
+// all (the main device's cycle start takes it).
 PollCycle::Device* PollCycle::pick_next_device() {
-    if (line().apply_settings) return devices_.front().get();
+    if (line().apply_settings) return in_order(devices_.front().get());
     const std::size_t n = devices_.size();
-    const auto at =
-        std::find_if(devices_.begin(), devices_.end(), [this](const auto& p) { return p.get() == cur_; });
-    const std::size_t from = static_cast<std::size_t>(at - devices_.begin());
-    const auto nth = [&](std::size_t k) { return devices_[(from + k) % n].get(); };
-    for (std::size_t k = 1; k < n; ++k)
-        if (Device* d = nth(k); !d->closing && !d->lost && has_work(*d)) return d;
-    const std::int64_t now = now_ms();
-    for (std::size_t k = 1; k <= n; ++k) {
-        Device* d = nth(k);
-        if (!d->closing && (!d->lost || now - d->turn_ms >= kLostDeviceRetryMs)) return d;
+    const auto position = [this](const Device* d) {
+        const auto at =
+            std::find_if(devices_.begin(), devices_.end(), [d](const auto& p) { return p.get() == d; });
+        return static_cast<std::size_t>(at - devices_.begin());
+    };
+    const std::size_t from = position(cur_);
+    // The next in order: after the device whose turn in order came last, or after the running one once that
+    // device is gone.
+    const auto next_in_order = [&]() -> Device* {
+        Device* last = find(order_id_);
+        const std::size_t base = last != nullptr ? position(last) : from;
+        const std::int64_t now = now_ms();
+        for (std::size_t k = 1; k <= n; ++k) {
+            Device* d = devices_[(base + k) % n].get();
+            if (!d->closing && (!d->lost || (now - d->turn_ms >= d->retry_ms && now >= lost_gate_ms_)))
+                return d;
+        }
+        for (std::size_t k = 1; k <= n; ++k)
+            if (Device* d = devices_[(base + k) % n].get(); !d->closing) return d;
+        return devices_.front().get();
+    };
+    Device* ordered = next_in_order();
+    for (std::size_t k = 1; k < n; ++k) {
+        Device* d = devices_[(from + k) % n].get();
+        if (d->closing || d->lost || d->worked || !has_work(*d)) continue;
+        if (d == ordered) return in_order(d);
+        d->worked = true;
+        return d;
     }
-    for (std::size_t k = 1; k <= n; ++k)
-        if (!nth(k)->closing) return nth(k);
-    return devices_.front().get();
+    // The running device's turn stands for its turn in order when that comes next.
+    if (ordered == cur_ && n > 1) {
+        order_id_ = cur_->id;
+        ordered = next_in_order();
+    }
+    return in_order(ordered);
+}
+
+PollCycle::Device* PollCycle::in_order(Device* d) {
+    order_id_ = d->id;
+    for (const auto& other : devices_)
+        other->worked = false;
+    return d;
 }
 
 void PollCycle::restart_with_main() {
+    held_ = {};
+    quiet_next_ = false;
     cur_ = devices_.front().get();
     drop_closing();
 }
 
 void PollCycle::next_turn() {
     if (devices_.size() > 1) {
+        const std::int64_t now = now_ms();
+        turn_ended(now);
         Device* next = pick_next_device();
         drop_closing();
         cur_ = next;
-        if (cur_->lost) cur_->turn_ms = now_ms();
+        turn_began_ms_ = now;
+        turn_of_lost_ = cur_->lost;
+        turn_answered_ = turn_missed_ = false;
+        if (cur_->lost) cur_->turn_ms = now;
     }
     s().poll_step = (keys().id_change() || line().apply_settings) ? 0 : 1;
+}
+
+void PollCycle::turn_ended(std::int64_t now) {
+    // Every device has missed its turn since the last good reply on the line, two of them at least (a lost
+    // device passed over has missed its own already; a single device keeps the filter's count): the line is
+    // down.
+    if (turn_answered_)
+        for (const auto& d : devices_)
+            d->missed = false;
+    else if (turn_missed_)
+        cur_->missed = true;
+    const bool every_missed = std::all_of(devices_.begin(), devices_.end(),
+                                          [](const auto& d) { return d->closing || d->lost || d->missed; });
+    const auto missed = std::count_if(devices_.begin(), devices_.end(),
+                                      [](const auto& d) { return !d->closing && !d->lost && d->missed; });
+    if (every_missed && missed >= 2) line_down();
+    // A lost device that stayed silent through its turn: asked half as often from now on, and the others get
+    // the line for kLostShareParts - 1 times as long as its turn took before the next lost device's turn.
+    // While every device is lost nobody waits for the line.
+    if (turn_of_lost_ && cur_->lost && !cur_->closing && !all_lost()) {
+        cur_->retry_ms = std::min(cur_->retry_ms * 2, kLostDeviceRetryMaxMs);
+        lost_gate_ms_ = now + (kLostShareParts - 1) * (now - turn_began_ms_);
+    }
+}
+
+void PollCycle::line_down() {
+    // The hooks speak for the device whose turn it is: each device is made the turn's for its lost actions.
+    Device* const turn = cur_;
+    for (const auto& d : devices_) {
+        if (d->closing || d->lost) continue;
+        cur_ = d.get();
+        s().need_ident = true;
+        s().caption_base = kDefaultCaption;
+        if (observer_) observer_->device_lost(s().dev_id);
+        lost_actions();
+    }
+    cur_ = turn;
+}
+
+void PollCycle::revive_lost() {
+    const std::int64_t now = now_ms();
+    for (const auto& d : devices_) {
+        d->retry_ms = kLostDeviceRetryMs;
+        d->turn_ms = now - kLostDeviceRetryMs;
+    }
+    lost_gate_ms_ = 0;
+}
+
+// The link supervision after a check, with what a device judged lost means for its turns.
+void PollCycle::supervise() {
+    switch (judge_link(s())) {
+    case Supervision::LinkBack:
+        turn_answered_ = true;
+        cur_->answered = true;
+        if (cur_->lost && all_lost()) revive_lost();
+        cur_->lost = false;
+        hooks_.set_lost_frame_visible(false);
+        break;
+    case Supervision::LinkLost:
+        turn_missed_ = true;
+        if (observer_) observer_->link_lost();
+        lost_actions();
+        break;
+    case Supervision::Missed:
+        turn_missed_ = true;
+        break;
+    }
+}
+
+void PollCycle::lost_actions() {
+    if (!cur_->lost) {
+        cur_->turn_ms = now_ms();
+        cur_->retry_ms = kLostDeviceRetryMs;
+    }
+    cur_->lost = true;
+    hooks_.set_lost_frame_visible(true);
+    hooks_.set_caption(window_caption(s()));
+}
+
+bool PollCycle::turn_over_at_silence() const {
+    return devices_.size() > 1 && !s().reply_ok && s().rx_count == 0;
 }
 
 // The line has new settings: every further device identifies afresh at its next turn, with the filter as

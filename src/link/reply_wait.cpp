@@ -24,6 +24,15 @@ int line_us(int bytes, BaudRate baud) {
     return line_time(bytes, baud, 1000000);
 }
 
+int frame_gap_ms(BaudRate baud) {
+    const int us = (line_us(7, baud) + 1) / 2;
+    return std::max(2, (us + 999) / 1000);
+}
+
+int longest_frame_ms(BaudRate baud) {
+    return line_ms(kFrameSize, baud) + kReplyTailMarginMs;
+}
+
 int line_busy_ms(int timeout_left_ms, int expect_len, BaudRate baud) {
     return std::max(0, timeout_left_ms) + line_ms(expect_len, baud) + kReplyTailMarginMs;
 }

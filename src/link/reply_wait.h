@@ -24,6 +24,12 @@ int line_ms(int bytes, BaudRate baud);
 // The same in microseconds, rounded up.
 int line_us(int bytes, BaudRate baud);
 
+// The silence that ends a frame on the line: 3.5 characters, in whole milliseconds rounded up, and never
+// under 2 ms (above 19200 bit/s the gap between frames is held to a fixed 1.75 ms).
+int frame_gap_ms(BaudRate baud);
+// The longest a frame can take on the line: a whole frame of kFrameSize bytes and the margin.
+int longest_frame_ms(BaudRate baud);
+
 // How long the line may still carry the reply of a request in flight: what is left of its time-out, then the
 // whole reply on the line and the margin.
 int line_busy_ms(int timeout_left_ms, int expect_len, BaudRate baud);

@@ -47,9 +47,9 @@ void KeyInput::select_unit(bool next) {
     if (actions_.slave_text) actions_.slave_text(slave_line_text(link_->slave_total, unit));
 }
 
-void KeyInput::FormKeyDown(int key, bool alt) {
+void KeyInput::FormKeyDown(int key, bool alt, bool repeat) {
     if (const HotKey* hot = hot_key_of(key)) {
-        run(*hot, alt);
+        if (!repeat) run(*hot, alt);
         return;
     }
     const PanelKey* pressed = key_of_pc_key(keypad_of(controller_model(link_->model)), key);
@@ -62,9 +62,9 @@ void KeyInput::FormKeyDown(int key, bool alt) {
     }
 }
 
-bool KeyInput::FormCtrlKeyDown(int qt_key) {
+bool KeyInput::FormCtrlKeyDown(int qt_key, bool repeat) {
     const HotKey* hot = ctrl_hot_key_of(qt_key);
-    if (hot != nullptr) run(*hot, false);
+    if (hot != nullptr && !repeat) run(*hot, false);
     return hot != nullptr;
 }
 

@@ -59,10 +59,13 @@ public:
     // the key mask latched when its keypad travels as the mask.
     void press(const PanelKey& key);
 
-    // Key down with its Windows virtual-key code; only Alt of the shift state matters.
-    void FormKeyDown(int key, bool alt);
+    // Key down with its Windows virtual-key code; only Alt of the shift state matters. `repeat`: the key's
+    // auto-repeat while it is held. A hot key acts once per press, its repeats are ignored (held, F5 would
+    // close one panel after the other as the focus passes on); the controller's keys take every repeat.
+    void FormKeyDown(int key, bool alt, bool repeat = false);
     // A key pressed with Ctrl held: true when it is one of the scale keys, which never reach the controller.
-    bool FormCtrlKeyDown(int qt_key);
+    // Their repeats are taken and ignored as the other hot keys' are.
+    bool FormCtrlKeyDown(int qt_key, bool repeat = false);
     // Key up: only the long-press key (S) matters, it ends the long press.
     void FormKeyUp(int key);
     // The long-press key has been held for 1500 ms: its key is pressed.

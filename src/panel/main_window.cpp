@@ -262,8 +262,9 @@ void TForm1::mouseReleaseEvent(QMouseEvent*) {
 
 void TForm1::keyPressEvent(QKeyEvent* event) {
     // Ctrl+Plus, Ctrl+Minus and Ctrl+0 scale the panel; they never reach the controller's keys.
-    if (!event->modifiers().testFlag(Qt::ControlModifier) || !keys().FormCtrlKeyDown(event->key()))
-        keys().FormKeyDown(windows_vk(*event), event->modifiers().testFlag(Qt::AltModifier));
+    const bool repeat = event->isAutoRepeat();
+    if (!event->modifiers().testFlag(Qt::ControlModifier) || !keys().FormCtrlKeyDown(event->key(), repeat))
+        keys().FormKeyDown(windows_vk(*event), event->modifiers().testFlag(Qt::AltModifier), repeat);
     event->accept();
 }
 

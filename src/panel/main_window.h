@@ -51,6 +51,9 @@ public:
     void set_slave_text(const QString& text);
     // Restarts Timer4 and shows the status text in lblInfo.
     void show_status_line(const QString& status_text) { status_->show_text(status_text); }
+    // A text that stands on the status line while it is set (empty: none).
+    void set_standing_status(const QString& text) { status_->set_standing(text); }
+    const StatusLine& status_line() const { return *status_; }
     // Image1 takes a copy of the picture and sizes itself to it.
     void set_display_picture(const QImage& picture) { display_->set_picture(picture); }
     void set_pc_clock(const QString& date, const QString& time) { clock_->set_pc_clock(date, time); }

@@ -18,18 +18,35 @@ StatusLine::StatusLine(QWidget& window, PanelScaler& scaler) : QObject(&window) 
 
 void StatusLine::show_text(const QString& text) {
     Timer4.start();
+    show_label(text);
+}
+
+void StatusLine::show_label(const QString& text) {
     lblInfo->setText(text);
     lblInfo->adjustSize();
     lblInfo->show();
 }
 
+void StatusLine::set_standing(const QString& text) {
+    if (text == standing_) return;
+    standing_ = text;
+    if (Timer4.isActive()) return;
+    if (standing_.isEmpty())
+        lblInfo->hide();
+    else
+        show_label(standing_);
+}
+
 void StatusLine::Timer4Timer() {
     Timer4.stop();
-    lblInfo->hide();
+    if (standing_.isEmpty())
+        lblInfo->hide();
+    else
+        show_label(standing_);
 }
 
 void StatusLine::follow_pointer(QPoint p) {
-    if (Timer4.isActive()) return;
+    if (Timer4.isActive() || !standing_.isEmpty()) return;
     const bool inside = strictly_inside(lblInfo->geometry(), p);
     if (lblInfo->isHidden() == inside) lblInfo->setVisible(inside);
 }

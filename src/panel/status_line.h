@@ -20,6 +20,10 @@ public:
 
     // Restarts Timer4 and shows the text.
     void show_text(const QString& text);
+    // A text that stands on the line while it is set (empty: none): shown whenever no other text has its 2
+    // seconds, whatever the pointer does.
+    void set_standing(const QString& text);
+    const QString& standing() const { return standing_; }
     // Timer4 has run out: the line is hidden.
     void Timer4Timer();
     // The pointer rule at a client point reported by the panel; nothing changes while Timer4 runs.
@@ -28,7 +32,10 @@ public:
     QTimer Timer4;
 
 private:
+    void show_label(const QString& text);
+
     QLabel* lblInfo = nullptr;
+    QString standing_;
 };
 
 } // namespace zenir

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,24 @@ struct SessionRig {
         port->feed(bytes);
         port->OnRxChar(static_cast<int>(port->input.size()));
     }
+    // The reply time-out; the line stays quiet after it, so a request held back for that leaves.
+    void timeout() {
+        session->Timer1Timer();
+        if (session->cycle().holding()) session->cycle().quiet_over();
+    }
+    // Answers each request in flight as a model 1 at its address would, `requests` times; the devices at the
+    // `silent` addresses let it time out.
+    void answer(int requests, const std::set<std::uint8_t>& silent) {
+        for (int i = 0; i < requests; ++i) {
+            const Bytes f = port->written.back();
+            if (silent.count(f[0]))
+                timeout();
+            else if (request_kind(f) == std::string("ident"))
+                reply(ident_reply(f[0], 0, 1));
+            else
+                reply(display_reply(f[0], 32));
+        }
+    }
     LinkState& s() { return session->state(); }
     std::string last_request() const {
         return port->written.empty() ? "none" : request_kind(port->written.back());
@@ -113,9 +133,9 @@ TEST(LineSession, LostLinkIsToldAtTheFifthBadReplyAndBackAtTheNextGoodOne) {
     rig.reply(ident_reply(1, 0, 1));
     rig.heard.clear();
     for (int i = 0; i < 4; ++i)
-        rig.session->Timer1Timer();
+        rig.timeout();
     EXPECT_TRUE(rig.heard.empty()) << "four bad replies are only counted";
-    rig.session->Timer1Timer();
+    rig.timeout();
     EXPECT_EQ(rig.heard, (Heard{"lost", "caption Дистанционный экран. ID=1"}));
     EXPECT_EQ(rig.last_request(), "ident");
 
@@ -191,6 +211,75 @@ TEST(LineSession, AFurtherDeviceIsToldApartFromTheMainOne) {
     rig.session->remove_device(*second);
     EXPECT_EQ(rig.session->devices().size(), 1u);
     EXPECT_FALSE(rig.session->address_in_use(9));
+}
+
+// Several devices on a link with a connection of its own: one silent device among devices that answer leaves
+// the connection alone; when every device has missed its turn in a row the line is down, every panel shows
+// its lost-link frame within that one round, and the connection is made afresh.
+TEST(LineSession, TheConnectionIsMadeAfreshOnlyWhenEveryDeviceIsLost) {
+    SessionRig rig;
+    rig.session->start([] {});
+    rig.reply(ident_reply(1, 0, 1));
+    std::vector<KeyQueue> keys(2);
+    std::map<std::uint8_t, int> lost;
+    for (std::uint8_t a : {7, 8}) {
+        DeviceSession* d = rig.session->add_device(a, keys[a - 7]);
+        ASSERT_NE(d, nullptr);
+        QObject::connect(d, &DeviceSession::link_lost, [&lost, a] { ++lost[a]; });
+    }
+    QObject::connect(&rig.session->main_device(), &DeviceSession::link_lost, [&lost] { ++lost[1]; });
+    std::set<std::uint8_t> silent{8};
+    const auto run = [&](int requests) { rig.answer(requests, silent); };
+    run(60);
+    EXPECT_EQ(lost[8], 1) << "device 8 is lost";
+    EXPECT_EQ(lost[1] + lost[7], 0);
+    EXPECT_EQ(rig.port->reconnects, 0) << "the others answer: the connection stays";
+
+    silent = {1, 7, 8};
+    run(3);
+    EXPECT_EQ(lost[1], 1);
+    EXPECT_EQ(lost[7], 1);
+    EXPECT_EQ(rig.port->reconnects, 1);
+}
+
+// A further device that has not answered since it was opened says so on its panel once it is judged lost;
+// the line goes once it answers. The main panel, and a device whose link was up before, never get the line.
+TEST(LineSession, AFurtherDeviceThatNeverAnsweredSaysSo) {
+    SessionRig rig;
+    rig.session->start([] {});
+    rig.reply(ident_reply(1, 0, 1));
+    std::vector<KeyQueue> keys(2);
+    std::map<std::uint8_t, std::vector<std::string>> said;
+    for (std::uint8_t a : {7, 9}) {
+        DeviceSession* d = rig.session->add_device(a, keys[a == 7 ? 0 : 1]);
+        ASSERT_NE(d, nullptr);
+        QObject::connect(d, &DeviceSession::no_answer,
+                         [&said, a](const QString& t) { said[a].push_back(t.toStdString()); });
+    }
+    QObject::connect(&rig.session->main_device(), &DeviceSession::no_answer,
+                     [&said](const QString& t) { said[1].push_back(t.toStdString()); });
+    std::set<std::uint8_t> silent{9};
+    std::int64_t now = 0; // the line's clock: each request takes 100 ms
+    rig.session->cycle().now_ms = [&now] { return now; };
+    const auto run = [&](int requests) {
+        for (int i = 0; i < requests; ++i) {
+            now += 100;
+            rig.answer(1, silent);
+        }
+    };
+    run(40);
+    EXPECT_EQ(said[9], std::vector<std::string>{"Нет ответа от ID=9"});
+    EXPECT_TRUE(said[7].empty());
+    // Device 7 goes silent after answering: its link is lost, but it did answer.
+    silent.insert(7);
+    run(40);
+    EXPECT_TRUE(said[7].empty());
+    EXPECT_TRUE(said[1].empty());
+    // Device 9 answers at last.
+    silent = {};
+    for (int i = 0; i < 1000 && said[9].size() < 2; ++i)
+        run(1);
+    EXPECT_EQ(said[9], (std::vector<std::string>{"Нет ответа от ID=9", ""}));
 }
 
 } // namespace

@@ -15,6 +15,7 @@ public:
     void timer1_stop() override {}
     void timer1_restart() override {}
     void timer1_start_once(int) override {}
+    void quiet_wait(int) override {}
     void settings_apply() override { settings_apply_step(t_); }
     void show_status_line(const QString&) override { t_.show_status_line(); }
     void set_caption(const QString& caption) override { t_.set_caption(caption); }

@@ -100,16 +100,16 @@ TEST_F(Devices, ThreePanelsEachWithItsKeysAndASilentOneFramedWhileTheOthersPoll)
         ++asked[logged[i].empty() ? -1 : logged[i][0]];
     EXPECT_GT(asked[1], 10u);
     EXPECT_GT(asked[3], 10u);
-    // Asked about once a second while it is lost.
+    // Asked after a second, then less and less often while it is lost.
     EXPECT_LE(asked[2], 3u);
     const QImage lost = x.screenshot();
     save_artifact(QStringLiteral("three-panels-one-lost"), lost);
     const QRect frame_1 = lost_frame_box(kPanels[0].model).translated(panels[0].rect.topLeft());
     EXPECT_NE(lost.pixel(frame_1.center()), kLostFrameGreen) << "the frame shows on a panel that answers";
 
-    // It answers again: its panel comes back by itself.
+    // It answers again: its panel comes back by itself at its next retry (by now at most 4 s away).
     sim->process().signal(SIGUSR2);
-    wait_display(panels[1], silent.model, expected_display(device(silent)), 5000ms);
+    wait_display(panels[1], silent.model, expected_display(device(silent)), 10000ms);
 }
 
 TEST_F(Devices, CtrlNOpensAPanelThatARestartOpensAgain) {

@@ -34,6 +34,7 @@ template <class Hooks = ProbeHooks> struct LinkWith {
         timer1.setInterval(timeout_ms);
         QObject::connect(&timer1, &ReplyTimer::timeout, [this] { cycle.Timer1Timer(); });
         port.OnRxChar = [this](int n) { cycle.BComPort1RxChar(n); };
+        hooks.cycle = &cycle;
         serial.set_line({.port = QString::fromStdString(path), .baud = baud});
         port.keep_kinds = true;
         s.dev_id = 1;

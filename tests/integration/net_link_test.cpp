@@ -47,6 +47,7 @@ struct NetLink {
         timer1.setInterval(timeout_ms);
         QObject::connect(&timer1, &ReplyTimer::timeout, [this] { cycle.Timer1Timer(); });
         port.OnRxChar = [this](int n) { cycle.BComPort1RxChar(n); };
+        hooks.cycle = &cycle;
         link.on_link_note = [this](const QString& text) { notes << text; };
         link.set_line({.port = QString::fromStdString(entry)});
         port.keep_kinds = true;
@@ -200,7 +201,9 @@ TEST(NetLink, FloodingPeerIsDroppedBeyondTheQueueWhileTheEventLoopTurns) {
     tick.start();
     ASSERT_TRUE(run_until([&] { return peer.done(); }, 40000));
     const int ticks_while_flooded = ticks;
-    run_for(200);
+    // A request after a failed reply waits for a quiet line, during the flood as long as the longest frame
+    // takes: the requests go on leaving, a little more slowly.
+    run_for(600);
     EXPECT_EQ(peer.sent(), kFlood);
     EXPECT_LE(most_waiting, n.link.InBufSize);
     EXPECT_GT(n.link.dropped_bytes(), kFlood / 2);

@@ -41,11 +41,15 @@ public:
         rest_bytes.push_back(bytes);
     }
 
+    // The link supervision found every device silent.
+    void reconnect() override { ++reconnects; }
+
     // Puts bytes on the line towards the master.
     void feed(const Bytes& bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
 
     bool is_open = false;
     int opens = 0;
+    int reconnects = 0;
     bool fail_open = false, fail_write = false, fail_read = false;
     std::vector<Bytes> written;
     std::string discards;
@@ -68,6 +72,10 @@ public:
     void timer1_start_once(int ms) override {
         timer_running = true;
         once_ms = ms;
+    }
+    void quiet_wait(int ms) override {
+        quiet_ms = ms;
+        quiet_waits.push_back(ms);
     }
     void settings_apply() override;
     void show_status_line(const QString& text) override { log.push_back("status:" + text.toStdString()); }
@@ -99,7 +107,9 @@ public:
     bool timer_running = false;
     std::vector<std::size_t> stops_after; // at each stop of Timer1: how many requests had been written
     int timer_restarts = 0;
-    int once_ms = 0; // Timer1 runs once for this long (0: with the reply time-out)
+    int once_ms = 0;  // Timer1 runs once for this long (0: with the reply time-out)
+    int quiet_ms = 0; // the quiet wait asked for last
+    std::vector<int> quiet_waits;
     bool lost_frame = true;
     QString caption, slave_text;
     bool slave_visible = false;

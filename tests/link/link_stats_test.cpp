@@ -45,13 +45,31 @@ TEST(LinkStats, CountsEveryVerdictAndTheShareOfGoodReplies) {
     EXPECT_DOUBLE_EQ(stats.good_share(), 0.0);
 }
 
-TEST(LinkStats, LostLinkEventsCountOncePerLoss) {
+// A loss is counted once per link that was up: a device that has not answered yet loses nothing however
+// often it is declared lost, and every further bad reply of a lost link repeats the lost-link actions only.
+TEST(LinkStats, LostLinkEventsCountOncePerLossOfALinkThatWasUp) {
     LinkStats stats;
+    for (int i = 0; i < 18; ++i) {
+        transaction(stats, 1000 * i, 100, {Verdict::Timeout});
+        stats.link_lost();
+    }
+    EXPECT_EQ(stats.counters().lost_events, 0) << "never answered";
+    transaction(stats, 20000, 1);
     stats.link_lost();
-    stats.link_lost(); // every further bad reply repeats the lost-link actions: still one event
-    transaction(stats, 1000, 1);
+    stats.link_lost();
+    EXPECT_EQ(stats.counters().lost_events, 1);
+    transaction(stats, 30000, 1);
     stats.link_lost();
     EXPECT_EQ(stats.counters().lost_events, 2);
+    // A device that is not the last request's: counted on its own address, once.
+    stats.request(40000, 7);
+    stats.reply(41000, {Verdict::Ok});
+    stats.request(50000, 8);
+    stats.link_lost(7);
+    stats.link_lost(7);
+    EXPECT_EQ(stats.counters(7).lost_events, 1);
+    EXPECT_EQ(stats.counters(8).lost_events, 0);
+    EXPECT_EQ(stats.counters().lost_events, 3);
 }
 
 TEST(LinkStats, ReplyTimesOfTheLastMinuteByNearestRank) {
@@ -146,7 +164,7 @@ TEST(LinkStats, CountersReplyTimesAndRatesPerAddress) {
     };
     const Expected expected[] = {{1, 3, 3, 0, 0, 0, 0, 1.0, 3, 12, 1.5},
                                  {2, 3, 1, 0, 1, 1, 0, 1.0 / 3, 1, 30, 1.5},
-                                 {3, 2, 0, 2, 0, 0, 1, 0.0, 0, 0, 1.0},
+                                 {3, 2, 0, 2, 0, 0, 0, 0.0, 0, 0, 1.0},
                                  {4, 0, 0, 0, 0, 0, 0, 0.0, 0, 0, 0.0}};
     const LinkStats::Micros now = 2 * kSecond;
     for (const auto& e : expected) {
@@ -157,7 +175,7 @@ TEST(LinkStats, CountersReplyTimesAndRatesPerAddress) {
         EXPECT_EQ(c.timeouts, e.timeouts);
         EXPECT_EQ(c.crc, e.crc);
         EXPECT_EQ(c.exceptions, e.exceptions);
-        EXPECT_EQ(c.lost_events, e.lost) << "two time-outs in a row are one loss";
+        EXPECT_EQ(c.lost_events, e.lost) << "a device that never answered loses no link";
         EXPECT_DOUBLE_EQ(stats.good_share(e.address), e.share);
         const ReplyTimeSummary r = stats.reply_times(now, e.address);
         EXPECT_EQ(r.count, e.timed);
@@ -166,7 +184,7 @@ TEST(LinkStats, CountersReplyTimesAndRatesPerAddress) {
     }
     EXPECT_EQ(stats.counters(2).exception_codes[2], 1);
     EXPECT_EQ(stats.counters().requests, 8) << "the line counts them all";
-    EXPECT_EQ(stats.counters().lost_events, 2) << "the line was lost at each silent device's turn";
+    EXPECT_EQ(stats.counters().lost_events, 0) << "not once per time-out of a device that never answered";
     EXPECT_EQ(stats.reply_times(now).count, 4);
     EXPECT_DOUBLE_EQ(stats.cycle_rate(now), 4.0) << "8 cycles in 2 seconds";
     EXPECT_EQ(stats.addresses(), (std::vector<std::uint8_t>{1, 2, 3}));

@@ -158,6 +158,23 @@ TEST(Mbap, ReplyOfTheNextRequestIsTakenAfterAStrayOne) {
     EXPECT_EQ(codec.stray_replies(), 1);
 }
 
+// A reply that announces more than it sends stalls nobody: what it promised is waited for no longer than the
+// request it came for, and the next request's reply is read from its own header.
+TEST(NetQueue, AFrameBegunBeforeARequestLeavesIsDroppedWithIt) {
+    NetQueue queue(NetFraming::Mbap);
+    const Bytes rtu = with_crc({1, 4, 0, 0x26, 0, 1});
+    EXPECT_FALSE(queue.outgoing(rtu.data(), static_cast<int>(rtu.size())).empty());
+    // Transaction 1's reply: a length of 254 in its header, then only 3 bytes.
+    const Bytes promise{0x00, 0x01, 0x00, 0x00, 0x00, 0xFE, 0x01, 0x04, 0xFA};
+    EXPECT_EQ(queue.incoming(promise.data(), static_cast<int>(promise.size())), 0);
+    EXPECT_FALSE(queue.outgoing(rtu.data(), static_cast<int>(rtu.size())).empty());
+    const Bytes reply = mbap(2, 1, {0x04, 0x02, 0x00, 0x0A});
+    EXPECT_EQ(queue.incoming(reply.data(), static_cast<int>(reply.size())), 7);
+    Bytes got(7);
+    EXPECT_EQ(queue.read(got.data(), 7), 7);
+    EXPECT_EQ(got, ident_reply(1, 0, 10));
+}
+
 // The input queue of a network link holds at most its capacity: what arrives beyond it is dropped and
 // counted, and bytes are taken from the front in the order they came, however the pieces fall.
 TEST(NetQueue, InputIsBoundedAndTakenInOrder) {

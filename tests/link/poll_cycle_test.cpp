@@ -317,7 +317,7 @@ TEST(PollCycle, ObserverHearsTheRequestsThatLeft) {
 }
 
 // A watcher hears the frames of a pass and then, once, that the pass is over: also when the pass runs into
-// the next cycle, and when a settings apply fails out of it.
+// the next cycle, when a request held back for a quiet line leaves, and when a settings apply fails out of it.
 TEST(PollCycle, ObserverHearsTheEndOfEachPassOnce) {
     struct Recorder : LinkObserver {
         std::vector<std::string> heard;
@@ -334,7 +334,8 @@ TEST(PollCycle, ObserverHearsTheEndOfEachPassOnce) {
     const std::pair<const char*, std::function<void(Rig&)>> events[] = {
         {"request pass", start},
         {"reply ok cycle request pass", ident(1)},
-        {"reply bad cycle request pass", timeout},
+        // After a failed reply the next request waits for a quiet line: it leaves in a pass of its own.
+        {"reply bad cycle pass request pass", timeout},
     };
     for (const auto& [heard, act] : events) {
         recorder.heard.clear();

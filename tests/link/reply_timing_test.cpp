@@ -18,7 +18,10 @@ struct DisplayRig : Rig {
     }
     void feed_only(const Bytes& b) { port.feed(b); }
     // The receive event for what waits in the port.
-    void event() { cycle.BComPort1RxChar(static_cast<int>(port.input.size())); }
+    void event() {
+        cycle.BComPort1RxChar(static_cast<int>(port.input.size()));
+        quiet();
+    }
 };
 
 } // namespace
@@ -130,6 +133,100 @@ TEST(ReplyTiming, AWholeExceptionReplyIsJudgedAtOnceAndTheStartOfAReplyIsNot) {
         EXPECT_EQ(verdicts.seen[0], c.verdict) << c.what;
         EXPECT_EQ(rig.sent_count(), sent + 1) << c.what;
     }
+}
+
+// After a reply that failed, the next request waits for a quiet line: 3.5 characters (never under 2 ms) when
+// nothing came, with the margin of a reply's tail when something did, the wait starting again with every
+// byte. What came meanwhile is dropped before the request leaves; it is never taken for its reply.
+TEST(ReplyTiming, AfterAFailedReplyTheNextRequestWaitsForAQuietLine) {
+    const Bytes reply = display_reply(1, 32);
+    struct Case {
+        const char* what;
+        BaudRate baud;
+        int have;              // bytes of the reply in by the time-out
+        std::vector<int> gaps; // the quiet waits asked for, in order
+        Bytes during;          // bytes that come during the wait (the late reply), after its first start
+    };
+    const Case cases[] = {
+        {"nothing came at 19200 bit/s", BaudRate::br19200, 0, {3}, {}},
+        {"nothing came at 115200 bit/s: at least 2 ms", BaudRate::br115200, 0, {2}, {}},
+        {"nothing came at 1200 bit/s", BaudRate::br1200, 0, {33}, {}},
+        {"a begun reply cut short", BaudRate::br19200, 10, {3 + 20}, {}},
+        {"the late reply comes whole during the wait", BaudRate::br115200, 0, {2, 2 + 20}, reply},
+        {"the rest of a begun reply comes during the wait",
+         BaudRate::br19200,
+         10,
+         {23, 23},
+         Bytes(reply.begin() + 10, reply.end())},
+    };
+    for (const auto& c : cases) {
+        DisplayRig rig(c.baud);
+        rig.hooks.quiet_waits.clear();
+        const auto sent = rig.sent_count();
+        rig.feed_only(Bytes(reply.begin(), reply.begin() + c.have));
+        rig.cycle.Timer1Timer();
+        if (c.have > 0) rig.cycle.Timer1Timer(); // the extra time for the rest runs out too
+        EXPECT_EQ(rig.sent_count(), sent) << c.what;
+        EXPECT_TRUE(rig.cycle.holding()) << c.what;
+        if (!c.during.empty()) {
+            rig.feed_only(c.during);
+            rig.cycle.BComPort1RxChar(static_cast<int>(rig.port.input.size()));
+            EXPECT_EQ(rig.sent_count(), sent) << c.what << ": bytes are no reply to a request held back";
+        }
+        EXPECT_EQ(rig.hooks.quiet_waits, c.gaps) << c.what;
+        rig.cycle.quiet_over();
+        ASSERT_EQ(rig.sent_count(), sent + 1) << c.what;
+        EXPECT_EQ(rig.port.discards.back(), 'A') << c.what;
+        EXPECT_TRUE(rig.port.input.empty()) << c.what;
+        EXPECT_TRUE(rig.hooks.timer_running) << c.what;
+        // The request's own reply is judged alone.
+        rig.reply(reply);
+        EXPECT_EQ(rig.s.reply_ok, 1) << c.what;
+        EXPECT_EQ(rig.s.miss_count, 0) << c.what;
+    }
+}
+
+// A late reply that lands while the request held back waits is dropped; one that the quiet wait finds still
+// arriving at its end holds the request once more; a line that never falls quiet holds it no longer than the
+// longest frame takes.
+TEST(ReplyTiming, TheQuietWaitEndsWithSilenceOrAfterTheLongestFrame) {
+    DisplayRig rig(BaudRate::br19200);
+    std::int64_t now = 1000;
+    rig.cycle.now_ms = [&] { return now; };
+    const auto sent = rig.sent_count();
+    rig.cycle.Timer1Timer();
+    ASSERT_TRUE(rig.cycle.holding());
+    // A byte that came without its receive event yet: the wait starts again.
+    rig.feed_only({0x01});
+    rig.cycle.quiet_over();
+    EXPECT_EQ(rig.sent_count(), sent);
+    EXPECT_EQ(rig.hooks.quiet_waits.back(), 3 + 20);
+    // Noise every few milliseconds: held until the longest frame's time (256 bytes at 19200 bit/s, 147 ms,
+    // and the margin) is over.
+    while (now < 1000 + longest_frame_ms(BaudRate::br19200) - 3) {
+        now += 3;
+        rig.feed_only({0x55});
+        rig.cycle.quiet_over();
+        ASSERT_EQ(rig.sent_count(), sent) << "at " << now;
+    }
+    now += 3;
+    rig.feed_only({0x55});
+    rig.cycle.quiet_over();
+    EXPECT_EQ(rig.sent_count(), sent + 1);
+    EXPECT_EQ(rig.last(), "display");
+    EXPECT_TRUE(rig.port.input.empty());
+}
+
+// On a healthy line nothing waits: each request follows the reply before it at once.
+TEST(ReplyTiming, GoodRepliesAreFollowedAtOnce) {
+    DisplayRig rig;
+    for (int i = 0; i < 5; ++i) {
+        const auto sent = rig.sent_count();
+        rig.port.feed(display_reply(1, 32));
+        rig.cycle.BComPort1RxChar(static_cast<int>(rig.port.input.size()));
+        EXPECT_EQ(rig.sent_count(), sent + 1);
+    }
+    EXPECT_TRUE(rig.hooks.quiet_waits.empty());
 }
 
 // A reply that has begun tells the port how long its missing bytes take on the line, so that a port able to

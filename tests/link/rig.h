@@ -40,8 +40,16 @@ struct Rig {
     void reply(const Bytes& b) {
         port.feed(b);
         cycle.BComPort1RxChar(static_cast<int>(port.input.size()));
+        quiet();
     }
-    void timeout() { cycle.Timer1Timer(); }
+    void timeout() {
+        cycle.Timer1Timer();
+        quiet();
+    }
+    // The line stays quiet: a request held back after a failed reply leaves when its quiet wait ends.
+    void quiet() {
+        if (cycle.holding()) cycle.quiet_over();
+    }
     std::string last() const { return port.written.empty() ? "none" : request_kind(port.written.back()); }
     std::size_t sent_count() const { return port.written.size(); }
     // Start-up and identification of a model.

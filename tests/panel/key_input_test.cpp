@@ -190,6 +190,39 @@ TEST_F(KeyInputTest, CtrlKeysStepTheScaleOrAddADeviceOnly) {
     EXPECT_TRUE(calls.empty());
 }
 
+// A hot key acts once per press: its auto-repeat while it is held does nothing, so a held F5 closes one panel
+// only, not each panel that takes the focus after it. The controller's keys take every repeat.
+TEST_F(KeyInputTest, HotKeysActOncePerPressAndIgnoreTheirRepeats) {
+    set_model(1);
+    for (int code : {112, 113, 114, 115, 116, 80, 33, 34, 119, 120}) {
+        SCOPED_TRACE(code);
+        calls.clear();
+        reset();
+        set_model(1);
+        keys.FormKeyDown(code, false, true);
+        EXPECT_TRUE(calls.empty());
+        EXPECT_FALSE(s.id_change());
+        EXPECT_FALSE(s.rtc_sync());
+        EXPECT_EQ(views, 0);
+    }
+    calls.clear();
+    keys.FormKeyDown(116, false);
+    keys.FormKeyDown(116, false, true);
+    keys.FormKeyDown(116, false, true);
+    EXPECT_EQ(calls, std::vector<std::string>{"close"});
+    for (int key : {int(Qt::Key_Plus), int(Qt::Key_N)}) {
+        calls.clear();
+        EXPECT_TRUE(keys.FormCtrlKeyDown(key, true)) << "taken, never handed to the controller's keys";
+        EXPECT_TRUE(calls.empty());
+    }
+    // An arrow key held: its repeats queue the key again once the write before is done.
+    keys.FormKeyDown(37, false, true);
+    EXPECT_TRUE(s.key_pending());
+    s.drop_key();
+    keys.FormKeyDown(37, false, true);
+    EXPECT_TRUE(s.key_pending());
+}
+
 TEST_F(KeyInputTest, AltF4DoesNothingHere) {
     keys.FormKeyDown(115, true);
     EXPECT_TRUE(calls.empty());

@@ -127,7 +127,7 @@ TEST_F(MonitorWindowTest, ShowsAColumnPerDeviceBesideTheLine) {
         {"good", "2", "2", "0"},
         {"good_share", "66.7 %", "100.0 %", "0.0 %"},
         {"timeouts", "1", "0", "1"},
-        {"lost", "1", "0", "1"},
+        {"lost", "0", "0", "0"}, // device 2 never answered: it had no link to lose
         {"reply_times", "21.0 / 19.0 / 19.0 / 21.0 / 21.0", "21.0 / 19.0 / 19.0 / 21.0 / 21.0", "—"},
     };
     for (const auto& row : shown) {

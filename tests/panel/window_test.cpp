@@ -178,6 +178,24 @@ TEST_F(WindowTest, StatusLineFollowsThePointerOnlyWhileTimer4IsIdle) {
     EXPECT_TRUE(line->isHidden());
 }
 
+// A standing text stays on the status line whatever the pointer does; a summary shown meanwhile has its 2
+// seconds first, and the line goes once the standing text is cleared.
+TEST_F(WindowTest, AStandingTextStaysOnTheStatusLineUntilCleared) {
+    auto* line = static_cast<QLabel*>(child("lblInfo"));
+    form.set_standing_status(QStringLiteral("Нет ответа от ID=9"));
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QStringLiteral("Нет ответа от ID=9"));
+    move_over(child("Image2"), {300, 300});
+    EXPECT_TRUE(line->isVisible());
+    form.show_status_line(QStringLiteral("ID=9, COM1, 19200, Even, 1"));
+    EXPECT_EQ(line->text(), QStringLiteral("ID=9, COM1, 19200, Even, 1"));
+    form.Timer4Timer();
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QStringLiteral("Нет ответа от ID=9"));
+    form.set_standing_status(QString());
+    EXPECT_TRUE(line->isHidden());
+}
+
 TEST_F(WindowTest, DraggingWithAnyButtonFollowsTheScreenPointer) {
     form.move(100, 100);
     const QPoint start = form.pos();

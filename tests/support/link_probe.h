@@ -4,8 +4,11 @@
 // the line benchmarks, which all drive the real adapter against zenir-sim.
 
 #include "com_port.h"
+#include "poll_cycle.h"
 #include "poll_hooks.h"
 #include "reply_timer.h"
+
+#include <QTimer>
 
 #include <string>
 #include <utility>
@@ -81,8 +84,15 @@ private:
 // the first good reply, as in the program.
 class ProbeHooks : public PollHooks {
 public:
-    explicit ProbeHooks(ReplyTimer& t) : timer(t) {}
+    explicit ProbeHooks(ReplyTimer& t) : timer(t) {
+        quiet.setSingleShot(true);
+        quiet.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&quiet, &QTimer::timeout, [this] {
+            if (cycle != nullptr) cycle->quiet_over();
+        });
+    }
     void timer1_stop() override { timer.stop(); }
+    void quiet_wait(int ms) override { quiet.start(ms); }
     void timer1_restart() override { timer.start(); }
     void timer1_start_once(int ms) override { timer.start(ms); }
     void settings_apply() override {}
@@ -103,6 +113,8 @@ public:
     void port_error_box() override { ++error_boxes; }
 
     ReplyTimer& timer;
+    QTimer quiet;               // the wait for a quiet line before a request held back
+    PollCycle* cycle = nullptr; // the cycle the quiet wait ends for
     QString caption;
     bool lost = true;
     long lost_events = 0; // the frame came up over a live display
