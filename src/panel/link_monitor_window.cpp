@@ -19,6 +19,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -109,11 +110,15 @@ LinkMonitorWindow::LinkMonitorWindow(LinkMonitor& monitor, QWidget* parent)
     counters_view_->setMinimumHeight(counters_box->sizeHint().height() +
                                      counters_view_->horizontalScrollBar()->sizeHint().height());
 
-    auto* top = new QHBoxLayout;
+    // The operator widens the counters' pane over the plot to see more device columns at once.
+    auto* top = new QSplitter(Qt::Horizontal, this);
+    top->setObjectName(QStringLiteral("counters_splitter"));
+    top->setChildrenCollapsible(false);
     top->addWidget(counters_view_);
-    top->addWidget(plot_, 1);
+    top->addWidget(plot_);
+    top->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(top);
+    layout->addWidget(top);
     layout->addWidget(frames_, 1);
     layout->addLayout(buttons);
     resize(1000, 620);

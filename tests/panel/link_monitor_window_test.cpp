@@ -12,8 +12,10 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -140,6 +142,33 @@ TEST_F(MonitorWindowTest, ShowsAColumnPerDeviceBesideTheLine) {
 
     button("reset")->click();
     EXPECT_EQ(window.column_captions(), QStringList{"Линия"}) << "the columns start again with the counters";
+}
+
+// Many device columns scroll sideways in the counters' pane; the operator widens the pane over the plot
+// until they all show.
+TEST_F(MonitorWindowTest, TheCountersPaneWidensOverThePlot) {
+    for (std::uint8_t address = 1; address <= 12; ++address) {
+        const Bytes request{address, 0x04, 0x00, 0x26, 0x00, 0x01, 0xD0, 0x01};
+        monitor.request_sent(request.data(), static_cast<int>(request.size()));
+        now_us += 100'000;
+        monitor.reply_checked(nullptr, 0, {Verdict::Timeout});
+    }
+    window.move(900, 0); // on the large screen
+    window.resize(1100, 620);
+    window.show();
+    window.refresh();
+    QApplication::processEvents();
+    auto* pane = window.findChild<QScrollArea*>(QStringLiteral("counters_view"));
+    auto* splitter = window.findChild<QSplitter*>(QStringLiteral("counters_splitter"));
+    ASSERT_TRUE(pane && splitter);
+    const int hidden = pane->horizontalScrollBar()->maximum();
+    ASSERT_GT(hidden, 0) << "the columns do not all show yet";
+    const int total = splitter->sizes().value(0) + splitter->sizes().value(1);
+    splitter->setSizes({total, 0}); // the handle dragged to the right
+    QApplication::processEvents();
+    EXPECT_GT(splitter->sizes().value(1), 0) << "the plot stays";
+    EXPECT_LT(pane->horizontalScrollBar()->maximum(), hidden);
+    EXPECT_GT(pane->width(), total / 2);
 }
 
 TEST_F(MonitorWindowTest, PauseClearCopyAndTheListLimit) {
