@@ -262,8 +262,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 deliver(raw.data, raw.size);
                 break;
             }
-            case 2: // the reply time-out, when it runs
-                if (hooks.timer_running) cycle.Timer1Timer();
+            case 2: // the reply time-out, or the wait for a quiet line, whichever runs
+                if (hooks.timer_running) {
+                    cycle.Timer1Timer();
+                } else if (hooks.quiet_ms > 0) {
+                    hooks.quiet_ms = 0;
+                    cycle.quiet_over();
+                }
                 break;
             case 3: { // a good reply to the request in flight, whole or spoilt
                 good_reply(reply, s, port, in, model);
@@ -347,8 +352,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(s.expect_len >= 0 && s.expect_len <= kFrameSize);
         FUZZ_CHECK(hooks.renderer.state().page_no <= 10);
         if (s.model != 0) FUZZ_CHECK(s.disp_bytes == controller_model(s.model)->reply_bytes);
-        // Never stuck: unless polling halted or stalled, a request is in flight under the reply time-out.
-        if (!stopped) FUZZ_CHECK(hooks.timer_running);
+        // Never stuck: unless polling halted or stalled, a request is in flight under the reply time-out, or
+        // held back until the line is quiet.
+        if (!stopped) FUZZ_CHECK(hooks.timer_running || hooks.quiet_ms > 0);
         // Every frame is checked as it is written; the last one goes to the address polled, unless a
         // settings-apply step failed after taking over the dialog's address (polling then stalls).
         if (port.frames() > before && !cycle.stalled()) FUZZ_CHECK(port.last()[0] == s.dev_id);

@@ -2,6 +2,7 @@
 
 #include "frame_list_model.h"
 #include "health_plot.h"
+#include "pinned_names.h"
 
 #include "screen_fit.h"
 #include <QApplication>
@@ -109,6 +110,7 @@ LinkMonitorWindow::LinkMonitorWindow(LinkMonitor& monitor, QWidget* parent)
     counters_view_->setWidget(counters_box);
     counters_view_->setMinimumHeight(counters_box->sizeHint().height() +
                                      counters_view_->horizontalScrollBar()->sizeHint().height());
+    new PinnedNames(counters_view_, name_labels_); // the rows' names stay in sight as the columns scroll
 
     // The operator widens the counters' pane over the plot to see more device columns at once.
     auto* top = new QSplitter(Qt::Horizontal, this);
@@ -226,7 +228,8 @@ QLabel* LinkMonitorWindow::add_value_label(const QString& name, int row, int col
 
 void LinkMonitorWindow::add_counter(const QString& name, const QString& caption) {
     const int row = counters_->rowCount();
-    counters_->addWidget(new QLabel(caption), row, 0);
+    name_labels_ << new QLabel(caption);
+    counters_->addWidget(name_labels_.back(), row, 0);
     add_value_label(name, row, 1);
     counter_names_ << name;
 }

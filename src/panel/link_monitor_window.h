@@ -84,6 +84,7 @@ private:
     QScrollArea* counters_view_ = nullptr;
     QGridLayout* counters_ = nullptr;
     QStringList counter_names_;         // in the order of their rows
+    QList<QLabel*> name_labels_;        // their names, in the first column
     std::vector<QLabel*> device_cells_; // the device columns' captions and values
     std::vector<std::uint8_t> columns_; // the addresses of the device columns
     bool other_column_ = false;

@@ -171,6 +171,48 @@ TEST_F(MonitorWindowTest, TheCountersPaneWidensOverThePlot) {
     EXPECT_GT(pane->width(), total / 2);
 }
 
+// The rows' names stay in sight, each at its row, while the device columns scroll sideways.
+TEST_F(MonitorWindowTest, TheRowNamesStayWhileTheColumnsScroll) {
+    for (std::uint8_t address = 1; address <= 12; ++address) {
+        const Bytes request{address, 0x04, 0x00, 0x26, 0x00, 0x01, 0xD0, 0x01};
+        monitor.request_sent(request.data(), static_cast<int>(request.size()));
+        now_us += 100'000;
+        monitor.reply_checked(nullptr, 0, {Verdict::Timeout});
+    }
+    window.move(900, 0);
+    window.resize(900, 620);
+    window.show();
+    window.refresh();
+    QApplication::processEvents();
+    auto* pane = window.findChild<QScrollArea*>(QStringLiteral("counters_view"));
+    ASSERT_TRUE(pane);
+    ASSERT_GT(pane->horizontalScrollBar()->maximum(), 0) << "the columns do not scroll yet";
+    // Where each name is seen, in the window.
+    const auto seen = [&](const QString& text) {
+        for (const QLabel* l : window.findChildren<QLabel*>()) {
+            if (l->text() == text && l->isVisible() && !l->visibleRegion().isEmpty())
+                return QRect(l->mapTo(&window, QPoint(0, 0)), l->size());
+        }
+        return QRect();
+    };
+    const QStringList names{QStringLiteral("Запросы"), QStringLiteral("Потери связи"),
+                            QStringLiteral("Циклов опроса в секунду")};
+    std::vector<QRect> before;
+    for (const QString& n : names)
+        before.push_back(seen(n));
+    pane->horizontalScrollBar()->setValue(pane->horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    for (int i = 0; i < names.size(); ++i) {
+        EXPECT_FALSE(before[i].isNull()) << names[i].toStdString();
+        EXPECT_EQ(seen(names[i]), before[i]) << names[i].toStdString();
+    }
+    pane->horizontalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    const auto* pinned = window.findChild<QWidget*>(QStringLiteral("pinned_names"));
+    ASSERT_TRUE(pinned);
+    EXPECT_FALSE(pinned->isVisible()) << "unscrolled, the names themselves show";
+}
+
 TEST_F(MonitorWindowTest, PauseClearCopyAndTheListLimit) {
     window.show();
     transaction(kReply, {Verdict::Ok});
