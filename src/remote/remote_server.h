@@ -13,14 +13,12 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
-#include <QPointer>
 #include <QTcpServer>
 #include <QTimer>
 #include <QWebSocketServer>
 #include <deque>
 #include <functional>
 #include <map>
-#include <memory>
 
 class QJsonObject;
 class QWebSocket;
