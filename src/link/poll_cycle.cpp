@@ -23,19 +23,6 @@ QString status_text_with_address(const QString& status_text, std::uint8_t dev_id
     return QLatin1String("ID=") % DecimalText(dev_id).text() % QStringView(status_text).mid(comma);
 }
 
-// Every write and receive inside a step runs under this guard: a port failure halts polling and tells the
-// operator once per failed call; the step then goes on as if the call had returned.
-template <class F> void PollCycle::guarded(F&& call) {
-    try {
-        call();
-    } catch (...) {
-        line().link_halted = true;
-        hooks_.timer1_stop();
-        hooks_.port_error_box();
-        call_failed_ = true;
-    }
-}
-
 void PollCycle::start_values() {
     keys().start(s().dev_id);
     s().poll_step = 1;

@@ -251,4 +251,18 @@ namespace zenir {
 // status_text after an address change: "ID=<dev_id>" replaces what stands before the first comma; a text
 // without a comma is returned unchanged.
 QString status_text_with_address(const QString& status_text, std::uint8_t dev_id);
+
+// Every write and receive inside a step runs under this guard: a port failure halts polling and tells the
+// operator once per failed call; the step then goes on as if the call had returned.
+template <class F> inline void PollCycle::guarded(F&& call) {
+    try {
+        call();
+    } catch (...) {
+        line().link_halted = true;
+        hooks_.timer1_stop();
+        hooks_.port_error_box();
+        call_failed_ = true;
+    }
+}
+
 } // namespace zenir
