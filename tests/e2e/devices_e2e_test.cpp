@@ -177,6 +177,7 @@ TEST_F(Devices, OpenBesideInTheScanOpensAFoundDeviceInAPanelOfItsOwn) {
     ASSERT_GE(sim->wait_request(static_cast<std::size_t>(asked) + 1, to(1), 5000ms), 0)
         << "polling did not resume";
     std::this_thread::sleep_for(300ms);
+    save_artifact(QStringLiteral("scan-window"), shot(*scan));
     // The keyboard is in the list of devices found: the first one selected, then past "Подключить" to
     // "Открыть рядом".
     ASSERT_TRUE(x.key(*scan, {"Down", "Tab", "Tab", "space"}));

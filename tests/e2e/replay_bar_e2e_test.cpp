@@ -122,6 +122,8 @@ TEST_F(ReplayBarE2e, StepsToTheNextChangeAndJumpsFromFaultToFault) {
         save_artifact(QStringLiteral("replay-bar-change%1").arg(n + 1), wait_display(panel, 1, expected));
         previous = expected;
     }
+    // The panel with its bar, for the user's guide.
+    save_artifact(QStringLiteral("replay-bar"), x.screenshot().copy(panel.rect.united(bar->rect)));
 
     // Ctrl+Right from fault to fault, on the panel's window this time, until the one that lost the link:
     // each time the status line shows the new time, and at the last the lost-link frame is up.
