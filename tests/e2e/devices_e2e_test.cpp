@@ -68,7 +68,10 @@ TEST_F(Devices, ThreePanelsEachWithItsKeysAndASilentOneFramedWhileTheOthersPoll)
         for (std::size_t j = i + 1; j < panels.size(); ++j)
             EXPECT_FALSE(panels[i].rect.intersects(panels[j].rect))
                 << "panels " << kPanels[i].address << " and " << kPanels[j].address << " overlap";
-    save_artifact(QStringLiteral("three-panels"), x.screenshot());
+    QRect all;
+    for (const XWindow& panel : panels)
+        all = all.united(panel.rect);
+    save_artifact(QStringLiteral("three-panels"), x.screenshot().copy(all));
 
     // A key in each panel reaches its own controller, and only it.
     for (std::size_t i = 0; i < panels.size(); ++i) {
