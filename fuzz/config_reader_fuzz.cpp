@@ -38,19 +38,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zenir::ConfigValues v;
     v.splash = lines.splash;
     v.address = lines.address;
-    v.port = zenir::trim_controls(lines.port);
-    if (v.port.contains(QLatin1Char('\n')) || v.port.contains(QChar(0x1A)) ||
-        v.port.startsWith(QChar(0xFEFF)))
-        v.port.clear();
-    v.speed = speed.value_or(zenir::BaudRate::br19200);
-    v.parity = parity.value_or(zenir::Parity::paEven);
-    v.stop_bits = stop_bits.value_or(zenir::StopBits::sb1);
+    v.line.port = zenir::trim_controls(lines.port);
+    if (v.line.port.contains(QLatin1Char('\n')) || v.line.port.contains(QChar(0x1A)) ||
+        v.line.port.startsWith(QChar(0xFEFF)))
+        v.line.port.clear();
+    v.line.baud = speed.value_or(zenir::BaudRate::br19200);
+    v.line.parity = parity.value_or(zenir::Parity::paEven);
+    v.line.stop_bits = stop_bits.value_or(zenir::StopBits::sb1);
     v.timeout = lines.timeout;
     const zenir::ConfigLines back = zenir::parse_config(zenir::format_config(v));
     require(back.splash == v.splash && back.address == v.address && back.timeout == v.timeout, "numbers");
-    require(back.port == v.port, "port");
-    require(zenir::speed_from_token(back.speed) == v.speed, "speed");
-    require(zenir::parity_from_token(back.parity) == v.parity, "parity");
-    require(zenir::stop_bits_from_token(back.stop_bits) == v.stop_bits, "stop bits");
+    require(back.port == v.line.port, "port");
+    require(zenir::speed_from_token(back.speed) == v.line.baud, "speed");
+    require(zenir::parity_from_token(back.parity) == v.line.parity, "parity");
+    require(zenir::stop_bits_from_token(back.stop_bits) == v.line.stop_bits, "stop bits");
     return 0;
 }

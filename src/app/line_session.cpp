@@ -55,7 +55,7 @@ LineSession::LineSession(std::unique_ptr<ComPort> port, KeyQueue& keys, Settings
                               [] { return QStringList(); },
                               [](const QString&) {},
                               [](const Settings&) {}} {
-    targets_.in_use.config.port = LineSettings{}.port;
+    targets_.in_use.config.line.port = LineSettings{}.port;
     make_device(kMainDevice);
     connect_timers();
     connect_port();
@@ -250,7 +250,7 @@ void LineSession::resume(const Settings& wanted) {
 
 bool LineSession::take_settings(const Settings& wanted) {
     // Without a port of the list to poll on nothing is applied.
-    const QString port = port_to_apply(wanted.config.port, targets_.port_entries());
+    const QString port = port_to_apply(wanted.config.line.port, targets_.port_entries());
     if (port.isEmpty()) {
         boxes_.notice(kNoPortText, kNoPortCaption);
         return false;

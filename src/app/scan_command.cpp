@@ -16,22 +16,15 @@
 
 namespace zenir {
 
-LineInUse line_in_use(const QString& config_path, const QStringList& ports) {
-    LineInUse line;
+LineSettings line_in_use(const QString& config_path, const QStringList& ports) {
+    ConfigValues start;
     if (!QFileInfo::exists(config_path)) {
-        line.port = ports.value(0);
-        return line;
+        start.line.port = ports.value(0);
+        return start.line;
     }
     // As at start: a port that is not listed gives the first listed; a token that matches nothing keeps the
     // start value.
-    ConfigValues start;
-    start.port = line.port;
-    const ConfigValues values = settings_from_lines(read_config_file(config_path), ports, start).values;
-    line.port = values.port;
-    line.baud = values.speed;
-    line.parity = values.parity;
-    line.stop_bits = values.stop_bits;
-    return line;
+    return settings_from_lines(read_config_file(config_path), ports, start).values.line;
 }
 
 QString scan_config_file(const QString& program_dir, const QString& user_dir,
@@ -43,7 +36,7 @@ QString scan_config_file(const QString& program_dir, const QString& user_dir,
     return beside_in_use || !QFileInfo::exists(own) ? beside : own;
 }
 
-ScanPlan scan_plan_for(const ScanOptions& options, const LineInUse& in_use) {
+ScanPlan scan_plan_for(const ScanOptions& options, const LineSettings& in_use) {
     ScanPlan plan;
     plan.port = options.port.isEmpty() ? in_use.port : options.port;
     plan.stop_bits = in_use.stop_bits;
@@ -71,7 +64,7 @@ int scan_command(const ScanOptions& options, const QString& config_path, std::FI
     } catch (const EComPort&) {
         // No port listed: only a port named on the command line or in "config" can be scanned.
     }
-    LineInUse in_use;
+    LineSettings in_use;
     try {
         in_use = line_in_use(config_path, ports);
     } catch (const MessageError& e) {

@@ -14,17 +14,10 @@
 
 namespace zenir {
 
-// The line in use, from "config", for what the request leaves out.
-struct LineInUse {
-    QString port;
-    BaudRate baud = BaudRate::br19200;
-    Parity parity = Parity::paEven;
-    StopBits stop_bits = StopBits::sb1;
-};
-
-// The settings in use: "config" at `config_path` as the program reads it at start, or the defaults with the
-// first port of `ports` when there is no such file. Throws EInOutError when the file cannot be read.
-LineInUse line_in_use(const QString& config_path, const QStringList& ports);
+// The line settings in use, for what the request leaves out: "config" at `config_path` as the program reads
+// it at start, or the defaults with the first port of `ports` (none when it is empty) when there is no such
+// file. Throws EInOutError when the file cannot be read.
+LineSettings line_in_use(const QString& config_path, const QStringList& ports);
 
 // The settings file a scan reads: the one the program would use at start (see choose_config_location),
 // except that a first use of the user's folder makes no copy there: the program's own file is read instead.
@@ -32,7 +25,7 @@ QString scan_config_file(const QString& program_dir, const QString& user_dir,
                          const QString& command_line_file);
 
 // The plan of the options; what they leave out comes from `in_use`.
-ScanPlan scan_plan_for(const ScanOptions& options, const LineInUse& in_use);
+ScanPlan scan_plan_for(const ScanOptions& options, const LineSettings& in_use);
 
 // The whole command: the line in use from the settings file at `config_path`, the plan, the scan. Returns
 // the exit code: 0 after the scan, 1 when the port cannot be opened or connect or the settings file cannot

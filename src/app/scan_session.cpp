@@ -3,11 +3,11 @@
 namespace zenir {
 
 Settings with_found_device(Settings base, const FoundDevice& d, const QString& port) {
-    base.config.port = port;
+    base.config.line.port = port;
     if (d.network_entry.isEmpty()) {
-        base.config.speed = d.line.baud;
-        base.config.parity = d.line.parity;
-        base.config.stop_bits = d.stop_bits;
+        base.config.line.baud = d.line.baud;
+        base.config.line.parity = d.line.parity;
+        base.config.line.stop_bits = d.stop_bits;
     }
     base.config.address = d.address;
     return base;

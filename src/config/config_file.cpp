@@ -42,9 +42,10 @@ ConfigLines read_config_file(const QString& path, QString* unread) {
 
 QByteArray format_config(const ConfigValues& v) {
     const QString crlf = QStringLiteral("\r\n");
-    const QString text = QString::number(v.splash) + crlf + QString::number(v.address) + crlf + v.port +
-                         crlf + speed_token(v.speed) + crlf + parity_token(v.parity) + crlf +
-                         stop_bits_token(v.stop_bits) + crlf + QString::number(v.timeout);
+    const LineSettings& line = v.line;
+    const QString text = QString::number(v.splash) + crlf + QString::number(v.address) + crlf + line.port +
+                         crlf + speed_token(line.baud) + crlf + parity_token(line.parity) + crlf +
+                         stop_bits_token(line.stop_bits) + crlf + QString::number(v.timeout);
     return text.toUtf8();
 }
 

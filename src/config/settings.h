@@ -4,8 +4,9 @@
 // entries (the file "links" beside "config"). Windows edit copies of it and hand values back; the
 // settings store reads and writes its files.
 //
-// A new setting is a field here (or in ConfigValues when it belongs in "config", whose seven lines stay as
-// they are), read and written in SettingsStore, shown and taken back in TForm4::edit and TForm4::shown.
+// "config" keeps its seven lines as they are: a new setting of the settings window is a field here, read and
+// written in SettingsStore, and shown and taken back in TForm4::edit and TForm4::shown. An option the program
+// only remembers for the user (a window's place, a scale) is one declaration in user_options.h instead.
 
 #include "settings_values.h"
 

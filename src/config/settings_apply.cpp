@@ -11,12 +11,8 @@ namespace {
 
 // Puts the line settings of `values` into use: the port holds them and opens with them from now on.
 void use_line(SettingsTargets& t, const ConfigValues& values) {
-    ConfigValues& in_use = t.in_use.config;
-    in_use.port = values.port;
-    in_use.speed = values.speed;
-    in_use.parity = values.parity;
-    in_use.stop_bits = values.stop_bits;
-    t.port.set_line(line_settings_of(in_use));
+    t.in_use.config.line = values.line;
+    t.port.set_line(values.line);
 }
 
 void load_defaults(SettingsTargets& t) {
@@ -25,7 +21,7 @@ void load_defaults(SettingsTargets& t) {
     ConfigValues values;
     values.splash = t.in_use.config.splash;
     values.address = t.in_use.config.address;
-    values.port = ports.isEmpty() ? t.in_use.config.port : port_name_of(ports.first());
+    values.line.port = ports.isEmpty() ? t.in_use.config.line.port : port_name_of(ports.first());
     t.store.write_config(values);
     t.in_use.config.splash = values.splash;
     t.in_use.config.address = values.address;
@@ -37,7 +33,7 @@ void load_defaults(SettingsTargets& t) {
     t.keys.settle_address(t.state.dev_id);
     t.set_poll_interval(values.timeout);
     t.state.status_text = QStringLiteral("ID=") + QString::number(values.address) + QStringLiteral(", ") +
-                          values.port + QStringLiteral(", BR=19200, PA=Четный, SB=1");
+                          values.line.port + QStringLiteral(", BR=19200, PA=Четный, SB=1");
     t.boxes.notice(kNoConfigText, kNoConfigCaption);
     t.show_status_line();
 }
@@ -46,7 +42,7 @@ void show_readable(SettingsTargets& t, const ConfigLines& lines) {
     const ReadSettings read = settings_from_lines(lines, t.port_entries(), t.in_use.config);
     Settings shown = t.in_use;
     shown.config = read.values;
-    if (!read.port_listed) shown.config.port.clear();
+    if (!read.port_listed) shown.config.line.port.clear();
     t.edit(shown);
 }
 
@@ -79,9 +75,9 @@ void Load_settings(SettingsTargets& t) {
     t.set_poll_interval(read.timeout_ms);
 
     t.state.status_text =
-        compose_status_text(t.state.dev_id, values.port, read.speed, read.parity, read.stop_bits);
+        compose_status_text(t.state.dev_id, values.line.port, read.speed, read.parity, read.stop_bits);
     if (!read.port_listed)
-        t.boxes.notice(read.port_awaited ? kAwaitedPortText.arg(values.port) : kUnknownPortText,
+        t.boxes.notice(read.port_awaited ? kAwaitedPortText.arg(values.line.port) : kUnknownPortText,
                        kUnknownPortCaption);
     t.show_status_line();
 }
@@ -90,8 +86,8 @@ void settings_apply_step(SettingsTargets& t) {
     t.timer1_stop();
     ConfigValues values = t.wanted.config;
     // Only a port of the list is ever put into use or written.
-    values.port = port_to_apply(values.port, t.port_entries());
-    if (values.port.isEmpty()) throw EInOutError(kNoPortText);
+    values.line.port = port_to_apply(values.line.port, t.port_entries());
+    if (values.line.port.isEmpty()) throw EInOutError(kNoPortText);
     t.set_poll_interval(kPollTimeoutMs.limited(values.timeout));
     t.port.close();
     try {
@@ -105,10 +101,11 @@ void settings_apply_step(SettingsTargets& t) {
     t.state.dev_id = static_cast<std::uint8_t>(kDeviceAddress.limited(values.address));
     t.in_use.config = values;
     use_line(t, values);
+    const LineSettings& line = values.line;
     t.state.status_text =
-        compose_status_text(t.state.dev_id, values.port, values.speed, values.parity, values.stop_bits);
+        compose_status_text(t.state.dev_id, line.port, line.baud, line.parity, line.stop_bits);
 
-    t.port.open_with(line_settings_of(values));
+    t.port.open_with(line);
 
     t.state.apply_settings = false;
     // The address applied replaces one chosen with PageUp or PageDown and not yet taken over.

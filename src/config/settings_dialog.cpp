@@ -108,12 +108,14 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent) {
     port_list->setEditText(QStringLiteral("COM1"));
     QLabel* parity_label = label(this, "Label4", "Паритет:", 200, 76, 57, 16);
     const ConfigValues start;
-    parity_list = combo(this, "ComboBox3", 280, 73, 73, 21, parity_entries(), static_cast<int>(start.parity));
+    parity_list =
+        combo(this, "ComboBox3", 280, 73, 73, 21, parity_entries(), static_cast<int>(start.line.parity));
     QLabel* speed_label = label(this, "Label2", "Скорость:", 30, 108, 65, 16);
-    speed_list = combo(this, "ComboBox2", 104, 105, 65, 21, speed_entries(), static_cast<int>(start.speed));
+    speed_list =
+        combo(this, "ComboBox2", 104, 105, 65, 21, speed_entries(), static_cast<int>(start.line.baud));
     QLabel* stop_label = label(this, "Label3", "Стоп биты:", 200, 108, 72, 16);
-    stop_bits_list =
-        combo(this, "ComboBox4", 280, 105, 33, 21, stop_bits_entries(), static_cast<int>(start.stop_bits));
+    stop_bits_list = combo(this, "ComboBox4", 280, 105, 33, 21, stop_bits_entries(),
+                           static_cast<int>(start.line.stop_bits));
     line_settings_ = {speed_label, speed_list, parity_label, parity_list, stop_label, stop_bits_list};
 
     label(this, "Label8", "Программа:", 144, 148, 95, 19, 16);
@@ -249,8 +251,8 @@ bool TForm4::port_list_open() const {
 void TForm4::edit(const Settings& settings) {
     copy_ = settings;
     show_values(settings.config);
-    if (port_list->currentIndex() < 0 && !settings.config.port.isEmpty())
-        port_list->setEditText(settings.config.port);
+    if (port_list->currentIndex() < 0 && !settings.config.line.port.isEmpty())
+        port_list->setEditText(settings.config.line.port);
 }
 
 Settings TForm4::shown() const {
@@ -275,11 +277,11 @@ QString TForm4::selected_port() const {
 void TForm4::show_values(const ConfigValues& v) {
     int entry = -1;
     for (int i = 0; i < port_list->count() && entry < 0; ++i)
-        if (port_name_of(port_list->itemText(i)) == v.port) entry = i;
+        if (port_name_of(port_list->itemText(i)) == v.line.port) entry = i;
     port_list->setCurrentIndex(entry);
-    speed_list->setCurrentIndex(static_cast<int>(v.speed));
-    parity_list->setCurrentIndex(static_cast<int>(v.parity));
-    stop_bits_list->setCurrentIndex(static_cast<int>(v.stop_bits));
+    speed_list->setCurrentIndex(static_cast<int>(v.line.baud));
+    parity_list->setCurrentIndex(static_cast<int>(v.line.parity));
+    stop_bits_list->setCurrentIndex(static_cast<int>(v.line.stop_bits));
     timeout_ms_field->setValue(v.timeout);
     splash_s_field->setValue(v.splash);
     address_field->setValue(v.address);
@@ -290,10 +292,10 @@ ConfigValues TForm4::values(const ConfigValues& in_use) const {
     v.splash = splash_s_field->value();
     v.address = address_field->value();
     v.timeout = timeout_ms_field->value();
-    v.port = port_list->currentIndex() >= 0 ? selected_port() : in_use.port;
-    v.speed = speed_at(speed_list->currentIndex()).value_or(in_use.speed);
-    v.parity = parity_at(parity_list->currentIndex()).value_or(in_use.parity);
-    v.stop_bits = stop_bits_at(stop_bits_list->currentIndex()).value_or(in_use.stop_bits);
+    v.line.port = port_list->currentIndex() >= 0 ? selected_port() : in_use.line.port;
+    v.line.baud = speed_at(speed_list->currentIndex()).value_or(in_use.line.baud);
+    v.line.parity = parity_at(parity_list->currentIndex()).value_or(in_use.line.parity);
+    v.line.stop_bits = stop_bits_at(stop_bits_list->currentIndex()).value_or(in_use.line.stop_bits);
     return v;
 }
 
@@ -321,7 +323,7 @@ void TForm4::showEvent(QShowEvent* event) {
 
 void TForm4::FormShow() {
     snapshot_ = shown();
-    snapshot_.config.port = selected_port();
+    snapshot_.config.line.port = selected_port();
 }
 
 void TForm4::back_clicked() {
@@ -335,7 +337,7 @@ void TForm4::apply_clicked() {
 
 void TForm4::defaults_clicked() {
     ConfigValues defaults;
-    if (port_list->count() > 0) defaults.port = port_name_of(port_list->itemText(0));
+    if (port_list->count() > 0) defaults.line.port = port_name_of(port_list->itemText(0));
     show_values(defaults);
 }
 

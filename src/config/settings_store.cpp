@@ -1,27 +1,11 @@
 #include "settings_store.h"
 
 #include "network_ports.h"
+#include "user_options.h"
 
 #include <QFileInfo>
-#include <QSettings>
 
 namespace zenir {
-
-namespace {
-
-const QString kScaleKey = QStringLiteral("panel/scale");
-
-QSettings user_file() {
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("zenir-screen"),
-                     QStringLiteral("zenir-screen"));
-}
-
-// The group of a panel's place: one for each device address.
-QString panel_group(std::uint8_t address) {
-    return QStringLiteral("panel-%1").arg(address);
-}
-
-} // namespace
 
 QString SettingsStore::dir() const {
     return QFileInfo(config_file_).absolutePath() + QLatin1Char('/');
@@ -63,30 +47,27 @@ QString SettingsStore::remember_link(const QString& entry) const {
 }
 
 int SettingsStore::scale() const {
-    return user_file().value(kScaleKey, 0).toInt();
+    return UserFile().value(user_option::kScale).toInt();
 }
 
 void SettingsStore::remember_scale(int percent) const {
-    QSettings file = user_file();
-    file.setValue(kScaleKey, percent);
+    UserFile().set(user_option::kScale, percent);
 }
 
 std::optional<SettingsStore::PanelPlace> SettingsStore::panel_place(std::uint8_t address) const {
-    QSettings file = user_file();
-    file.beginGroup(panel_group(address));
+    const UserFile file;
     bool x_ok = false, y_ok = false;
-    const int x = file.value(QStringLiteral("x")).toInt(&x_ok);
-    const int y = file.value(QStringLiteral("y")).toInt(&y_ok);
+    const int x = file.value(user_option::kPanelX.at(address)).toInt(&x_ok);
+    const int y = file.value(user_option::kPanelY.at(address)).toInt(&y_ok);
     if (!x_ok || !y_ok) return std::nullopt;
-    return PanelPlace{{x, y}, file.value(QStringLiteral("scale"), 0).toInt()};
+    return PanelPlace{{x, y}, file.value(user_option::kPanelScale.at(address)).toInt()};
 }
 
 void SettingsStore::remember_panel_place(std::uint8_t address, const PanelPlace& place) const {
-    QSettings file = user_file();
-    file.beginGroup(panel_group(address));
-    file.setValue(QStringLiteral("x"), place.at.x());
-    file.setValue(QStringLiteral("y"), place.at.y());
-    file.setValue(QStringLiteral("scale"), place.scale);
+    UserFile file;
+    file.set(user_option::kPanelX.at(address), place.at.x());
+    file.set(user_option::kPanelY.at(address), place.at.y());
+    file.set(user_option::kPanelScale.at(address), place.scale);
 }
 
 } // namespace zenir

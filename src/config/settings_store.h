@@ -1,9 +1,8 @@
 #pragma once
 // The files that hold the settings: "config" (the seven lines, rewritten whole), "links" beside it (the
-// recent network entries), "devices" beside it (the further panels' addresses) and the user's own
-// zenir-screen.ini (the panel's scale, the places and scales the
-// operator gave the panels of each address). One store serves the program; where "config" lives is chosen at
-// start (see config_location.h).
+// recent network entries), "devices" beside it (the further panels' addresses) and, through the user's own
+// file (user_options.h), the panel's scale and the places and scales the operator gave the panels of each
+// address. One store serves the program; where "config" lives is chosen at start (see config_location.h).
 
 #include "config_file.h"
 #include "devices_file.h"

@@ -11,24 +11,6 @@ QString port_name_of(const QString& entry) {
     return trim_controls(entry.toUpper());
 }
 
-LineSettings line_settings_of(const ConfigValues& values) {
-    LineSettings line;
-    line.port = values.port;
-    line.baud = values.speed;
-    line.parity = values.parity;
-    line.stop_bits = values.stop_bits;
-    return line;
-}
-
-ConfigValues config_values_of(const LineSettings& line) {
-    ConfigValues v;
-    v.port = line.port;
-    v.speed = line.baud;
-    v.parity = line.parity;
-    v.stop_bits = line.stop_bits;
-    return v;
-}
-
 ReadSettings settings_from_lines(const ConfigLines& lines, const QStringList& ports,
                                  const ConfigValues& in_use) {
     ReadSettings r;
@@ -50,16 +32,16 @@ ReadSettings settings_from_lines(const ConfigLines& lines, const QStringList& po
     }
     r.port_awaited = !r.port_listed && port_may_return(port_name_of(lines.port));
     if (!r.port_listed && !r.port_awaited && !ports.isEmpty()) r.port_index = 0;
-    v.port = r.port_awaited      ? port_name_of(lines.port)
-             : r.port_index >= 0 ? port_name_of(ports[r.port_index])
-                                 : in_use.port;
+    v.line.port = r.port_awaited      ? port_name_of(lines.port)
+                  : r.port_index >= 0 ? port_name_of(ports[r.port_index])
+                                      : in_use.line.port;
 
     r.speed = speed_from_token(trim_controls(lines.speed));
     r.parity = parity_from_token(trim_controls(lines.parity));
     r.stop_bits = stop_bits_from_token(trim_controls(lines.stop_bits));
-    v.speed = r.speed.value_or(in_use.speed);
-    v.parity = r.parity.value_or(in_use.parity);
-    v.stop_bits = r.stop_bits.value_or(in_use.stop_bits);
+    v.line.baud = r.speed.value_or(in_use.line.baud);
+    v.line.parity = r.parity.value_or(in_use.line.parity);
+    v.line.stop_bits = r.stop_bits.value_or(in_use.line.stop_bits);
 
     // 0 (a missing line) or a few milliseconds would stop the cycle or starve it: the floor holds for the
     // time-out in use too.

@@ -1,7 +1,6 @@
 #pragma once
 // The seven settings as values: their ranges and start values, and what the seven lines of "config" mean.
-// A new setting is a field of ConfigValues (with its range here when it is a number), a line in
-// format_config and settings_from_lines, and a control in the settings window's show_values and values.
+// Lines 3 to 6 are the line's settings as a port opens with them (LineSettings), held as one value.
 
 #include "com_port.h"
 
@@ -31,10 +30,8 @@ inline constexpr SettingRange kPollTimeoutMs{50, 1500, 100};
 struct ConfigValues {
     int splash = kSplashSeconds.initial; // splash time in seconds
     int address = kDeviceAddress.initial;
-    QString port;
-    BaudRate speed = BaudRate::br19200;
-    Parity parity = Parity::paEven;
-    StopBits stop_bits = StopBits::sb1;
+    // Lines 3 to 6: the port entry (none named yet) and the character frame the port opens with.
+    LineSettings line{.port = {}};
     int timeout = kPollTimeoutMs.initial; // reply time-out in ms
 };
 
@@ -71,10 +68,5 @@ ReadSettings settings_from_lines(const ConfigLines& lines, const QStringList& po
 
 // A port entry as the serial component takes it: upper case, codes 0 to 32 removed at both ends.
 QString port_name_of(const QString& entry);
-
-// The port and line settings of a value, as a port opens with them.
-LineSettings line_settings_of(const ConfigValues& values);
-// A value holding the port and line settings of a line; the other settings keep their initial values.
-ConfigValues config_values_of(const LineSettings& line);
 
 } // namespace zenir

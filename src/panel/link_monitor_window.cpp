@@ -5,6 +5,7 @@
 #include "pinned_names.h"
 
 #include "screen_fit.h"
+#include "user_options.h"
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -19,7 +20,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSettings>
 #include <QSplitter>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -30,14 +30,6 @@
 namespace zenir {
 
 namespace {
-
-const QString kGeometryKey = QStringLiteral("link_monitor/geometry");
-
-// The window's place is kept with the user's settings of the program, apart from "config".
-std::unique_ptr<QSettings> window_settings() {
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QStringLiteral("zenir-screen"), QStringLiteral("zenir-screen"));
-}
 
 QString ms_text(double ms) {
     return QString::number(ms, 'f', ms < 10 ? 2 : 1);
@@ -385,7 +377,7 @@ void LinkMonitorWindow::record_to_file(bool on) {
 void LinkMonitorWindow::showEvent(QShowEvent* event) {
     if (!placed_) {
         placed_ = true;
-        const QByteArray geometry = window_settings()->value(kGeometryKey).toByteArray();
+        const QByteArray geometry = UserFile().value(user_option::kMonitorGeometry).toByteArray();
         if (!geometry.isEmpty()) restoreGeometry(geometry);
     }
     // Its remembered place may lie on a screen that is gone, and its size may be more than this screen has.
@@ -398,7 +390,8 @@ void LinkMonitorWindow::showEvent(QShowEvent* event) {
 
 void LinkMonitorWindow::hideEvent(QHideEvent* event) {
     timer_.stop();
-    window_settings()->setValue(kGeometryKey, saveGeometry());
+    // The window's place is kept in the user's file, apart from "config".
+    UserFile().set(user_option::kMonitorGeometry, saveGeometry());
     QWidget::hideEvent(event);
 }
 

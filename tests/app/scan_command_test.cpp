@@ -67,7 +67,10 @@ Output run_program(const QString& dir, const QStringList& args, const QString& e
 } // namespace
 
 TEST(ScanCommand, PlanFromTheOptionsAndTheLineInUse) {
-    const LineInUse in_use{QStringLiteral("COM2"), BaudRate::br9600, Parity::paOdd, StopBits::sb2};
+    const LineSettings in_use{.port = QStringLiteral("COM2"),
+                              .baud = BaudRate::br9600,
+                              .parity = Parity::paOdd,
+                              .stop_bits = StopBits::sb2};
     auto options = [](const char* port, std::vector<BaudRate> speeds, std::vector<Parity> parities, int first,
                       int last) {
         ScanOptions o;
@@ -137,13 +140,13 @@ TEST(ScanCommand, LineInUseComesFromConfigOrTheDefaults) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("config"));
     const QStringList ports{QStringLiteral("COM1"), QStringLiteral("COM4")};
-    const LineInUse missing = line_in_use(path, ports);
+    const LineSettings missing = line_in_use(path, ports);
     EXPECT_EQ(missing.port, QStringLiteral("COM1"));
     EXPECT_EQ(missing.baud, BaudRate::br19200);
     EXPECT_EQ(missing.parity, Parity::paEven);
 
     write_file(path, "5\r\n3\r\ncom4\r\nbr115200\r\npaNone\r\nsb2\r\n100");
-    const LineInUse read = line_in_use(path, ports);
+    const LineSettings read = line_in_use(path, ports);
     EXPECT_EQ(read.port, QStringLiteral("COM4"));
     EXPECT_EQ(read.baud, BaudRate::br115200);
     EXPECT_EQ(read.parity, Parity::paNone);

@@ -125,7 +125,7 @@ TEST_P(ReaderTable, LoadSettingsReadsAsTheRuntime) {
     EXPECT_EQ(port.line().baud, c.baud);
     EXPECT_EQ(port.line().parity, c.parity);
     EXPECT_EQ(port.line().stop_bits, c.stop);
-    EXPECT_EQ(line_settings_of(targets.in_use.config), port.line());
+    EXPECT_EQ(targets.in_use.config.line, port.line());
     EXPECT_EQ(dialog.speed_list->currentIndex(), static_cast<int>(c.baud));
     EXPECT_EQ(dialog.parity_list->currentIndex(), static_cast<int>(c.parity));
     EXPECT_EQ(dialog.stop_bits_list->currentIndex(), static_cast<int>(c.stop));
@@ -169,10 +169,10 @@ TEST(ConfigWriter, SixCrLfAndDigitsAtTheEnd) {
     ConfigValues v;
     v.splash = 12;
     v.address = 247;
-    v.port = QStringLiteral("COM10");
-    v.speed = BaudRate::br115200;
-    v.parity = Parity::paOdd;
-    v.stop_bits = StopBits::sb2;
+    v.line.port = QStringLiteral("COM10");
+    v.line.baud = BaudRate::br115200;
+    v.line.parity = Parity::paOdd;
+    v.line.stop_bits = StopBits::sb2;
     v.timeout = 1500;
     const QByteArray bytes = format_config(v);
     EXPECT_EQ(bytes, QByteArray("12\r\n247\r\nCOM10\r\nbr115200\r\npaOdd\r\nsb2\r\n1500"));
@@ -183,18 +183,18 @@ TEST(ConfigWriter, SixCrLfAndDigitsAtTheEnd) {
 TEST(ConfigWriter, EveryTokenReadsBack) {
     for (int i = 0; i <= static_cast<int>(BaudRate::br256000); ++i) {
         ConfigValues v;
-        v.speed = static_cast<BaudRate>(i);
-        v.parity = static_cast<Parity>(i % 3);
-        v.stop_bits = static_cast<StopBits>(i % 2);
-        v.port = QStringLiteral("COM3");
+        v.line.baud = static_cast<BaudRate>(i);
+        v.line.parity = static_cast<Parity>(i % 3);
+        v.line.stop_bits = static_cast<StopBits>(i % 2);
+        v.line.port = QStringLiteral("COM3");
         v.splash = i + 1;
         v.address = 200 + i;
         v.timeout = 50 + 100 * i;
         const ConfigLines back = parse_config(format_config(v));
-        EXPECT_EQ(speed_from_token(back.speed), v.speed);
-        EXPECT_EQ(parity_from_token(back.parity), v.parity);
-        EXPECT_EQ(stop_bits_from_token(back.stop_bits), v.stop_bits);
-        EXPECT_EQ(back.port, v.port);
+        EXPECT_EQ(speed_from_token(back.speed), v.line.baud);
+        EXPECT_EQ(parity_from_token(back.parity), v.line.parity);
+        EXPECT_EQ(stop_bits_from_token(back.stop_bits), v.line.stop_bits);
+        EXPECT_EQ(back.port, v.line.port);
         EXPECT_EQ(back.splash, v.splash);
         EXPECT_EQ(back.address, v.address);
         EXPECT_EQ(back.timeout, v.timeout);
@@ -289,7 +289,7 @@ TEST(SettingsStore, RoundTripOfAConfigWithMoreThanSevenLines) {
 
     const Settings read = store.read(ports);
     EXPECT_EQ(format_config(read.config), seven);
-    EXPECT_EQ(read.config.speed, BaudRate::br57600);
+    EXPECT_EQ(read.config.line.baud, BaudRate::br57600);
     EXPECT_EQ(read.config.timeout, 250);
     EXPECT_TRUE(read.filter); // never stored: on at every start
     EXPECT_EQ(read.recent_links, QStringList{QStringLiteral("TCP:127.0.0.1:5020")});

@@ -127,7 +127,7 @@ protected:
             [&window] { return window.port_entries(); },
             [&window](const QString& entry) { window.add_port_entry(entry); },
             [&window](const Settings& shown) { window.edit(shown); }};
-        t.in_use.config.port = LineSettings{}.port;
+        t.in_use.config.line.port = LineSettings{}.port;
         return t;
     }
     SettingsTargets targets_for(LinkState& link) { return targets_for(link, dialog); }

@@ -117,7 +117,7 @@ TEST(SettingsStore, DevicesLiveBesideConfigAndAStandInAddressLastsUntilConfigIsW
 
     ConfigValues values;
     values.address = 7;
-    values.port = QStringLiteral("COM3");
+    values.line.port = QStringLiteral("COM3");
     store.write_config(values);
     store.stand_in_address(42);
     EXPECT_EQ(store.read_lines().address, 42);

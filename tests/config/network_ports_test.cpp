@@ -68,7 +68,7 @@ TEST_F(NetworkPorts, TypedEntryIsTakenWhenValidAndExplainedOtherwise) {
     dialog.port_list->setCurrentIndex(1);
     EXPECT_TRUE(apply_clicked());
     EXPECT_EQ(dialog.selected_port(), QStringLiteral("COM3"));
-    EXPECT_EQ(handed->config.port, QStringLiteral("COM3"));
+    EXPECT_EQ(handed->config.line.port, QStringLiteral("COM3"));
 }
 
 TEST_F(NetworkPorts, AppliedNetworkEntryIsWrittenAndReadBackWithItsStatusText) {

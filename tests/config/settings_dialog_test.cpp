@@ -121,8 +121,8 @@ using Dialog = ConfigFixture;
 TEST_F(Dialog, BackAfterAChangeRestoresTheSnapshot) {
     dialog.port_list->setCurrentIndex(1);
     dialog.show();
-    EXPECT_EQ(dialog.snapshot().config.port, QStringLiteral("COM3"));
-    EXPECT_EQ(dialog.snapshot().config.speed, BaudRate::br19200);
+    EXPECT_EQ(dialog.snapshot().config.line.port, QStringLiteral("COM3"));
+    EXPECT_EQ(dialog.snapshot().config.line.baud, BaudRate::br19200);
     dialog.port_list->setCurrentIndex(2);
     dialog.speed_list->setCurrentIndex(8);
     dialog.address_field->setValue(9);
@@ -138,7 +138,7 @@ TEST_F(Dialog, BackAfterAChangeRestoresTheSnapshot) {
 
 TEST_F(Dialog, NoPortSelectionIsKeptAndPutBack) {
     dialog.show(); // the port list has no selection after filling
-    EXPECT_TRUE(dialog.snapshot().config.port.isEmpty());
+    EXPECT_TRUE(dialog.snapshot().config.line.port.isEmpty());
     dialog.port_list->setCurrentIndex(2);
     dialog.back_clicked();
     EXPECT_EQ(dialog.port_list->currentIndex(), -1);
@@ -275,7 +275,7 @@ TEST_F(ApplyStep, AppliedFileReadsBackForEveryToken) {
         fresh.fill_ports({QStringLiteral("COM1"), QStringLiteral("COM3")});
         SettingsTargets reread = targets_for(state, fresh);
         Load_settings(reread);
-        EXPECT_EQ(line_settings_of(reread.in_use.config), applied);
+        EXPECT_EQ(reread.in_use.config.line, applied);
         EXPECT_EQ(applied.port, QStringLiteral("COM3"));
         EXPECT_EQ(fresh.speed_list->currentIndex(), i);
         EXPECT_EQ(fresh.timeout_ms_field->value(), 250);
@@ -287,10 +287,10 @@ TEST_F(ApplyStep, AppliedFileReadsBackForEveryToken) {
 
 TEST_F(ApplyStep, ListsWithoutSelectionKeepTheSettingInUse) {
     Settings in_use = dialog.shown();
-    in_use.config.port = QStringLiteral("COM10");
-    in_use.config.speed = BaudRate::br4800;
-    in_use.config.parity = Parity::paOdd;
-    in_use.config.stop_bits = StopBits::sb1;
+    in_use.config.line.port = QStringLiteral("COM10");
+    in_use.config.line.baud = BaudRate::br4800;
+    in_use.config.line.parity = Parity::paOdd;
+    in_use.config.line.stop_bits = StopBits::sb1;
     dialog.edit(in_use); // the window edits a copy of the settings in use
     for (QComboBox* box : {dialog.port_list, dialog.speed_list, dialog.parity_list, dialog.stop_bits_list})
         box->setCurrentIndex(-1);
@@ -337,11 +337,11 @@ TEST_F(ApplyStep, OnlyAPortOfTheListIsWritten) {
     };
     for (const auto& c : cases) {
         Settings in_use = dialog.shown();
-        in_use.config.port = QString::fromLatin1(c.in_use);
+        in_use.config.line.port = QString::fromLatin1(c.in_use);
         dialog.edit(in_use);
         dialog.port_list->setCurrentIndex(c.selected);
         hand_over(targets);
-        EXPECT_EQ(port_to_apply(targets.wanted.config.port, dialog.port_entries()),
+        EXPECT_EQ(port_to_apply(targets.wanted.config.line.port, dialog.port_entries()),
                   QString::fromLatin1(c.written))
             << c.what;
         if (c.written) continue;
