@@ -58,13 +58,19 @@ def summary_rows(results_path, display_path):
             note = "libmodbus here: %s" % pct(ref) if ref is not None else ""
             at_least("line share %d model %d" % (baud, model), r.get(key + ".share"), 0.98, pct, note)
     # On the same paced line, the cycle's processor time per transaction is held to the blocking libmodbus
-    # loop's: waiting for a reply must not cost more than a plain select() and read() would.
+    # loop's: waiting for a reply must not cost more than a plain select() and read() would. As with the
+    # shares, each round's cycle is set against the libmodbus runs beside it, and the goal is what this run
+    # can tell from equal (the ceiling from libmodbus against itself in the same rounds), never below 1.
     for baud in (19200, 115200):
         for model in (1, 9, 10):
             key = "link.line.b%d.m%d" % (baud, model)
             z, l = r.get(key + ".cpu_us"), r.get(key + ".libmodbus_cpu_us")
-            at_most("line CPU/tx %d vs libmodbus model %d" % (baud, model), z / l if z is not None and l else None,
-                    1.0, times, "%s vs %s" % (us(z), us(l)) if None not in (z, l) else "")
+            ratio = r.get(key + ".cpu_paired_ratio", z / l if z is not None and l else None)
+            ceiling = max(1.0, r.get(key + ".cpu_paired_ceiling", 1.0))
+            note = "%s vs %s" % (us(z), us(l)) if None not in (z, l) else ""
+            if key + ".cpu_paired_ceiling" in r:
+                note += "; libmodbus vs itself within %s" % times(r[key + ".cpu_paired_ceiling"])
+            at_most("line CPU/tx %d vs libmodbus model %d" % (baud, model), ratio, ceiling, times, note)
     # At 115200 baud the pty's hand-overs set a ceiling below 98 % for every master: there the cycle is held
     # to at least what the blocking libmodbus loop reaches against the same paced simulator. Two equally fast
     # masters differ by chance too: the goal is what this run can tell from equal (its floor, from libmodbus

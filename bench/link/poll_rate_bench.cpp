@@ -346,6 +346,7 @@ void part_b(double seconds, const LineChoice& choice) {
     for (int baud : choice.bauds) {
         for (int model : choice.models) {
             std::vector<double> tps, bytes, ref_bytes, ratios, control, gaps[3], ref_gaps[3], cpu, ref_cpu;
+            std::vector<double> cpu_ratios, cpu_control; // the processor time's, paired as the shares are
             auto add_gaps = [](std::vector<double>* to, const Turnaround& t) {
                 to[0].push_back(t.median_us);
                 to[1].push_back(t.p90_us);
@@ -388,6 +389,10 @@ void part_b(double seconds, const LineChoice& choice) {
                 ref_cpu.push_back(after.cpu_us);
                 ref_bytes.push_back(before.bytes_per_s);
                 ref_bytes.push_back(after.bytes_per_s);
+                if (before.cpu_us > 0 && after.cpu_us > 0) {
+                    cpu_ratios.push_back(2 * r.cpu_us / (before.cpu_us + after.cpu_us));
+                    cpu_control.push_back(before.cpu_us / after.cpu_us);
+                }
                 if (before.bytes_per_s > 0 && after.bytes_per_s > 0) {
                     ratios.push_back(2 * r.bytes_per_s / (before.bytes_per_s + after.bytes_per_s));
                     control.push_back(before.bytes_per_s / after.bytes_per_s);
@@ -411,6 +416,11 @@ void part_b(double seconds, const LineChoice& choice) {
                 record(key + ".control_ratio", median(control));
             }
             record(key + ".cpu_us", median(cpu));
+            if (!cpu_ratios.empty()) {
+                // Where an equally costly master's paired figure may still rise: the floor's mirror.
+                record(key + ".cpu_paired_ratio", median(cpu_ratios));
+                record(key + ".cpu_paired_ceiling", 1.0 / equal_speed_floor(cpu_control, cpu_ratios.size()));
+            }
             record(key + ".libmodbus_cpu_us", median(ref_cpu));
             record(key + ".turnaround_us", median(gaps[0]));
             record(key + ".libmodbus_turnaround_us", median(ref_gaps[0]));
