@@ -8,6 +8,10 @@ const kStatusMs = 2000; // the status line shows a text told for this long (the 
 const kRetryMs = [250, 500, 1000, 2000, 4000]; // waits before the live connection is made again
 const kRefusalMs = 5000; // a refused press is shown this long
 const kKeptPaints = 256;
+// The page's own spacing (app.css): around the panels, between them, and a caption's height.
+const kPad = 12;
+const kGap = 16;
+const kCaption = 24;
 
 const page = {
     layouts: null,
@@ -68,13 +72,37 @@ function virtualKey(e) {
 
 function factor() {
     if (page.scale !== "fit") return Number(page.scale) / 100;
-    let f = 4;
-    const room = { w: window.innerWidth - 24, h: window.innerHeight - $("bar").offsetHeight - 48 };
-    for (const view of page.views.values()) {
-        const [w, h] = view.layout.size;
-        f = Math.min(f, room.w / w, room.h / h);
+    const sizes = page.order.filter((n) => page.views.has(n)).map((n) => page.views.get(n).layout.size);
+    const room = { w: window.innerWidth - 2 * kPad, h: window.innerHeight - $("bar").offsetHeight - 2 * kPad };
+    let lo = 0.25;
+    let hi = 4;
+    for (let i = 0; i < 20; ++i) {
+        const f = (lo + hi) / 2;
+        if (fits(sizes, f, room)) lo = f;
+        else hi = f;
     }
-    return Math.max(0.25, f);
+    return lo;
+}
+
+// Whether the panels at `f`, wrapped into rows as the page lays them out, fit the room.
+function fits(sizes, f, room) {
+    let height = 0;
+    let rowWidth = -1;
+    let rowHeight = 0;
+    for (const [w, h] of sizes) {
+        const pw = w * f;
+        const ph = h * f + kCaption;
+        if (pw > room.w) return false;
+        if (rowWidth >= 0 && rowWidth + kGap + pw <= room.w) {
+            rowWidth += kGap + pw;
+            rowHeight = Math.max(rowHeight, ph);
+            continue;
+        }
+        if (rowWidth >= 0) height += rowHeight + kGap;
+        rowWidth = pw;
+        rowHeight = ph;
+    }
+    return height + rowHeight <= room.h;
 }
 
 // A length on the panel in CSS pixels, on a device pixel's edge.
@@ -182,6 +210,7 @@ class PanelView {
         this.pictureImg.draggable = false;
         this.parts.push([this.pictureImg, [0, 0, l.size[0], l.size[1]]]);
         this.keys = [];
+        this.faceImages = [];
         const over = l.keys.length > 0 && l.keys[0].flat; // round keys lie over the display
         if (!over) this.addKeys();
         this.canvas = make("canvas", "display", this.face);
@@ -195,7 +224,7 @@ class PanelView {
         lostImg.draggable = false;
         this.parts.push([this.lost, l.lost]);
         lostImg.addEventListener("load", () => this.sizeImage(lostImg));
-        this.faceImages = [lostImg];
+        this.faceImages.push(lostImg);
         this.status = make("div", "line status", this.face);
         this.parts.push([this.status, l.status, l.status[3]]);
         if (over) this.addKeys();
@@ -436,10 +465,13 @@ function refusedLogin(m) {
     showLogin("Ключ доступа не подошёл." + wait);
 }
 
+const utf8 = new TextDecoder();
+
 function onMessage(event) {
     let m;
     try {
-        m = JSON.parse(event.data);
+        // The states may come in binary frames: JSON as UTF-8 all the same.
+        m = JSON.parse(typeof event.data === "string" ? event.data : utf8.decode(event.data));
     } catch (error) {
         return;
     }
@@ -478,6 +510,7 @@ function connect() {
     const scheme = location.protocol === "https:" ? "wss:" : "ws:";
     const socket = new WebSocket(scheme + "//" + location.host + "/live");
     page.socket = socket;
+    socket.binaryType = "arraybuffer";
     socket.addEventListener("open", () => {
         setLink(true);
         if (page.token) send({ type: "login", token: page.token });
