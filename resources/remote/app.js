@@ -164,6 +164,19 @@ function drawDots(canvas, picture, f) {
     ctx.putImageData(out, 0, 0);
 }
 
+// An image of the page's own: loaded again a few times when the server had no room for one more connection
+// (it holds each computer to a few at once, and a browser opens several to load a page).
+function picture(img, src, tries = 0) {
+    img.onerror = () => {
+        if (tries >= 8) return;
+        setTimeout(() => {
+            img.removeAttribute("src");
+            picture(img, src, tries + 1);
+        }, 200 * (tries + 1));
+    };
+    img.src = src;
+}
+
 function decodePicture(base64) {
     const text = atob(base64);
     const bytes = new Uint8Array(text.length);
@@ -205,7 +218,7 @@ class PanelView {
         this.face.textContent = "";
         this.parts = [];
         this.pictureImg = make("img", "picture", this.face);
-        this.pictureImg.src = l.picture;
+        picture(this.pictureImg, l.picture);
         this.pictureImg.alt = "";
         this.pictureImg.draggable = false;
         this.parts.push([this.pictureImg, [0, 0, l.size[0], l.size[1]]]);
@@ -219,7 +232,7 @@ class PanelView {
         this.parts.push([this.canvas, [l.display[0], l.display[1], 0, 0]]);
         this.lost = make("div", "lost", this.face);
         const lostImg = make("img", "", this.lost);
-        lostImg.src = l.lost[4];
+        picture(lostImg, l.lost[4]);
         lostImg.alt = "";
         lostImg.draggable = false;
         this.parts.push([this.lost, l.lost]);
@@ -251,7 +264,7 @@ class PanelView {
             b.dataset.key = key.id;
             b.tabIndex = -1;
             const img = make("img", "", b);
-            img.src = key.face;
+            picture(img, key.face);
             img.alt = key.help;
             img.draggable = false;
             img.addEventListener("load", () => this.sizeImage(img));
@@ -441,9 +454,10 @@ function notice(text, ms) {
     if (ms) setTimeout(() => e.remove(), ms);
 }
 
+// The login box; a refusal given replaces the one shown (a new connection keeps it).
 function showLogin(refusal) {
     $("login").classList.add("shown");
-    $("refusal").textContent = refusal || "";
+    if (refusal !== undefined) $("refusal").textContent = refusal;
     $("token").focus();
 }
 
@@ -514,7 +528,7 @@ function connect() {
     socket.addEventListener("open", () => {
         setLink(true);
         if (page.token) send({ type: "login", token: page.token });
-        else showLogin("");
+        else showLogin();
     });
     socket.addEventListener("message", onMessage);
     socket.addEventListener("close", () => {
@@ -575,8 +589,20 @@ async function start() {
     document.addEventListener("keydown", onKeyDown);
     document.addEventListener("keyup", onKeyUp);
     window.addEventListener("blur", releaseKeys);
-    const answer = await fetch("/layouts.json", { cache: "no-store", credentials: "omit" });
-    page.layouts = await answer.json();
+    window.addEventListener("hashchange", () => {
+        const token = tokenFromAddress();
+        if (!token) return;
+        page.token = token;
+        if (page.socket && page.socket.readyState === WebSocket.OPEN) send({ type: "login", token });
+    });
+    for (let tries = 0; !page.layouts; ++tries) {
+        try {
+            const answer = await fetch("/layouts.json", { cache: "no-store", credentials: "omit" });
+            page.layouts = await answer.json();
+        } catch (error) {
+            await new Promise((done) => setTimeout(done, kRetryMs[Math.min(tries, kRetryMs.length - 1)]));
+        }
+    }
     setUpScale();
     connect();
 }
