@@ -1,5 +1,6 @@
 #include "line_session.h"
 
+#include "address_policy.h"
 #include "clock_texts.h"
 #include "config_location.h"
 #include "port_list.h"
@@ -112,14 +113,20 @@ std::vector<DeviceSession*> LineSession::devices() const {
     return all;
 }
 
-bool LineSession::address_in_use(std::uint8_t address, const DeviceSession* except) const {
+std::vector<std::uint8_t> LineSession::addresses(const DeviceSession* except) const {
+    std::vector<std::uint8_t> polled;
     for (const auto& d : devices_)
-        if (d.get() != except && d->address() == address) return true;
-    return false;
+        if (d.get() != except) polled.push_back(d->address());
+    return polled;
+}
+
+bool LineSession::address_in_use(std::uint8_t address, const DeviceSession* except) const {
+    const std::vector<std::uint8_t> polled = addresses(except);
+    return std::find(polled.begin(), polled.end(), address) != polled.end();
 }
 
 DeviceSession* LineSession::add_device(std::uint8_t address, KeyQueue& keys) {
-    if (devices_.size() >= static_cast<std::size_t>(kMaxPanels) || address_in_use(address)) return nullptr;
+    if (!address_refusal(address, addresses()).isEmpty()) return nullptr;
     return &make_device(cycle_.add_device(keys, address));
 }
 

@@ -88,14 +88,17 @@ public:
     // The main panel's device: the address of "config" line 2.
     DeviceSession& main_device() { return *devices_.front(); }
     // A further device at `address`, polled from the next turn on, with the key queue of its panel (which
-    // must live as long as the device). Nullptr when kMaxPanels devices are served already or another device
-    // polls that address.
+    // must live as long as the device). Nullptr when the address policy refuses the address (see
+    // address_refusal).
     DeviceSession* add_device(std::uint8_t address, KeyQueue& keys);
     // Forgets a further device: its signals stop at once; a request of its in flight is finished on the wire
     // before the next device's turn. Its key queue is not used after the call.
     void remove_device(DeviceSession& device);
     // The devices served: the main device first, then in the order added.
     std::vector<DeviceSession*> devices() const;
+    // The addresses the devices other than `except` poll, or poll from their next turn, the main device's
+    // first.
+    std::vector<std::uint8_t> addresses(const DeviceSession* except = nullptr) const;
     // Whether a device other than `except` polls `address`, or polls it from its next turn.
     bool address_in_use(std::uint8_t address, const DeviceSession* except = nullptr) const;
     // New settings from a further device's panel: the line settings for every device, the address for that

@@ -1,5 +1,6 @@
 #include "main_controller.h"
 
+#include "address_policy.h"
 #include "config_location.h"
 #include "main_window.h"
 #include "network_ports.h"
@@ -84,7 +85,7 @@ void MainController::connect_scan() {
     // "Открыть рядом": a panel of its own for each device found that no panel shows yet.
     scan_.window().on_open_beside = [this](const std::vector<FoundDevice>& found) {
         for (const FoundDevice& device : found)
-            if (add_device_refusal(device.address, shown_addresses()).isEmpty())
+            if (address_refusal(device.address, session_.addresses()).isEmpty())
                 further_.open(device.address);
     };
     // The scan has the port: a wait for an adapter to come back rests meanwhile, and goes on when the port in
@@ -141,27 +142,16 @@ AddDeviceDialog& MainController::add_device_dialog() {
     if (!add_dialog_) {
         add_dialog_ = std::make_unique<AddDeviceDialog>();
         add_dialog_->refusal = [this](std::uint8_t address) {
-            return add_device_refusal(address, shown_addresses());
+            return address_refusal(address, session_.addresses());
         };
         add_dialog_->on_open = [this](std::uint8_t address) { further_.open(address); };
     }
     return *add_dialog_;
 }
 
-std::vector<std::uint8_t> MainController::shown_addresses() const {
-    std::vector<std::uint8_t> shown;
-    for (const DeviceSession* device : session_.devices())
-        shown.push_back(device->address());
-    return shown;
-}
-
 void MainController::ask_for_device(const DeviceSession& from) {
-    std::uint8_t next = from.address();
-    for (int tries = 0; tries < 247; ++tries) {
-        next = next >= 247 ? 1 : static_cast<std::uint8_t>(next + 1);
-        if (!session_.address_in_use(next)) break;
-    }
-    add_device_dialog().ask(next);
+    add_device_dialog().ask(
+        next_free_address(from.address(), +1, [this](std::uint8_t a) { return session_.address_in_use(a); }));
 }
 
 LinkMonitorWindow& MainController::monitor_window() {
@@ -218,10 +208,7 @@ void MainController::apply(const Settings& wanted, DeviceSession* device) {
         device = &main;
     }
     const auto address = static_cast<std::uint8_t>(taken.config.address);
-    std::vector<std::uint8_t> others;
-    for (const DeviceSession* d : session_.devices())
-        if (d != device) others.push_back(d->address());
-    if (const QString refused = add_device_refusal(address, others); !refused.isEmpty()) {
+    if (const QString refused = address_refusal(address, session_.addresses(device)); !refused.isEmpty()) {
         boxes_.notice(refused, kDeviceShownCaption);
         return;
     }

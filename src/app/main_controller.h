@@ -82,8 +82,6 @@ private:
     void connect_panel(PanelController& panel);
     void connect_settings_window();
     void connect_scan();
-    // The addresses the panels show, the main panel's first.
-    std::vector<std::uint8_t> shown_addresses() const;
     // Ctrl+N on the panel of `from`: the dialog suggests the next address no panel shows.
     void ask_for_device(const DeviceSession& from);
     // The port list offered: the serial ports, then the network entries not among them (the one in use, the

@@ -2,6 +2,7 @@
 // The seven settings as values: their ranges and start values, and what the seven lines of "config" mean.
 // Lines 3 to 6 are the line's settings as a port opens with them (LineSettings), held as one value.
 
+#include "address_policy.h"
 #include "com_port.h"
 
 #include <QString>
@@ -23,7 +24,7 @@ struct SettingRange {
 };
 
 inline constexpr SettingRange kSplashSeconds{1, 15, 5};
-inline constexpr SettingRange kDeviceAddress{1, 247, 1};
+inline constexpr SettingRange kDeviceAddress{kFirstDeviceAddress, kLastDeviceAddress, 1};
 inline constexpr SettingRange kPollTimeoutMs{50, 1500, 100};
 
 // The seven settings, in the order of the file's lines.

@@ -1,6 +1,6 @@
 #include "add_device_dialog.h"
 
-#include "line_panels.h"
+#include "address_policy.h"
 #include "screen_fit.h"
 
 #include <QDialogButtonBox>
@@ -11,18 +11,8 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace zenir {
-
-QString add_device_refusal(std::uint8_t address, const std::vector<std::uint8_t>& shown) {
-    if (address < 1 || address > 247) return QStringLiteral("Адрес устройства: от 1 до 247");
-    if (std::find(shown.begin(), shown.end(), address) != shown.end())
-        return QStringLiteral("Устройство с адресом %1 уже показано").arg(address);
-    if (shown.size() >= static_cast<std::size_t>(kMaxPanels))
-        return QStringLiteral("Показано наибольшее число устройств: %1").arg(kMaxPanels);
-    return {};
-}
 
 AddDeviceDialog::AddDeviceDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
@@ -30,7 +20,7 @@ AddDeviceDialog::AddDeviceDialog(QWidget* parent)
     setWindowTitle(kAddDeviceTitle);
     address = new QSpinBox(this);
     address->setObjectName(QStringLiteral("address"));
-    address->setRange(1, 247);
+    address->setRange(kFirstDeviceAddress, kLastDeviceAddress);
     message = new QLabel(this);
     message->setObjectName(QStringLiteral("message"));
     QPalette red = message->palette();

@@ -16,10 +16,6 @@ namespace zenir {
 
 inline const QString kAddDeviceTitle = QStringLiteral("Добавить устройство");
 
-// Why no panel may open for `address` when the panels show `shown` (the main panel's address first), or
-// empty when one may: an address outside 1..247, one shown already, or the panels at their most.
-QString add_device_refusal(std::uint8_t address, const std::vector<std::uint8_t>& shown);
-
 // How wide a window must be for its title to show whole in its title bar.
 int title_width(const QWidget& window);
 

@@ -1,5 +1,6 @@
 #include "key_input.h"
 
+#include "address_policy.h"
 #include "poll_cycle.h"
 
 #include <QTimer>
@@ -114,16 +115,7 @@ void KeyInput::run(const HotKey& key, bool alt) {
 }
 
 void KeyInput::step_address(int step) {
-    std::uint8_t address = q_.next_dev_id();
-    // At most fifteen other panels: a free address is never more than sixteen steps away.
-    for (int tries = 0; tries < 247; ++tries) {
-        if (step > 0)
-            address = address >= 247 ? 1 : static_cast<std::uint8_t>(address + 1);
-        else
-            address = address <= 1 ? 247 : static_cast<std::uint8_t>(address - 1);
-        if (!actions_.address_taken || !actions_.address_taken(address)) break;
-    }
-    q_.push_address(address);
+    q_.push_address(next_free_address(q_.next_dev_id(), step, actions_.address_taken));
 }
 
 void KeyInput::FormKeyUp(int key) {

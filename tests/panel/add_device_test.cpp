@@ -2,6 +2,7 @@
 // a panel (Ctrl+N and the strip's menu).
 
 #include "add_device_dialog.h"
+#include "address_policy.h"
 #include "main_window.h"
 
 #include <QApplication>
@@ -21,35 +22,11 @@ namespace {
 
 using Addresses = std::vector<std::uint8_t>;
 
-TEST(AddDevice, RefusesAnAddressShownAlreadyOrOutOfRangeOrASeventeenthPanel) {
-    Addresses sixteen;
-    for (std::uint8_t a = 1; a <= 16; ++a)
-        sixteen.push_back(a);
-    struct Case {
-        std::uint8_t address;
-        Addresses shown;
-        const char* refusal; // nullptr: a panel may open
-    };
-    const Case cases[] = {
-        {2, {1}, nullptr},
-        {247, {1, 2, 3}, nullptr},
-        {1, {1}, "Устройство с адресом 1 уже показано"},
-        {9, {1, 9, 4}, "Устройство с адресом 9 уже показано"},
-        {0, {1}, "Адрес устройства: от 1 до 247"},
-        {248, {1}, "Адрес устройства: от 1 до 247"},
-        {17, sixteen, "Показано наибольшее число устройств: 16"},
-        {17, Addresses(sixteen.begin(), sixteen.end() - 1), nullptr},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(add_device_refusal(c.address, c.shown), QString::fromUtf8(c.refusal ? c.refusal : ""))
-            << int(c.address);
-}
-
 TEST(AddDevice, ARefusedAddressIsSaidAndTheDialogStaysOpenAnAcceptedOneClosesIt) {
     AddDeviceDialog dialog;
     Addresses shown{1, 5};
     std::vector<int> opened;
-    dialog.refusal = [&](std::uint8_t a) { return add_device_refusal(a, shown); };
+    dialog.refusal = [&](std::uint8_t a) { return address_refusal(a, shown); };
     dialog.on_open = [&](std::uint8_t a) { opened.push_back(a); };
     dialog.ask(5);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Добавить устройство"));
