@@ -26,6 +26,7 @@ struct OptionSpec {
     QString (*set)(CommandLine& options, const QString& value);
     bool scan_only = false;   // meaningful only together with --scan
     bool replay_only = false; // meaningful only together with --replay
+    bool serve_only = false;  // meaningful only together with --serve
 };
 
 QString bad_value(const char* option, const QString& value, const char* accepted) {
@@ -180,6 +181,55 @@ const std::array kOptions = {
                    return QString();
                },
                false, true},
+    OptionSpec{"serve", "[ADDR:]PORT",
+               "serve the panels to browsers at ADDR:PORT (127.0.0.1 unless ADDR is given;\n"
+               "0.0.0.0:8080 or [::]:8080 opens them to the network); the tokens of the\n"
+               "viewers and operators are in \"remote-access\" beside the settings file;\n"
+               "PORT 0 takes a free port",
+               [](CommandLine& o, const QString& value) {
+                   const auto at = parse_serve_address(value);
+                   if (!at) return bad_value("serve", value, "PORT, IPV4:PORT or [IPV6]:PORT, PORT 0..65535");
+                   o.serve.requested = true;
+                   o.serve.address = at->address;
+                   o.serve.port = at->port;
+                   return QString();
+               }},
+    OptionSpec{"headless", nullptr,
+               "run without any window and without a display server: with --serve the\n"
+               "panels are seen in browsers only, with --traffic-log alone it records",
+               [](CommandLine& o, const QString&) {
+                   o.headless = true;
+                   return QString();
+               }},
+    OptionSpec{"serve-open-view", nullptr,
+               "with --serve: anyone who reaches the page may watch without a token (keys\n"
+               "always need the operator's token)",
+               [](CommandLine& o, const QString&) {
+                   o.serve.open_view = true;
+                   return QString();
+               },
+               false, false, true},
+    OptionSpec{"serve-name", "NAME", "with --serve: a further host name the page is reached by (repeatable)",
+               [](CommandLine& o, const QString& value) {
+                   if (!is_host_name(value)) return bad_value("serve-name", value, "a host name");
+                   o.serve.names << value;
+                   return QString();
+               },
+               false, false, true},
+    OptionSpec{"tls-cert", "FILE", "with --serve: serve HTTPS and WSS with this certificate (PEM)",
+               [](CommandLine& o, const QString& value) {
+                   if (value.isEmpty()) return QStringLiteral("option '--tls-cert' needs a file name");
+                   o.serve.tls_cert = value;
+                   return QString();
+               },
+               false, false, true},
+    OptionSpec{"tls-key", "FILE", "with --serve: the certificate's private key (PEM, not encrypted)",
+               [](CommandLine& o, const QString& value) {
+                   if (value.isEmpty()) return QStringLiteral("option '--tls-key' needs a file name");
+                   o.serve.tls_key = value;
+                   return QString();
+               },
+               false, false, true},
 };
 
 // The window toolkit's own options, left for the application object. Those that take a value take the next
@@ -213,6 +263,24 @@ ParsedCommandLine wrong(const QString& what) {
     return print(kProgramName + QStringLiteral(": ") + what + QStringLiteral("\nTry '") + kProgramName +
                      QStringLiteral(" --help' for more information.\n"),
                  2);
+}
+
+// The serving options together: what goes only with --serve, a certificate with its key, and no serving
+// where the program does not stay (a scan, an export).
+ParsedCommandLine check_serve(const ParsedCommandLine& result, const QString& serve_only) {
+    const CommandLine& o = result.options;
+    const ServeOptions& serve = o.serve;
+    if (!serve_only.isEmpty() && !serve.requested)
+        return wrong(QStringLiteral("option '--%1' goes with --serve").arg(serve_only));
+    if (serve.tls_cert.isEmpty() != serve.tls_key.isEmpty())
+        return wrong(QStringLiteral("options '--tls-cert' and '--tls-key' go together"));
+    if (serve.requested && o.scan.requested)
+        return wrong(QStringLiteral("options '--serve' and '--scan' do not go together"));
+    if (serve.requested && o.replay.exports())
+        return wrong(QStringLiteral("option '--serve' does not go with --export-display or --export-panel"));
+    if (o.headless && !o.replay.files.isEmpty() && !o.replay.exports() && !serve.requested)
+        return wrong(QStringLiteral("option '--headless' with --replay goes with --serve"));
+    return result;
 }
 
 } // namespace
@@ -273,6 +341,7 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
     bool options_ended = false;
     QString scan_only;         // the first option given that needs --scan
     QString replay_only;       // the first option given that needs --replay
+    QString serve_only;        // the first option given that needs --serve
     bool replay_files = false; // the arguments that follow are further files of --replay
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
@@ -313,6 +382,7 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
             if (!error.isEmpty()) return wrong(error);
             if (o->scan_only && scan_only.isEmpty()) scan_only = name;
             if (o->replay_only && replay_only.isEmpty()) replay_only = name;
+            if (o->serve_only && serve_only.isEmpty()) serve_only = name;
             replay_files = name == QLatin1String("replay");
             continue;
         }
@@ -332,7 +402,7 @@ ParsedCommandLine parse_command_line(const QStringList& arguments) {
         return wrong(QStringLiteral("option '--at' goes with --export-display or --export-panel"));
     if (!replay.files.isEmpty() && result.options.scan.requested)
         return wrong(QStringLiteral("options '--replay' and '--scan' do not go together"));
-    return result;
+    return check_serve(result, serve_only);
 }
 
 std::int64_t CommandLine::traffic_log_limit() const {

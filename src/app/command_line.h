@@ -6,6 +6,7 @@
 // name of its value if it takes one, a line of help, and the setter that checks and stores the value).
 
 #include "scan_plan.h"
+#include "serve_options.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,6 +53,8 @@ struct CommandLine {
     std::vector<std::uint8_t> devices;
     ScanOptions scan;
     ReplayOptions replay;
+    ServeOptions serve;
+    bool headless = false; // --headless: no window and no display server
 };
 
 // "A,B,...": 1 to 16 addresses 1..247, each once; nothing when the list is not such.

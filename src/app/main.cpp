@@ -2,9 +2,11 @@
 // help window; the splash goes once they exist.
 #include "command_line.h"
 #include "config_location.h"
+#include "headless_boxes.h"
 #include "main_controller.h"
 #include "main_window.h"
 #include "message_box.h"
+#include "remote_panels.h"
 #include "replay_export.h"
 #include "replay_session.h"
 #include "scale_setting.h"
@@ -75,6 +77,9 @@ int main(int argc, char** argv) {
     const zenir::ReplayOptions& replay = parsed.options.replay;
     if (replay.exports() && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without windows no display server is needed: the windows are made offscreen and never shown.
+    const bool headless = parsed.options.headless;
+    if (headless) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (replay.exports()) {
         attach_console();
@@ -82,12 +87,33 @@ int main(int argc, char** argv) {
                                     stderr);
     }
     const zenir::CommandLine options = zenir::parse_command_line(QCoreApplication::arguments()).options;
-    zenir::QtMessageBoxes boxes;
+    // Headless, nothing waits for a click: what a box would say goes to standard error.
+    zenir::QtMessageBoxes screen_boxes;
+    zenir::HeadlessBoxes headless_boxes(stderr);
+    zenir::MessageBoxes& boxes = headless ? static_cast<zenir::MessageBoxes&>(headless_boxes) : screen_boxes;
+    if (headless) attach_console();
     // One settings file for the splash and the main window: beside the program, the user's own copy when the
     // program's folder is not writable, or the one named with --config.
     const QString program_dir = QCoreApplication::applicationDirPath();
     const zenir::ConfigLocation config =
         zenir::choose_config_location(program_dir, zenir::user_config_dir(), options.config_file);
+
+    // The panels served to browsers: the access file and the address are settled before anything is shown.
+    std::unique_ptr<zenir::RemotePanels> remote;
+    if (options.serve.requested) {
+        attach_console();
+        remote = std::make_unique<zenir::RemotePanels>(options.serve, config.file, stderr);
+        if (const QString error = remote->start(); !error.isEmpty()) {
+            std::fputs((zenir::kProgramName + QStringLiteral(": ") + error + QLatin1Char('\n'))
+                           .toLocal8Bit()
+                           .constData(),
+                       stderr);
+            return 2;
+        }
+        std::fputs(remote->started_text().toLocal8Bit().constData(), stdout);
+        std::fflush(stdout);
+        headless_boxes.on_told = [r = remote.get()](const QString& text) { r->tell(text); };
+    }
 
     // A recorded session instead of a line: the panel at the scale the user chose last, and no settings.
     if (!replay.files.isEmpty()) {
@@ -101,9 +127,11 @@ int main(int argc, char** argv) {
     {
         auto splash = std::make_unique<zenir::TForm2>(boxes, config.file);
         QApplication::setApplicationName(zenir::kAppTitle);
-        splash->show();
-        splash->repaint();
-        zenir::run_splash(*splash);
+        if (!headless) {
+            splash->show();
+            splash->repaint();
+            zenir::run_splash(*splash);
+        }
         QApplication::setApplicationName(zenir::kAppTitle);
 
         settings = std::make_unique<zenir::TForm4>();
@@ -122,7 +150,7 @@ int main(int argc, char** argv) {
         controller->FormCreate();
         splash->hide();
     }
-    form->show();
+    if (!headless) form->show();
     const int rc = app.exec();
     form.reset();
     return rc;

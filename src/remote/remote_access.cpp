@@ -131,4 +131,16 @@ RemoteRole role_for_token(const QString& path, QByteArrayView token, QString* er
     return op ? RemoteRole::Operator : viewer ? RemoteRole::Viewer : RemoteRole::None;
 }
 
+QString role_name(RemoteRole role) {
+    switch (role) {
+    case RemoteRole::Operator:
+        return QStringLiteral("operator");
+    case RemoteRole::Viewer:
+        return QStringLiteral("viewer");
+    case RemoteRole::None:
+        break;
+    }
+    return QStringLiteral("-");
+}
+
 } // namespace zenir

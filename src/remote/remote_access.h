@@ -31,6 +31,9 @@ RemoteAccessCheck prepare_remote_access(const QString& path);
 // be used (then `error` says why). The comparison takes the same time whatever the token.
 RemoteRole role_for_token(const QString& path, QByteArrayView token, QString* error = nullptr);
 
+// The role as the audit and the page name it: "viewer", "operator", "-" for none.
+QString role_name(RemoteRole role);
+
 // A fresh token: 256 bits from the system's cryptographic generator, base64url without padding.
 QByteArray new_remote_token();
 

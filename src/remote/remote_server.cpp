@@ -1,8 +1,8 @@
 #include "remote_server.h"
 
-#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QWebSocket>
 
@@ -48,30 +48,43 @@ bool is_websocket_opening(const HttpRequestHead& head) {
            key.size() == 16;
 }
 
-QString role_name(RemoteRole role) {
-    switch (role) {
-    case RemoteRole::Operator:
-        return QStringLiteral("operator");
-    case RemoteRole::Viewer:
-        return QStringLiteral("viewer");
-    case RemoteRole::None:
-        break;
+// Hands each connection over at once, before its TLS handshake, so that the limits on connections and on
+// the time to a complete head hold from its first byte; the handshake runs on the socket meanwhile.
+class TlsTcpServer : public QTcpServer {
+public:
+    explicit TlsTcpServer(QSslConfiguration configuration) : configuration_(std::move(configuration)) {}
+
+protected:
+    void incomingConnection(qintptr handle) override {
+        auto* socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(handle)) {
+            delete socket;
+            return;
+        }
+        socket->setSslConfiguration(configuration_);
+        addPendingConnection(socket);
+        socket->startServerEncryption();
     }
-    return QStringLiteral("-");
-}
+
+private:
+    QSslConfiguration configuration_;
+};
 
 } // namespace
 
 RemoteServer::RemoteServer(RemoteServerOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)),
-      origin_(options_.address, options_.port, options_.names, false),
+      origin_(options_.address, options_.port, options_.names, options_.tls.has_value()),
+      tcp_(options_.tls ? std::make_unique<TlsTcpServer>(*options_.tls) : std::make_unique<QTcpServer>()),
       live_(QStringLiteral("zenir-screen"), QWebSocketServer::NonSecureMode) {
     clock_.start();
     live_.setHandshakeTimeout(options_.head_timeout_ms);
-    connect(&tcp_, &QTcpServer::newConnection, this, &RemoteServer::accept_pending);
+    connect(tcp_.get(), &QTcpServer::newConnection, this, &RemoteServer::accept_pending);
     connect(&live_, &QWebSocketServer::newConnection, this, &RemoteServer::take_live);
     pinger_.setInterval(options_.ping_interval_ms);
     connect(&pinger_, &QTimer::timeout, this, &RemoteServer::check_peers);
+    flusher_.setSingleShot(true);
+    connect(&flusher_, &QTimer::timeout, this, &RemoteServer::flush_all);
 }
 
 RemoteServer::~RemoteServer() {
@@ -86,16 +99,16 @@ RemoteServer::~RemoteServer() {
 
 bool RemoteServer::listen(QString* error) {
     const QHostAddress address(options_.address);
-    if (address.isNull() || !tcp_.listen(address, options_.port)) {
+    if (address.isNull() || !tcp_->listen(address, options_.port)) {
         if (error)
             *error = QStringLiteral("cannot serve on %1:%2: %3")
                          .arg(options_.address)
                          .arg(options_.port)
-                         .arg(address.isNull() ? QStringLiteral("not an address") : tcp_.errorString());
+                         .arg(address.isNull() ? QStringLiteral("not an address") : tcp_->errorString());
         return false;
     }
     // With port 0 the system picked one: the Host rule needs the real one.
-    origin_ = ServedOrigin(options_.address, tcp_.serverPort(), options_.names, false);
+    origin_ = ServedOrigin(options_.address, tcp_->serverPort(), options_.names, options_.tls.has_value());
     pinger_.start();
     return true;
 }
@@ -116,13 +129,11 @@ int RemoteServer::watcher_count() const {
 }
 
 void RemoteServer::audit(const QString& role, const QString& address, const QString& what) {
-    if (on_audit)
-        on_audit(QStringLiteral("remote %1 %2 %3 %4")
-                     .arg(QDateTime::currentDateTime().toString(Qt::ISODate), role, address, what));
+    if (on_audit) on_audit(QStringLiteral("remote %1 %2 %3").arg(role, address, what));
 }
 
 void RemoteServer::accept_pending() {
-    while (QTcpSocket* socket = tcp_.nextPendingConnection()) {
+    while (QTcpSocket* socket = tcp_->nextPendingConnection()) {
         const QString address = socket->peerAddress().toString();
         if (connections_ >= options_.max_connections ||
             per_address_.value(address) >= options_.max_per_address) {
@@ -205,143 +216,6 @@ void RemoteServer::upgrade(QTcpSocket* socket) {
     disconnect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
     socket->setReadBufferSize(0);
     live_.handleConnection(socket);
-}
-
-void RemoteServer::take_live() {
-    while (QWebSocket* ws = live_.nextPendingConnection()) {
-        ws->setMaxAllowedIncomingFrameSize(options_.max_message_bytes);
-        ws->setMaxAllowedIncomingMessageSize(options_.max_message_bytes);
-        Peer& peer = peers_[ws];
-        peer.address = ws->peerAddress().toString();
-        peer.heard.start();
-        if (options_.open_view) {
-            peer.role = RemoteRole::Viewer;
-            audit(role_name(peer.role), peer.address, QStringLiteral("watching without a token"));
-        }
-        connect(ws, &QWebSocket::textMessageReceived, this,
-                [this, ws](const QString& t) { on_message(ws, t); });
-        connect(ws, &QWebSocket::binaryMessageReceived, ws,
-                [ws] { ws->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported); });
-        connect(ws, &QWebSocket::pong, this, [this, ws] {
-            if (auto it = peers_.find(ws); it != peers_.end()) it->heard.restart();
-        });
-        connect(ws, &QWebSocket::bytesWritten, this, [this, ws](qint64 n) {
-            auto it = peers_.find(ws);
-            if (it == peers_.end()) return;
-            it->unsent = std::max<qint64>(0, it->unsent - n);
-            it->blocked.invalidate();
-            if (it->unsent > 0) it->blocked.start();
-            if (!it->waiting.isEmpty() && it->unsent < options_.max_unsent_bytes)
-                send(ws, *it, std::exchange(it->waiting, {}));
-        });
-        connect(ws, &QWebSocket::disconnected, this, [this, ws] {
-            peers_.remove(ws);
-            ws->deleteLater();
-        });
-        if (peer.role != RemoteRole::None && !state_.isEmpty()) send(ws, peer, state_);
-    }
-}
-
-void RemoteServer::publish(const QByteArray& state) {
-    state_ = state;
-    for (auto it = peers_.begin(); it != peers_.end(); ++it) {
-        if (it->role != RemoteRole::None) send(it.key(), *it, state);
-    }
-}
-
-void RemoteServer::send(QWebSocket* ws, Peer& peer, const QByteArray& state) {
-    if (peer.unsent >= options_.max_unsent_bytes) {
-        peer.waiting = state; // only the latest is kept for a slow reader
-        return;
-    }
-    if (peer.unsent == 0) peer.blocked.start();
-    peer.unsent += ws->sendBinaryMessage(state);
-}
-
-void RemoteServer::reply(QWebSocket* ws, const QJsonObject& message) {
-    ws->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
-}
-
-void RemoteServer::on_message(QWebSocket* ws, const QString& text) {
-    auto it = peers_.find(ws);
-    if (it == peers_.end()) return;
-    it->heard.restart();
-    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
-    const QString type = message.value(QLatin1String("type")).toString();
-    if (type == QLatin1String("login"))
-        login(ws, *it, message);
-    else if (type == QLatin1String("key"))
-        key(ws, *it, message);
-    else
-        ws->close(QWebSocketProtocol::CloseCodeProtocolError, QStringLiteral("unknown message"));
-}
-
-void RemoteServer::login(QWebSocket* ws, Peer& peer, const QJsonObject& message) {
-    const qint64 now = clock_.elapsed();
-    qint64 wait = 0;
-    if (!throttle_.may_try(peer.address, now, &wait)) {
-        audit(role_name(peer.role), peer.address, QStringLiteral("login refused: too many failures"));
-        reply(ws, {{QStringLiteral("type"), QStringLiteral("login")},
-                   {QStringLiteral("ok"), false},
-                   {QStringLiteral("wait_ms"), static_cast<double>(wait)}});
-        return;
-    }
-    QString error;
-    const RemoteRole role = role_for_token(options_.access_file,
-                                           message.value(QLatin1String("token")).toString().toUtf8(), &error);
-    if (role == RemoteRole::None) {
-        throttle_.failed(peer.address, now);
-        audit(role_name(peer.role), peer.address,
-              error.isEmpty() ? QStringLiteral("login failed") : QStringLiteral("login failed: ") + error);
-        reply(ws, {{QStringLiteral("type"), QStringLiteral("login")}, {QStringLiteral("ok"), false}});
-        return;
-    }
-    throttle_.succeeded(peer.address);
-    const bool was_watching = peer.role != RemoteRole::None;
-    peer.role = role;
-    audit(role_name(role), peer.address, QStringLiteral("login"));
-    reply(ws, {{QStringLiteral("type"), QStringLiteral("login")},
-               {QStringLiteral("ok"), true},
-               {QStringLiteral("role"), role_name(role)}});
-    if (!was_watching && !state_.isEmpty()) send(ws, peer, state_);
-}
-
-void RemoteServer::key(QWebSocket* ws, Peer& peer, const QJsonObject& message) {
-    const QString what = QStringLiteral("key %1 on panel %2")
-                             .arg(message.value(QLatin1String("key")).toString().left(16))
-                             .arg(message.value(QLatin1String("panel")).toInt());
-    auto refuse = [&](const QString& why) {
-        audit(role_name(peer.role), peer.address, what + QStringLiteral(" refused: ") + why);
-        reply(ws, {{QStringLiteral("type"), QStringLiteral("refused")}, {QStringLiteral("why"), why}});
-    };
-    if (peer.role != RemoteRole::Operator) return refuse(QStringLiteral("not an operator"));
-    const qint64 now = clock_.elapsed();
-    auto& times = peer.key_times;
-    while (!times.empty() && now - times.front() >= 1000)
-        times.pop_front();
-    if (static_cast<int>(times.size()) >= options_.keys_per_second)
-        return refuse(QStringLiteral("too many keys"));
-    times.push_back(now);
-    if (!on_key || !on_key(message, peer.address)) return refuse(QStringLiteral("not a key of that panel"));
-    audit(role_name(peer.role), peer.address, what);
-    reply(ws, {{QStringLiteral("type"), QStringLiteral("key")}, {QStringLiteral("ok"), true}});
-}
-
-void RemoteServer::check_peers() {
-    const auto peers = peers_.keys();
-    for (QWebSocket* ws : peers) {
-        const Peer& p = peers_[ws];
-        const bool silent = p.heard.elapsed() > options_.silent_timeout_ms;
-        const bool stuck =
-            p.blocked.isValid() && p.unsent > 0 && p.blocked.elapsed() > options_.silent_timeout_ms;
-        if (silent || stuck) {
-            audit(role_name(p.role), p.address,
-                  silent ? QStringLiteral("dropped: silent") : QStringLiteral("dropped: reads nothing"));
-            ws->abort();
-            continue;
-        }
-        ws->ping();
-    }
 }
 
 } // namespace zenir

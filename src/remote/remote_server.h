@@ -7,18 +7,22 @@
 
 #include "http_head.h"
 #include "login_throttle.h"
+#include "peer_outbox.h"
 #include "remote_access.h"
 #include "served_origin.h"
 
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QTimer>
 #include <QWebSocketServer>
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 
 class QJsonObject;
 class QWebSocket;
@@ -39,6 +43,14 @@ struct RemoteServerOptions {
     int max_message_bytes = 1024;
     int keys_per_second = 20;
     qint64 max_unsent_bytes = 256 * 1024; // beyond this a peer is sent nothing more until it reads
+    qint64 bytes_per_second = 0;          // each peer's budget of live state (0: none)
+    std::optional<QSslConfiguration> tls; // HTTPS and WSS with this certificate and key
+};
+
+// What became of a key message: taken, or refused with the reason; `device` names the device it went to.
+struct RemoteKeyVerdict {
+    QString refused;
+    QString device;
 };
 
 class RemoteServer : public QObject {
@@ -49,31 +61,42 @@ public:
 
     // Starts listening; false with the reason when the address cannot be had.
     bool listen(QString* error);
-    quint16 port() const { return tcp_.serverPort(); }
+    quint16 port() const { return tcp_->serverPort(); }
 
     // A resource of the page: only these paths are served, each with its type.
     void set_resource(const QByteArray& path, const QByteArray& type, const QByteArray& body);
-    // The latest state, sent to every peer that may watch, as soon as its connection can take it.
-    void publish(const QByteArray& state);
+    // The latest message of a slot of the live state (the panels' list, a panel), sent to every peer that
+    // may watch as soon as its connection and its budget can take it; a newer one replaces it meanwhile.
+    static constexpr int kPanelsSlot = -1;
+    void publish(int slot, const QByteArray& message);
+    // A slot no longer in the state (a panel closed): newcomers are not sent it.
+    void forget(int slot) { state_.erase(slot); }
+    // A notice for those watching and for those who log in later (the last few are kept).
+    void notice(const QString& text);
+    // A notice for everyone who connects, before any login (the traffic is not encrypted).
+    void set_greeting(const QString& text) { greeting_ = text; }
 
-    // A key press from an operator: the key message as sent (its "panel", "key" and "down" are checked by
-    // the handler). Returns whether it was taken.
-    std::function<bool(const QJsonObject& key, const QString& peer)> on_key;
-    // One line for the audit: each login, refusal and key press.
+    // A key message from an operator, "key" or "pckey" (its "panel", "key" or "vk" and "down" are checked by
+    // the handler).
+    std::function<RemoteKeyVerdict(const QJsonObject& key, const QString& peer)> on_key;
+    // One line for the audit, each login, refusal and key press: "remote ROLE ADDRESS WHAT" (the one who
+    // hears it adds the time).
     std::function<void(const QString&)> on_audit;
 
     int connection_count() const;
     int watcher_count() const;
+    // The most bytes any one peer has been handed and not yet written (what a slow reader costs).
+    qint64 largest_unsent() const;
 
 private:
     struct Peer {
         QString address;
         RemoteRole role = RemoteRole::None;
-        qint64 unsent = 0;     // bytes handed to the socket and not written yet
-        QByteArray waiting;    // the latest state not sent for want of room
-        QElapsedTimer heard;   // since the last pong or message
-        QElapsedTimer blocked; // since the peer stopped taking what it is sent
-        std::deque<qint64> key_times;
+        PeerOutbox outbox;            // the live state not yet handed to the socket
+        QElapsedTimer heard;          // since the last pong or message
+        QElapsedTimer blocked;        // since the peer stopped taking what it is sent
+        std::deque<qint64> key_times; // key presses in the last second
+        std::deque<qint64> up_times;  // key releases in the last second
     };
 
     void accept_pending();
@@ -85,8 +108,10 @@ private:
     void on_message(QWebSocket* ws, const QString& text);
     void login(QWebSocket* ws, Peer& peer, const QJsonObject& message);
     void key(QWebSocket* ws, Peer& peer, const QJsonObject& message);
-    void send(QWebSocket* ws, Peer& peer, const QByteArray& state);
-    void reply(QWebSocket* ws, const QJsonObject& message);
+    void start_watching(QWebSocket* ws, Peer& peer);
+    void flush(QWebSocket* ws, Peer& peer);
+    void flush_all();
+    void reply(QWebSocket* ws, Peer& peer, const QJsonObject& message);
     void check_peers();
     void audit(const QString& role, const QString& address, const QString& what);
 
@@ -95,14 +120,17 @@ private:
     QHash<QString, int> per_address_;
     int connections_ = 0;
     ServedOrigin origin_;
-    QTcpServer tcp_;
+    std::unique_ptr<QTcpServer> tcp_;
     QWebSocketServer live_;
     LoginThrottle throttle_;
     QElapsedTimer clock_;
     QTimer pinger_;
     std::map<QByteArray, std::pair<QByteArray, QByteArray>> resources_; // path -> type, body
     QHash<QWebSocket*, Peer> peers_;
-    QByteArray state_;
+    std::map<int, QByteArray> state_; // the latest message of each slot
+    QStringList notices_;
+    QString greeting_;
+    QTimer flusher_; // messages held back by a peer's budget go when it allows
 };
 
 } // namespace zenir

@@ -321,3 +321,75 @@ TEST(CommandLine, ReplayOptions) {
         EXPECT_EQ(replay.address, c.address);
     }
 }
+
+TEST(CommandLine, ServeOptions) {
+    struct ServeCase {
+        QStringList args;
+        const char* error_part; // nullptr: the program runs
+        QString address;
+        int port;
+        bool headless;
+    };
+    const ServeCase cases[] = {
+        {{"--serve", "8080"}, nullptr, "127.0.0.1", 8080, false},
+        {{"--serve=0.0.0.0:8080", "--headless"}, nullptr, "0.0.0.0", 8080, true},
+        {{"--serve", "[::]:8080"}, nullptr, "::", 8080, false},
+        {{"--serve", "[::1]:1"}, nullptr, "::1", 1, false},
+        {{"--serve=[::1]:0"}, nullptr, "::1", 0, false},
+        {{"--serve", "192.168.1.20:65535", "--serve-name", "panel.plant.local", "--serve-name", "hmi",
+          "--serve-open-view", "--tls-cert", "c.pem", "--tls-key", "k.pem"},
+         nullptr,
+         "192.168.1.20",
+         65535,
+         false},
+        {{"--headless", "--traffic-log", "t.log"}, nullptr, "127.0.0.1", 0, true},
+        {{"--headless", "--replay", "t.log", "--serve", "9000"}, nullptr, "127.0.0.1", 9000, true},
+        {{"--serve", "-1"}, "bad value for --serve: '-1'", {}, 0, false},
+        {{"--serve", "65536"}, "bad value for --serve", {}, 0, false},
+        {{"--serve", "::1:8080"}, "bad value for --serve: '::1:8080'", {}, 0, false},
+        {{"--serve", "[127.0.0.1]:8080"}, "bad value for --serve", {}, 0, false},
+        {{"--serve", "plant-pc:8080"}, "PORT, IPV4:PORT or [IPV6]:PORT", {}, 0, false},
+        {{"--serve", "8080", "--serve-name", "a/b"}, "bad value for --serve-name: 'a/b'", {}, 0, false},
+        {{"--serve-open-view"}, "option '--serve-open-view' goes with --serve", {}, 0, false},
+        {{"--tls-cert", "c.pem", "--tls-key", "k.pem"},
+         "option '--tls-cert' goes with --serve",
+         {},
+         0,
+         false},
+        {{"--serve", "8080", "--tls-cert", "c.pem"},
+         "options '--tls-cert' and '--tls-key' go together",
+         {},
+         0,
+         false},
+        {{"--serve", "8080", "--scan"}, "options '--serve' and '--scan' do not go together", {}, 0, false},
+        {{"--serve", "8080", "--replay", "t.log", "--export-display", "d.png"},
+         "option '--serve' does not go with --export-display",
+         {},
+         0,
+         false},
+        {{"--headless", "--replay", "t.log"},
+         "option '--headless' with --replay goes with --serve",
+         {},
+         0,
+         false},
+        {{"--headless=1"}, "option '--headless' takes no value", {}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const auto options = accepted(c.args, c.error_part);
+        if (!options) continue;
+        EXPECT_EQ(options->serve.requested, c.args.join(' ').contains(QLatin1String("--serve")));
+        EXPECT_EQ(options->serve.address, c.address);
+        EXPECT_EQ(options->serve.port, c.port);
+        EXPECT_EQ(options->headless, c.headless);
+    }
+    const auto full = accepted(cases[5].args, nullptr);
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->serve.names, (QStringList{"panel.plant.local", "hmi"}));
+    EXPECT_TRUE(full->serve.open_view);
+    EXPECT_EQ(full->serve.tls_cert, "c.pem");
+    EXPECT_EQ(full->serve.tls_key, "k.pem");
+    for (const char* line : {"  --serve [ADDR:]PORT ", "  --headless ", "  --serve-open-view ",
+                             "  --serve-name NAME ", "  --tls-cert FILE ", "  --tls-key FILE "})
+        EXPECT_TRUE(help_text().contains(QLatin1String(line))) << line;
+}

@@ -1,7 +1,6 @@
 // The remote panels' server against hostile and careless peers, over loopback: every limit holds, only this
 // server's own page may open the live connection, and only an operator's key presses get through.
-#include "event_wait.h"
-#include "remote_server.h"
+#include "server_rig.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -18,89 +17,9 @@ using namespace zenir::test;
 
 namespace {
 
-QByteArray token_of(const QString& path, const QByteArray& role) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(role + ' ')) return line.mid(role.size() + 1);
-    return {};
-}
-
-struct ServerRig {
-    QTemporaryDir dir;
-    std::unique_ptr<RemoteServer> server;
-    QByteArray viewer, op;
-    std::vector<QJsonObject> keys; // what reached the line
-    QStringList audit;
-
-    explicit ServerRig(RemoteServerOptions o = {}) {
-        o.access_file = dir.filePath(QStringLiteral("remote-access"));
-        o.head_timeout_ms = 300;
-        o.silent_timeout_ms = 600;
-        o.ping_interval_ms = 100;
-        EXPECT_TRUE(prepare_remote_access(o.access_file).error.isEmpty());
-        viewer = token_of(o.access_file, "viewer");
-        op = token_of(o.access_file, "operator");
-        server = std::make_unique<RemoteServer>(o);
-        server->set_resource("/", "text/html; charset=utf-8", "<!doctype html><title>panels</title>");
-        server->on_key = [this](const QJsonObject& k, const QString&) {
-            keys.push_back(k);
-            return true;
-        };
-        server->on_audit = [this](const QString& line) { audit << line; };
-        QString error;
-        EXPECT_TRUE(server->listen(&error)) << error.toStdString();
-    }
-    QByteArray host() const { return "127.0.0.1:" + QByteArray::number(server->port()); }
-
-    // Sends raw bytes and returns all that comes back until the server closes (or the time is up).
-    QByteArray raw(const QByteArray& bytes, int ms = 3000, const char* from = "127.0.0.1") {
-        QTcpSocket s;
-        s.bind(QHostAddress(QString::fromLatin1(from)));
-        s.connectToHost(QHostAddress::LocalHost, server->port());
-        // A connection the server drops at once may close before it is seen open.
-        run_until(
-            [&] {
-                return s.state() == QAbstractSocket::ConnectedState ||
-                       s.state() == QAbstractSocket::UnconnectedState;
-            },
-            ms);
-        s.write(bytes);
-        QByteArray got;
-        run_until(
-            [&] {
-                got += s.readAll();
-                return s.state() == QAbstractSocket::UnconnectedState;
-            },
-            ms);
-        got += s.readAll();
-        return s.state() == QAbstractSocket::UnconnectedState ? got : got + "<still open>";
-    }
-
-    // A browser's live connection with the page's origin, logged in with `token` (none: not logged in).
-    // The states it receives go to `states`.
-    std::unique_ptr<QWebSocket> live(const QByteArray& token, QStringList* messages,
-                                     QByteArrayList* states = nullptr) {
-        auto ws = std::make_unique<QWebSocket>("http://" + QString::fromLatin1(host()));
-        QObject::connect(ws.get(), &QWebSocket::textMessageReceived,
-                         [messages](const QString& m) { *messages << m; });
-        if (states)
-            QObject::connect(ws.get(), &QWebSocket::binaryMessageReceived,
-                             [states](const QByteArray& b) { *states << b; });
-        ws->open(QUrl("ws://" + QString::fromLatin1(host()) + "/live"));
-        if (!run_until([&] { return ws->state() == QAbstractSocket::ConnectedState; }, 3000)) return ws;
-        if (!token.isEmpty()) {
-            ws->sendTextMessage(
-                QStringLiteral("{\"type\":\"login\",\"token\":\"%1\"}").arg(QString::fromLatin1(token)));
-            run_until([&] { return !messages->isEmpty(); }, 3000);
-        }
-        return ws;
-    }
-};
-
 void press(QWebSocket& ws, const char* key = "F1") {
-    ws.sendTextMessage(
-        QStringLiteral("{\"type\":\"key\",\"panel\":1,\"key\":\"%1\"}").arg(QLatin1String(key)));
+    ws.sendTextMessage(QStringLiteral("{\"type\":\"key\",\"panel\":1,\"key\":\"%1\",\"down\":true}")
+                           .arg(QLatin1String(key)));
 }
 
 } // namespace
@@ -193,7 +112,7 @@ TEST(RemoteServer, OnlyAnOperatorsKeysReachTheLine) {
         EXPECT_EQ(rig.keys.size(), c.key_taken ? 1u : 0u) << c.what;
         EXPECT_EQ(messages.front().contains("refused"), !c.key_taken) << c.what;
     }
-    EXPECT_TRUE(rig.audit.join('\n').contains("key F1 on panel 1 refused: not an operator"));
+    EXPECT_TRUE(rig.audit.join('\n').contains("key F1 down on panel 1 refused: not an operator"));
 }
 
 TEST(RemoteServer, WatchersGetTheStateAndKeysAreLimitedInRate) {
@@ -201,7 +120,7 @@ TEST(RemoteServer, WatchersGetTheStateAndKeysAreLimitedInRate) {
     QStringList messages;
     QByteArrayList states;
     auto ws = rig.live(rig.op, &messages, &states);
-    rig.server->publish("state-1");
+    rig.server->publish(1, "state-1");
     EXPECT_TRUE(run_until([&] { return states.contains("state-1"); }));
     for (int i = 0; i < 30; ++i)
         press(*ws);
@@ -216,7 +135,7 @@ TEST(RemoteServer, WatchersGetTheStateAndKeysAreLimitedInRate) {
     QStringList quiet_messages;
     QByteArrayList quiet_states;
     auto stranger = rig.live("", &quiet_messages, &quiet_states);
-    rig.server->publish("state-2");
+    rig.server->publish(1, "state-2");
     EXPECT_TRUE(run_until([&] { return other_states.contains("state-2"); }));
     run_for(100);
     EXPECT_TRUE(quiet_states.isEmpty());

@@ -1,0 +1,78 @@
+#include "panel_feed.h"
+
+#include "remote_server.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+namespace zenir {
+
+QByteArray panels_message(const std::vector<FeedPanel>& panels) {
+    QJsonArray list;
+    for (const FeedPanel& p : panels)
+        list.append(QJsonObject{{QStringLiteral("panel"), p.panel}, {QStringLiteral("main"), p.main}});
+    return QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("panels")},
+                                     {QStringLiteral("list"), list}})
+        .toJson(QJsonDocument::Compact);
+}
+
+QByteArray panel_message(int panel, const PanelState& s, const QByteArray& png) {
+    const QJsonObject message{
+        {QStringLiteral("type"), QStringLiteral("panel")},
+        {QStringLiteral("panel"), panel},
+        {QStringLiteral("model"), s.model},
+        {QStringLiteral("identified"), s.identified},
+        {QStringLiteral("caption"), s.caption},
+        {QStringLiteral("lost"), s.lost_frame},
+        {QStringLiteral("slave"), s.slave_line},
+        {QStringLiteral("slaveVisible"), s.slave_line_visible},
+        {QStringLiteral("status"), s.status_text},
+        {QStringLiteral("statusTold"), static_cast<double>(s.status_told)},
+        {QStringLiteral("standing"), s.standing_status},
+        {QStringLiteral("deviceDate"), s.device_date},
+        {QStringLiteral("deviceTime"), s.device_time},
+        {QStringLiteral("pcDate"), s.pc_date},
+        {QStringLiteral("pcTime"), s.pc_time},
+        {QStringLiteral("display"), QString::fromLatin1(png.toBase64())},
+    };
+    return QJsonDocument(message).toJson(QJsonDocument::Compact);
+}
+
+QByteArray display_png(const QImage& display) {
+    if (display.isNull()) return {};
+    QByteArray png;
+    QBuffer out(&png);
+    out.open(QIODevice::WriteOnly);
+    display.save(&out, "PNG");
+    return png;
+}
+
+void PanelFeed::set_panels(const std::vector<FeedPanel>& panels) {
+    for (const FeedPanel& old : panels_) {
+        const bool kept = std::any_of(panels.begin(), panels.end(),
+                                      [&](const FeedPanel& p) { return p.panel == old.panel; });
+        if (!kept) {
+            sent_.remove(old.panel);
+            server_.forget(old.panel);
+        }
+    }
+    panels_ = panels;
+    server_.publish(RemoteServer::kPanelsSlot, panels_message(panels_));
+}
+
+void PanelFeed::update(int panel, const PanelState& state) {
+    auto it = sent_.find(panel);
+    if (it != sent_.end() && it->state == state) return;
+    if (it == sent_.end()) it = sent_.insert(panel, Sent{});
+    if (it->png.isNull() || it->picture != state.display.cacheKey()) {
+        it->png = display_png(state.display);
+        it->picture = state.display.cacheKey();
+    }
+    it->state = state;
+    server_.publish(panel, panel_message(panel, state, it->png));
+}
+
+} // namespace zenir
