@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <optional>
 
 namespace zenir {
 
@@ -41,12 +42,41 @@ QByteArray panel_message(int panel, const PanelState& s, const QByteArray& png) 
     return QJsonDocument(message).toJson(QJsonDocument::Compact);
 }
 
+namespace {
+
+// The picture with a palette of its own colours when it has at most 256 (a display has a few): the same
+// pixels in a fraction of the bytes. Nullopt when it has more.
+std::optional<QImage> with_palette(const QImage& picture) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    QList<QRgb> colours;
+    QHash<QRgb, int> index;
+    QImage out(rgb.size(), QImage::Format_Indexed8);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* line = out.scanLine(y);
+        for (int x = 0; x < rgb.width(); ++x) {
+            auto it = index.constFind(in[x]);
+            if (it == index.constEnd()) {
+                if (colours.size() == 256) return std::nullopt;
+                it = index.insert(in[x], static_cast<int>(colours.size()));
+                colours << in[x];
+            }
+            line[x] = static_cast<uchar>(*it);
+        }
+    }
+    out.setColorTable(colours);
+    return out;
+}
+
+} // namespace
+
 QByteArray display_png(const QImage& display) {
     if (display.isNull()) return {};
     QByteArray png;
     QBuffer out(&png);
     out.open(QIODevice::WriteOnly);
-    display.save(&out, "PNG");
+    const std::optional<QImage> small = display.hasAlphaChannel() ? std::nullopt : with_palette(display);
+    (small ? *small : display).save(&out, "PNG");
     return png;
 }
 
@@ -63,9 +93,9 @@ void PanelFeed::set_panels(const std::vector<FeedPanel>& panels) {
     server_.publish(RemoteServer::kPanelsSlot, panels_message(panels_));
 }
 
-void PanelFeed::update(int panel, const PanelState& state) {
+bool PanelFeed::update(int panel, const PanelState& state) {
     auto it = sent_.find(panel);
-    if (it != sent_.end() && it->state == state) return;
+    if (it != sent_.end() && it->state == state) return false;
     if (it == sent_.end()) it = sent_.insert(panel, Sent{});
     if (it->png.isNull() || it->picture != state.display.cacheKey()) {
         it->png = display_png(state.display);
@@ -73,6 +103,7 @@ void PanelFeed::update(int panel, const PanelState& state) {
     }
     it->state = state;
     server_.publish(panel, panel_message(panel, state, it->png));
+    return true;
 }
 
 } // namespace zenir

@@ -22,7 +22,8 @@ struct FeedPanel {
 QByteArray panels_message(const std::vector<FeedPanel>& panels);
 // {"type":"panel","panel":N,...,"display":"<base64 PNG>"}; `png` is the display's picture as a PNG.
 QByteArray panel_message(int panel, const PanelState& state, const QByteArray& png);
-// The display's picture as a PNG, exactly its pixels; empty for a null picture.
+// The display's picture as a PNG, exactly its pixels (with a palette of its colours when it has at most 256);
+// empty for a null picture.
 QByteArray display_png(const QImage& display);
 
 class PanelFeed {
@@ -31,8 +32,8 @@ public:
 
     // The panels of the line, in order; a panel no longer in it is forgotten.
     void set_panels(const std::vector<FeedPanel>& panels);
-    // A panel's state changed: sent unless it is the one sent last.
-    void update(int panel, const PanelState& state);
+    // A panel's state changed: sent unless it is the one sent last (then false).
+    bool update(int panel, const PanelState& state);
 
 private:
     struct Sent {

@@ -20,6 +20,12 @@ public:
     // then waits until the budget has made up for it.
     explicit PeerOutbox(qint64 max_unsent = 256 * 1024, qint64 bytes_per_second = 0);
 
+    // A new budget from now on (0: none).
+    void set_rate(qint64 bytes_per_second) {
+        rate_ = bytes_per_second;
+        allowance_ = std::min(allowance_, static_cast<double>(rate_));
+    }
+
     // The newest message of `slot`, replacing one of that slot not sent yet.
     void put(int slot, const QByteArray& message);
     // The messages that may leave at `now_ms`, in the order of their slots; each is counted as handed over.

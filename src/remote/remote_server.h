@@ -83,6 +83,9 @@ public:
     // hears it adds the time).
     std::function<void(const QString&)> on_audit;
 
+    // Each peer's budget of live state from now on, in bytes a second (0: none).
+    void set_bytes_per_second(qint64 rate);
+
     int connection_count() const;
     int watcher_count() const;
     // The most bytes any one peer has been handed and not yet written (what a slow reader costs).

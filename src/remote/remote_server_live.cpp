@@ -188,6 +188,12 @@ void RemoteServer::key(QWebSocket* ws, Peer& peer, const QJsonObject& message) {
     reply(ws, peer, {{QStringLiteral("type"), QStringLiteral("key")}, {QStringLiteral("ok"), true}});
 }
 
+void RemoteServer::set_bytes_per_second(qint64 rate) {
+    options_.bytes_per_second = rate;
+    for (Peer& p : peers_)
+        p.outbox.set_rate(rate);
+}
+
 qint64 RemoteServer::largest_unsent() const {
     qint64 most = 0;
     for (const Peer& p : peers_)

@@ -206,3 +206,22 @@ TEST(RemoteLive, ServedOverTlsWithACertificateOfItsOwn) {
     rig.server->publish(1, "state-tls");
     EXPECT_TRUE(run_until([&] { return states.contains("state-tls"); }));
 }
+
+TEST(RemoteLive, TheDisplaysPngKeepsEveryPixel) {
+    QImage few(240, 64, QImage::Format_RGB32);
+    few.fill(QColor(0, 60, 0));
+    for (int x = 0; x < 240; x += 3)
+        few.setPixelColor(x, x % 64, QColor(160, 255, 80));
+    QImage many(40, 20, QImage::Format_RGB32); // more colours than a palette holds
+    for (int i = 0; i < 800; ++i)
+        many.setPixel(i % 40, i / 40, qRgb(i % 256, i / 256 * 60, 7));
+    QImage alpha(16, 16, QImage::Format_ARGB32);
+    alpha.fill(qRgba(10, 20, 30, 128));
+    for (const QImage& picture : {few, many, alpha}) {
+        const QByteArray png = display_png(picture);
+        const QImage back = QImage::fromData(png, "PNG");
+        EXPECT_EQ(back.convertToFormat(picture.format()), picture) << picture.width();
+    }
+    EXPECT_LT(display_png(few).size(), 1500) << "a display's few colours make a small picture";
+    EXPECT_TRUE(display_png(QImage()).isEmpty());
+}
