@@ -1,6 +1,7 @@
 #include "remote_panels.h"
 
 #include "command_line.h"
+#include "panel_layouts.h"
 #include "remote_access.h"
 #include "tls_config.h"
 
@@ -43,6 +44,7 @@ QString RemotePanels::start() {
         if (!o.tls) return error;
     }
     server_ = std::make_unique<RemoteServer>(o);
+    serve_page(*server_);
     feed_ = std::make_unique<PanelFeed>(*server_);
     server_->on_audit = [this](const QString& line) { audit(line); };
     server_->on_key = [this](const QJsonObject& message, const QString&) { return key(message); };
