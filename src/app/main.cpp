@@ -6,6 +6,7 @@
 #include "main_controller.h"
 #include "main_window.h"
 #include "message_box.h"
+#include "remote_line.h"
 #include "remote_panels.h"
 #include "replay_export.h"
 #include "replay_session.h"
@@ -148,6 +149,8 @@ int main(int argc, char** argv) {
         if (!options.traffic_log.isEmpty())
             controller->start_traffic_log(options.traffic_log, options.traffic_log_limit());
         controller->FormCreate();
+        // The panels served follow the line from its first poll on; they go with the main window.
+        if (remote) new zenir::RemoteLine(*remote, *controller, *form);
         splash->hide();
     }
     if (!headless) form->show();

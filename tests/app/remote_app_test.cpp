@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QWebSocket>
 #include <gtest/gtest.h>
@@ -56,6 +57,37 @@ struct Installed {
     }
 };
 
+QByteArray token(const QByteArray& access, const QByteArray& role) {
+    for (const QByteArray& line : access.split('\n'))
+        if (line.startsWith(role + ' ')) return line.mid(role.size() + 1).trimmed();
+    return {};
+}
+
+int coil_writes(const QByteArray& log) {
+    return static_cast<int>(
+        QString::fromLatin1(log).count(QRegularExpression(QStringLiteral("-> [0-9A-F]{2} 0F "))));
+}
+
+struct Browser {
+    QWebSocket ws;
+    QList<QJsonObject> got;
+    Browser(quint16 port, const QByteArray& token) : ws(QStringLiteral("http://127.0.0.1:%1").arg(port)) {
+        QObject::connect(&ws, &QWebSocket::textMessageReceived,
+                         [this](const QString& m) { got << QJsonDocument::fromJson(m.toUtf8()).object(); });
+        ws.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/live").arg(port)));
+        if (!run_until([&] { return ws.state() == QAbstractSocket::ConnectedState; }, 5000)) return;
+        ws.sendTextMessage(
+            QStringLiteral(R"({"type":"login","token":"%1"})").arg(QString::fromLatin1(token)));
+    }
+    bool has(const char* type, const char* field = nullptr, const QJsonValue& value = {}) const {
+        for (const QJsonObject& m : got)
+            if (m.value(QLatin1String("type")) == QLatin1String(type) &&
+                (field == nullptr || m.value(QLatin1String(field)) == value))
+                return true;
+        return false;
+    }
+};
+
 } // namespace
 
 TEST(RemoteApp, AnAccessFileOthersMayReadIsRefused) {
@@ -85,4 +117,79 @@ TEST(RemoteApp, HeadlessWithATrafficLogAloneRecordsWithoutADisplay) {
     EXPECT_EQ(p.state(), QProcess::Running);
     p.terminate();
     p.waitForFinished(10000);
+}
+
+TEST(RemoteApp, HeadlessServingViewersSeeOperatorsPress) {
+    QTemporaryDir sim_dir;
+    const QString line = sim_dir.filePath(QStringLiteral("line"));
+    zenir::sim::SimProcess sim({"--model", "1", "--address", "1", "--static", "--persist"}, 5000ms,
+                               line.toStdString());
+    Installed program(line);
+    QProcess p;
+    program.start(p, {"--headless", "--serve", "127.0.0.1:0", "--traffic-log", "traffic.log"}, line);
+    QByteArray out;
+    ASSERT_TRUE(run_until(
+        [&] {
+            out += p.readAllStandardOutput();
+            return out.contains("tokens are in");
+        },
+        20000))
+        << out.toStdString() << p.readAllStandardError().toStdString();
+    const QRegularExpressionMatch at =
+        QRegularExpression(QStringLiteral("serving the panels at http://127.0.0.1:(\\d+)/"))
+            .match(QString::fromUtf8(out));
+    ASSERT_TRUE(at.hasMatch()) << out.toStdString();
+    const quint16 port = static_cast<quint16>(at.captured(1).toUInt());
+    const QByteArray access = read_file(program.path("remote-access"));
+    const QByteArray viewer_token = token(access, "viewer"), operator_token = token(access, "operator");
+    ASSERT_FALSE(viewer_token.isEmpty());
+    EXPECT_TRUE(out.contains(program.path("remote-access").toUtf8()));
+    EXPECT_EQ(QFile::permissions(program.path("remote-access")) & 0x0077, 0) << "the owner's only";
+
+    // The page itself is served.
+    QTcpSocket http;
+    http.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(run_until([&] { return http.state() == QAbstractSocket::ConnectedState; }));
+    http.write(QStringLiteral("GET / HTTP/1.1\r\nHost: 127.0.0.1:%1\r\n\r\n").arg(port).toLatin1());
+    QByteArray page;
+    run_until([&] {
+        page += http.readAll();
+        return http.state() == QAbstractSocket::UnconnectedState;
+    });
+    EXPECT_TRUE(page.startsWith("HTTP/1.1 200")) << page.left(200).toStdString();
+
+    // A viewer sees the panels and its key writes nothing to the line.
+    Browser viewer(port, viewer_token);
+    ASSERT_TRUE(run_until([&] { return viewer.has("panels"); }, 20000));
+    EXPECT_TRUE(viewer.has("login", "role", QStringLiteral("viewer")));
+    viewer.ws.sendTextMessage(R"({"type":"key","panel":0,"key":"SpeedButton1","down":true})");
+    ASSERT_TRUE(run_until([&] { return viewer.has("refused"); }));
+    // The log has had time for many polls since: still no coil write.
+    const QString log = program.path("traffic.log");
+    const int polls_before = static_cast<int>(read_file(log).count("\n"));
+    ASSERT_TRUE(run_until([&] { return read_file(log).count("\n") > polls_before + 20; }, 20000));
+    EXPECT_EQ(coil_writes(read_file(log)), 0);
+
+    // An operator's key is a coil write on the line.
+    Browser op(port, operator_token);
+    ASSERT_TRUE(run_until([&] { return op.has("login", "ok", true); }));
+    op.ws.sendTextMessage(R"({"type":"key","panel":0,"key":"SpeedButton1","down":true})");
+    EXPECT_TRUE(run_until([&] { return coil_writes(read_file(log)) == 1; }, 10000));
+    EXPECT_TRUE(op.has("key", "ok", true));
+
+    // The audit: on standard error and in the log, never a token.
+    const QByteArray logged = read_file(log);
+    EXPECT_TRUE(logged.contains(
+        "-- remote viewer 127.0.0.1 key SpeedButton1 down on panel 0 refused: not an operator"))
+        << logged.right(2000).toStdString();
+    EXPECT_TRUE(logged.contains("-- remote operator 127.0.0.1 key SpeedButton1 down on panel 0 (ID=1)"));
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(10000));
+    const QByteArray err = p.readAllStandardError();
+    EXPECT_TRUE(err.contains("remote operator 127.0.0.1 login")) << err.toStdString();
+    for (const QByteArray& secret : {viewer_token, operator_token}) {
+        EXPECT_FALSE(out.contains(secret));
+        EXPECT_FALSE(err.contains(secret));
+        EXPECT_FALSE(logged.contains(secret));
+    }
 }

@@ -2,6 +2,7 @@
 // press would, and only keys of the panel's own keypad and the clock sync get there.
 #include "event_wait.h"
 #include "remote_keys.h"
+#include "remote_line.h"
 
 #include <QJsonDocument>
 #include <QTimer>
@@ -87,4 +88,28 @@ TEST(RemoteKeys, SIsPressedOnlyWhenHeldAsOnTheDesktop) {
     press_remote_key(down, pad.input, 8);
     EXPECT_TRUE(run_until([&] { return pad.queue.key_pending(); }, 2000));
     EXPECT_EQ(pad.queue.key_coil(), 24 + 15);
+}
+
+TEST(RemoteKeys, ABrowserIsSentAtMostTheLinesOwnBytesASecond) {
+    struct Case {
+        BaudRate baud;
+        ByteSize size;
+        Parity parity;
+        StopBits stop;
+        qint64 bytes;
+    };
+    const Case cases[] = {
+        {BaudRate::br19200, ByteSize::bs8, Parity::paEven, StopBits::sb1, 1745},
+        {BaudRate::br9600, ByteSize::bs8, Parity::paNone, StopBits::sb1, 960},
+        {BaudRate::br115200, ByteSize::bs8, Parity::paNone, StopBits::sb2, 10472},
+        {BaudRate::br1200, ByteSize::bs7, Parity::paOdd, StopBits::sb1, 120},
+    };
+    for (const Case& c : cases) {
+        LineSettings line;
+        line.baud = c.baud;
+        line.byte_size = c.size;
+        line.parity = c.parity;
+        line.stop_bits = c.stop;
+        EXPECT_EQ(line_bytes_per_second(line), c.bytes) << c.bytes;
+    }
 }
