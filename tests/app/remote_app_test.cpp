@@ -88,6 +88,15 @@ struct Browser {
     }
 };
 
+// A model 1 at address 1 on the simulator's line, and the program installed for that line.
+struct SimLine {
+    QTemporaryDir dir;
+    QString line = dir.filePath(QStringLiteral("line"));
+    zenir::sim::SimProcess sim{
+        {"--model", "1", "--address", "1", "--static", "--persist"}, 5000ms, line.toStdString()};
+    Installed program{line};
+};
+
 } // namespace
 
 TEST(RemoteApp, AnAccessFileOthersMayReadIsRefused) {
@@ -104,11 +113,9 @@ TEST(RemoteApp, AnAccessFileOthersMayReadIsRefused) {
 }
 
 TEST(RemoteApp, HeadlessWithATrafficLogAloneRecordsWithoutADisplay) {
-    QTemporaryDir sim_dir;
-    const QString line = sim_dir.filePath(QStringLiteral("line"));
-    zenir::sim::SimProcess sim({"--model", "1", "--address", "1", "--static", "--persist"}, 5000ms,
-                               line.toStdString());
-    Installed program(line);
+    SimLine rig;
+    const QString& line = rig.line;
+    const Installed& program = rig.program;
     QProcess p;
     program.start(p, {"--headless", "--traffic-log", "traffic.log"}, line);
     const QString log = program.path("traffic.log");
@@ -120,11 +127,9 @@ TEST(RemoteApp, HeadlessWithATrafficLogAloneRecordsWithoutADisplay) {
 }
 
 TEST(RemoteApp, HeadlessServingViewersSeeOperatorsPress) {
-    QTemporaryDir sim_dir;
-    const QString line = sim_dir.filePath(QStringLiteral("line"));
-    zenir::sim::SimProcess sim({"--model", "1", "--address", "1", "--static", "--persist"}, 5000ms,
-                               line.toStdString());
-    Installed program(line);
+    SimLine rig;
+    const QString& line = rig.line;
+    const Installed& program = rig.program;
     QProcess p;
     program.start(p, {"--headless", "--serve", "127.0.0.1:0", "--traffic-log", "traffic.log"}, line);
     QByteArray out;
