@@ -136,7 +136,9 @@ function drawDots(canvas, picture, f) {
     canvas.style.height = h / dpr + "px";
     const ctx = canvas.getContext("2d");
     ctx.imageSmoothingEnabled = false;
-    if (Number.isInteger(k)) {
+    // A whole factor that fills the canvas exactly is the browser's own nearest-pixel drawing; otherwise
+    // (the canvas one device pixel larger, or a factor between whole ones) the pixels are placed here.
+    if (Number.isInteger(k) && w === picture.width * k && h === picture.height * k) {
         ctx.drawImage(picture, 0, 0, picture.width * k, picture.height * k);
         return;
     }
