@@ -1,6 +1,7 @@
 #include "remote_keys.h"
 
 #include "keypad_table.h"
+#include "panel_commands.h"
 
 namespace zenir {
 
@@ -16,8 +17,8 @@ RemoteKeyVerdict press_remote_key(const QJsonObject& message, KeyInput& input, s
     }
     const QJsonValue vk = message.value(QLatin1String("vk"));
     const int code = vk.isDouble() ? vk.toInt(-1) : -1;
-    if (const HotKey* hot = hot_key_of(code)) {
-        if (hot->action != HotAction::ClockSync)
+    if (const PanelCommand* command = command_of_key(code)) {
+        if (command->id != CommandId::ClockSync)
             return {QStringLiteral("that key works on the desktop only"), {}};
         if (down) input.FormKeyDown(code, false);
         return {};

@@ -55,32 +55,6 @@ constexpr std::array<PanelKey, 36> kPanelKeys = {{
 }};
 // clang-format on
 
-using enum HotAction;
-
-// clang-format off
-constexpr std::array<HotKey, 18> kHotKeys = {{
-//  action           code       with Ctrl                            no Alt name          help                             group labels
-    {Help,            vk::F1,    {},                                  false, "F1",         "Помощь",                        0, {}},
-    {Settings,        vk::F2,    {},                                  false, "F2",         "показать окно настроек",        1, {1, 3}},
-    {Border,          vk::F3,    {},                                  false, "F3",         "показать/скрыть рамку окна",    1, {4, 5}},
-    {Minimise,        vk::F4,    {},                                  true,  "F4",         "свернуть программу на полку",   1, {6, 7}},
-    {Close,           vk::F5,    {},                                  false, "F5",         "закрыть программу",             1, {8, 9}},
-    {NextAddress,     vk::Prior, {},                                  false, "PageUp",     "след. ID устройства",           2, {12, 13}},
-    {PreviousAddress, vk::Next,  {},                                  false, "PageDown",   "пред. ID устройства",           2, {14, 15}},
-    {NextUnit,        vk::Home,  {},                                  false, "Home",       "след. Slave (если доступно)",   2, {16, 17}},
-    {PreviousUnit,    vk::End,   {},                                  false, "End",        "пред. Slave (если доступно)",   2, {18, 19}},
-    {Copy,            vk::P,     {},                                  false, "P (англ.)",  "сделать скриншот экрана",       3, {10, 11}},
-    {Monitor,         vk::F6,    {},                                  false, "F6",         "монитор связи и журнал обмена", 4, {20, 21}},
-    {Scan,            vk::F7,    {},                                  false, "F7",         "поиск устройств на линии",      4, {22, 23}},
-    {View,            vk::F8,    {},                                  false, "F8",         "вид графического экрана",       4, {24, 25}},
-    {ClockSync,       vk::F9,    {},                                  false, "F9",         "синхронизация часов",           4, {26, 27}},
-    {ScaleUp,         0,         {Qt::Key_Plus, Qt::Key_Equal},       false, "Ctrl+Плюс",  "увеличить масштаб",             5, {28, 29}},
-    {ScaleDown,       0,         {Qt::Key_Minus, Qt::Key_Underscore}, false, "Ctrl+Минус", "уменьшить масштаб",             5, {30, 31}},
-    {ScaleReset,      0,         {Qt::Key_0, Qt::Key_ParenRight},     false, "Ctrl+0",     "масштаб 100 %",                 5, {32, 33}},
-    {AddDevice,       0,         {Qt::Key_N, 0},                      false, "Ctrl+N",     "добавить устройство",           5, {34, 35}},
-}};
-// clang-format on
-
 } // namespace
 
 std::span<const PanelKey> panel_keys() {
@@ -109,22 +83,6 @@ bool is_keypad(std::uint8_t set) {
     for (const PanelKey& key : kPanelKeys)
         if (static_cast<std::uint8_t>(key.keypad) == set) return true;
     return false;
-}
-
-std::span<const HotKey> hot_keys() {
-    return kHotKeys;
-}
-
-const HotKey* hot_key_of(int code) {
-    for (const HotKey& key : kHotKeys)
-        if (code != 0 && key.code == code) return &key;
-    return nullptr;
-}
-
-const HotKey* ctrl_hot_key_of(int qt_key) {
-    for (const HotKey& key : kHotKeys)
-        if (qt_key != 0 && (key.ctrl_key[0] == qt_key || key.ctrl_key[1] == qt_key)) return &key;
-    return nullptr;
 }
 
 } // namespace zenir

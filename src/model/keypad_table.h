@@ -1,10 +1,10 @@
 #pragma once
 // The keypad table: every key of the controllers' panels (its button, key number, face picture, box and the
-// PC keys that press it) and every hot key of the program (its PC key and its line in the help window). The
-// key buttons, the keyboard map and the help window are all made from these two tables.
+// PC keys that press it). The key buttons and the keyboard map are made from it; the program's own hot keys
+// are the panel's commands (src/panel/panel_commands.h).
 //
 // Adding a controller key is one row of kPanelKeys (keypad_table.cpp) with its face picture under
-// resources/keys; adding a hot key is one row of kHotKeys and one case in KeyInput::run (src/panel).
+// resources/keys.
 
 #include "controller_model.h"
 
@@ -82,46 +82,5 @@ inline constexpr bool lies_over_display(Keypad keypad) {
 inline constexpr bool flat_keys(Keypad keypad) {
     return keypad == Keypad::FourArrowKeys;
 }
-
-// What a hot key does.
-enum class HotAction {
-    Help,
-    Settings,
-    Border,
-    Minimise,
-    Close,
-    Copy,
-    NextAddress,
-    PreviousAddress,
-    NextUnit,
-    PreviousUnit,
-    Monitor,
-    Scan,
-    View,
-    ClockSync,
-    ScaleUp,
-    ScaleDown,
-    ScaleReset,
-    AddDevice,
-};
-
-// A hot key: a program function on a PC key, on every model.
-struct HotKey {
-    HotAction action;
-    int code;                    // virtual-key code; 0 for the keys taken with Ctrl
-    std::array<int, 2> ctrl_key; // Qt keys that do it with Ctrl held (the scale keys); 0 = none
-    bool not_with_alt;           // held Alt leaves it to the system (Alt+F4)
-    const char* name;            // the key as the help window names it (UTF-8)
-    const char* help;            // its line in the help window (UTF-8)
-    int group;                   // lines of one group stand together in the help window; 0 = the title
-    std::array<int, 2> labels;   // numbers of the help window's labels: key name, text
-};
-
-// Every hot key, in the help window's order.
-std::span<const HotKey> hot_keys();
-// The hot key of a virtual-key code; nullptr for none.
-const HotKey* hot_key_of(int code);
-// The hot key that a Qt key does with Ctrl held; nullptr for none.
-const HotKey* ctrl_hot_key_of(int qt_key);
 
 } // namespace zenir

@@ -1,6 +1,5 @@
 #include "control_strip.h"
 
-#include "add_device_dialog.h"
 #include "panel_layout.h"
 #include "panel_scale.h"
 #include "panel_scaler.h"
@@ -117,22 +116,8 @@ void ControlStrip::follow_pointer(QPoint p) {
 }
 
 void ControlStrip::click(int x, int y) {
-    switch (strip_action(x, y)) {
-    case StripAction::Settings:
-        return emit settings_clicked();
-    case StripAction::Border:
-        return emit border_clicked();
-    case StripAction::Minimise:
-        return emit minimise_clicked();
-    case StripAction::Close:
-        return emit close_clicked();
-    case StripAction::Monitor:
-        return emit monitor_clicked();
-    case StripAction::Scan:
-        return emit scan_clicked();
-    case StripAction::None:
-        return;
-    }
+    if (const PanelCommand* clicked = command_of_strip_icon(strip_icon(x, y)))
+        emit command(clicked->id, CommandSource::Strip);
 }
 
 void ControlStrip::show_scale_menu() {
@@ -146,9 +131,13 @@ void ControlStrip::show_scale_menu() {
         connect(a, &QAction::triggered, this, [this, step] { scaler_.choose_scale(step); });
     }
     menu->addSeparator();
-    QAction* add = menu->addAction(kAddDeviceTitle);
-    add->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N)); // shown beside it; the panel takes the key itself
-    connect(add, &QAction::triggered, this, &ControlStrip::add_device_clicked);
+    for (const PanelCommand& row : panel_commands()) {
+        if (row.menu == nullptr) continue;
+        QAction* a = menu->addAction(QString::fromUtf8(row.menu));
+        // Its key shown beside it; the panel takes the key itself.
+        if (row.ctrl_keys[0] != 0) a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(row.ctrl_keys[0])));
+        connect(a, &QAction::triggered, this, [this, id = row.id] { emit command(id, CommandSource::Menu); });
+    }
     menu->popup(imgScale->mapToGlobal(QPoint(0, imgScale->height())));
 }
 

@@ -2,7 +2,10 @@
 // The control strip Image6 in the panel's top-right corner, with the scale choice imgScale to its left: shown
 // while the pointer is strictly inside its box, its icons' hot zones ask for the settings, the frame,
 // minimising, closing, the link monitor and the bus scan; the magnifier's menu offers the scale steps that
-// fit and a panel for a further controller.
+// fit and a panel for a further controller. Its icons and its menu's commands are rows of the panel's
+// commands (panel_commands.h).
+
+#include "panel_commands.h"
 
 #include <QImage>
 #include <QObject>
@@ -29,14 +32,8 @@ public:
     void click(int x, int y);
 
 signals:
-    void settings_clicked();
-    void border_clicked();
-    void minimise_clicked();
-    void close_clicked();
-    void monitor_clicked();
-    void scan_clicked();
-    // "Добавить устройство" in the scale choice's menu.
-    void add_device_clicked();
+    // An icon was clicked (source Strip) or a command of the menu chosen (source Menu).
+    void command(zenir::CommandId id, zenir::CommandSource source);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

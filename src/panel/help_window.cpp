@@ -1,6 +1,6 @@
 #include "help_window.h"
 
-#include "keypad_table.h"
+#include "panel_commands.h"
 #include "panel_scaler.h"
 #include "screen_fit.h"
 
@@ -53,7 +53,8 @@ TForm3::TForm3(QWidget* parent)
     // that shows this window names it in the caption.
     int top = 40 - kRowHeight;
     int group = 0;
-    for (const HotKey& key : hot_keys()) {
+    for (const PanelCommand& key : panel_commands()) {
+        if (key.group < 0) continue; // a command of the replay bar
         if (key.group == 0) {
             setWindowTitle(
                 QStringLiteral("%1 (%2)").arg(QString::fromUtf8(key.help), QString::fromUtf8(key.name)));

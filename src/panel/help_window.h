@@ -1,6 +1,6 @@
 #pragma once
-// The help window: every hot key of the main window, made from the keypad table's hot keys. One instance,
-// hidden until F1, stays on top and does not block the main window.
+// The help window: every hot key of the main window, made from the table of the panel's commands. One
+// instance, hidden until F1, stays on top and does not block the main window.
 
 #include <QWidget>
 

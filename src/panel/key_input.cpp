@@ -49,8 +49,8 @@ void KeyInput::select_unit(bool next) {
 }
 
 void KeyInput::FormKeyDown(int key, bool alt, bool repeat) {
-    if (const HotKey* hot = hot_key_of(key)) {
-        if (!repeat) run(*hot, alt);
+    if (const PanelCommand* command = command_of_key(key)) {
+        if (!repeat) run(*command, CommandSource::Key, alt);
         return;
     }
     const PanelKey* pressed = key_of_pc_key(keypad_of(controller_model(link_->model)), key);
@@ -64,54 +64,18 @@ void KeyInput::FormKeyDown(int key, bool alt, bool repeat) {
 }
 
 bool KeyInput::FormCtrlKeyDown(int qt_key, bool repeat) {
-    const HotKey* hot = ctrl_hot_key_of(qt_key);
-    if (hot != nullptr && !repeat) run(*hot, false);
-    return hot != nullptr;
+    const PanelCommand* command = command_of_ctrl_key(qt_key);
+    if (command != nullptr && !repeat) run(*command, CommandSource::Key, false);
+    return command != nullptr;
 }
 
-void KeyInput::run(const HotKey& key, bool alt) {
-    switch (key.action) {
-    case HotAction::Help:
-        return call(actions_.show_help);
-    case HotAction::Settings:
-        return call(actions_.show_settings);
-    case HotAction::Border:
-        return call(actions_.cycle_border);
-    case HotAction::Minimise:
-        if (!(alt && key.not_with_alt)) call(actions_.minimise);
-        return;
-    case HotAction::Close:
-        return call(actions_.close_window);
-    case HotAction::Copy:
-        return call(actions_.copy_display);
-    case HotAction::NextAddress:
-        return step_address(+1);
-    case HotAction::PreviousAddress:
-        return step_address(-1);
-    case HotAction::NextUnit:
-        return select_unit(true);
-    case HotAction::PreviousUnit:
-        return select_unit(false);
-    case HotAction::Monitor:
-        return call(actions_.toggle_monitor);
-    case HotAction::Scan:
-        return call(actions_.show_scan);
-    case HotAction::View:
-        return call(actions_.toggle_view);
-    case HotAction::ClockSync:
-        q_.push_clock_sync();
-        return;
-    case HotAction::ScaleUp:
-    case HotAction::ScaleDown:
-    case HotAction::ScaleReset:
-        if (actions_.scale_step)
-            actions_.scale_step(key.action == HotAction::ScaleUp     ? +1
-                                : key.action == HotAction::ScaleDown ? -1
-                                                                     : 0);
-        return;
-    case HotAction::AddDevice:
-        return call(actions_.add_device);
-    }
+void KeyInput::run(CommandId id, CommandSource source) {
+    run(panel_command(id), source, false);
+}
+
+void KeyInput::run(const PanelCommand& command, CommandSource source, bool alt) {
+    if (alt && command.not_with_alt) return;
+    command.run({.keys = this, .source = source, .alt = alt});
 }
 
 void KeyInput::step_address(int step) {

@@ -1,12 +1,13 @@
 #pragma once
 // The controller's keys from the PC: key-button clicks and the keyboard map, both taken from the keypad
 // table. A key press enters the key queue only through queue_key (character displays) or latch_key (the
-// graphic display's key mask); the hot keys carry the window functions, the device address, the slave unit,
-// the graphic view, the clock set and the panel's scale.
+// graphic display's key mask). The hot keys are the panel's commands (panel_commands.h): they run with the
+// window functions, the device address, the slave unit and the clock set that this class offers them.
 
 #include "key_queue.h"
 #include "keypad_table.h"
 #include "link_state.h"
+#include "panel_commands.h"
 
 #include <QString>
 #include <cstdint>
@@ -23,6 +24,8 @@ struct KeyActions {
     std::function<void()> show_scan; // "Поиск устройств"
     std::function<void()> cycle_border;
     std::function<void()> minimise;
+    // The strip's minimise: a moment later, once the click is over.
+    std::function<void()> minimise_soon;
     std::function<void()> close_window;
     std::function<void()> copy_display;
     // F6: show or hide the link monitor.
@@ -49,6 +52,11 @@ public:
     void follow(const LinkState& link) { link_ = &link; }
 
     void set_actions(KeyActions actions) { actions_ = std::move(actions); }
+    const KeyActions& actions() const { return actions_; }
+    KeyQueue& queue() { return q_; }
+
+    // Runs a panel command given by a key, the strip or a menu of this panel.
+    void run(CommandId id, CommandSource source);
 
     // Queues one coil write unless a write is pending already (then the press is dropped).
     void queue_key(std::uint8_t coil);
@@ -71,16 +79,16 @@ public:
     // The long-press key has been held for 1500 ms: its key is pressed.
     void Timer3Timer();
 
-private:
-    void run(const HotKey& key, bool alt);
-    // The identified model writes its twenty-key pad as single coils.
-    bool twenty_key_coils() const;
+    // Home (next) or End (previous): the next slave unit round 0..the last one, when the device has them and
+    // no key write is pending.
     void select_unit(bool next);
     // PageUp (+1) or PageDown (-1): the next address round 1..247 that no other panel shows.
     void step_address(int step);
-    static void call(const std::function<void()>& f) {
-        if (f) f();
-    }
+
+private:
+    void run(const PanelCommand& command, CommandSource source, bool alt);
+    // The identified model writes its twenty-key pad as single coils.
+    bool twenty_key_coils() const;
 
     KeyQueue& q_;
     const LinkState* link_;

@@ -118,6 +118,7 @@ void TForm1::connect_parts() {
         .show_scan = [this] { show_scan(); },
         .cycle_border = [this] { WinCycleBorder(); },
         .minimise = [this] { minimise_application(); },
+        .minimise_soon = [this] { Timer2.start(); },
         .close_window = [this] { close(); },
         .copy_display = [this] { copy_display(); },
         .toggle_monitor = forward(on_toggle_monitor),
@@ -135,13 +136,8 @@ void TForm1::connect_parts() {
         .address_taken =
             [this](std::uint8_t address) { return on_address_taken && on_address_taken(address); },
     });
-    connect(strip_, &ControlStrip::settings_clicked, this, &TForm1::show_settings);
-    connect(strip_, &ControlStrip::border_clicked, this, &TForm1::WinCycleBorder);
-    connect(strip_, &ControlStrip::minimise_clicked, this, [this] { Timer2.start(); });
-    connect(strip_, &ControlStrip::close_clicked, this, &QWidget::close);
-    connect(strip_, &ControlStrip::monitor_clicked, this, forward(on_toggle_monitor));
-    connect(strip_, &ControlStrip::scan_clicked, this, &TForm1::show_scan);
-    connect(strip_, &ControlStrip::add_device_clicked, this, forward(on_add_device));
+    connect(strip_, &ControlStrip::command, this,
+            [this](CommandId id, CommandSource source) { keys().run(id, source); });
     connect(scaler_, &PanelScaler::chosen, this, [this](int percent) {
         if (on_scale_chosen) on_scale_chosen(percent);
         emit placed_by_operator();

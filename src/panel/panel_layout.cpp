@@ -54,15 +54,11 @@ std::span<const ClockControl> clock_controls() {
     return kClock;
 }
 
-StripAction strip_action(int x, int y) {
-    if (!in(y, 2, 20)) return StripAction::None;
-    if (in(x, 2, 20)) return StripAction::Settings;
-    if (in(x, 25, 43)) return StripAction::Border;
-    if (in(x, 48, 66)) return StripAction::Minimise;
-    if (in(x, 71, 89)) return StripAction::Close;
-    if (in(x, 94, 112)) return StripAction::Monitor;
-    if (in(x, 117, 135)) return StripAction::Scan;
-    return StripAction::None;
+int strip_icon(int x, int y) {
+    if (!in(y, 2, 20)) return -1;
+    for (int icon = 0; icon < kStripIcons; ++icon)
+        if (in(x, 2 + 23 * icon, 20 + 23 * icon)) return icon;
+    return -1;
 }
 
 } // namespace zenir

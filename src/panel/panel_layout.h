@@ -55,9 +55,10 @@ inline int strip_left(int client_width) {
     return client_width - kStripSize.width() - kStripMargin;
 }
 
-// What a click on the strip does, X and Y in the strip's pixels.
-enum class StripAction { None, Settings, Border, Minimise, Close, Monitor, Scan };
-StripAction strip_action(int x, int y);
+// The strip's icon under X, Y in the strip's pixels: 0 the leftmost, -1 none. Each icon's hot zone is 19 x 19
+// pixels from 2, 2, the next 23 pixels further right.
+inline constexpr int kStripIcons = 6;
+int strip_icon(int x, int y);
 
 // A point strictly inside a box: its edges count as outside.
 inline bool strictly_inside(const QRect& box, const QPoint& p) {

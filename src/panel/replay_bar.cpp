@@ -53,42 +53,28 @@ ReplayBar::ReplayBar(ReplayDriver& driver, std::function<std::int64_t(std::size_
     refresh();
 }
 
-QToolButton* ReplayBar::add_button(const QString& name, int icon, const QString& tip) {
-    auto* button = new QToolButton(this);
-    button->setObjectName(name);
-    button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(icon)));
-    button->setToolTip(tip);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoRaise(true);
-    return button;
+void ReplayBar::run(const PanelCommand& command, CommandSource source) {
+    // Whatever the operator does on the bar, the message has been read.
+    dismiss_message();
+    command.run({.replay = &driver_, .source = source});
 }
 
 void ReplayBar::make_controls() {
-    QToolButton* previous_fault = add_button(QStringLiteral("previous_fault"), QStyle::SP_MediaSkipBackward,
-                                             QStringLiteral("Предыдущий сбой связи (Ctrl+Влево)"));
-    QToolButton* previous_change = add_button(QStringLiteral("previous_change"), QStyle::SP_MediaSeekBackward,
-                                              QStringLiteral("Предыдущее изменение экрана (Влево)"));
-    play_ = add_button(QStringLiteral("play"), QStyle::SP_MediaPlay, QStringLiteral("Пуск / пауза (Пробел)"));
+    auto* buttons = new QHBoxLayout;
+    for (const PanelCommand& command : panel_commands()) {
+        if (command.button == nullptr) continue;
+        auto* button = new QToolButton(this);
+        button->setObjectName(QLatin1String(command.button));
+        button->setIcon(style()->standardIcon(static_cast<QStyle::StandardPixmap>(command.icon)));
+        button->setToolTip(QString::fromUtf8(command.tip));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoRaise(true);
+        connect(button, &QToolButton::clicked, this,
+                [this, &command] { run(command, CommandSource::Button); });
+        buttons->addWidget(button);
+    }
+    play_ = findChild<QToolButton*>(QLatin1String(panel_command(CommandId::ReplayPlay).button));
     play_->setCheckable(true);
-    QToolButton* next_change = add_button(QStringLiteral("next_change"), QStyle::SP_MediaSeekForward,
-                                          QStringLiteral("Следующее изменение экрана (Вправо)"));
-    QToolButton* next_fault = add_button(QStringLiteral("next_fault"), QStyle::SP_MediaSkipForward,
-                                         QStringLiteral("Следующий сбой связи (Ctrl+Вправо)"));
-    // Whatever the operator does on the bar, the message has been read.
-    const auto acting = [this](std::function<void()> act) {
-        return [this, act = std::move(act)] {
-            dismiss_message();
-            act();
-        };
-    };
-    connect(previous_fault, &QToolButton::clicked, this,
-            acting([this] { driver_.step(ReplayStep::PreviousFault); }));
-    connect(previous_change, &QToolButton::clicked, this,
-            acting([this] { driver_.step(ReplayStep::PreviousChange); }));
-    connect(play_, &QToolButton::clicked, this, acting([this] { driver_.toggle_play(); }));
-    connect(next_change, &QToolButton::clicked, this,
-            acting([this] { driver_.step(ReplayStep::NextChange); }));
-    connect(next_fault, &QToolButton::clicked, this, acting([this] { driver_.step(ReplayStep::NextFault); }));
 
     speed_ = new QComboBox(this);
     speed_->setObjectName(QStringLiteral("speed"));
@@ -123,11 +109,7 @@ void ReplayBar::make_controls() {
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     message_->hide();
 
-    auto* buttons = new QHBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(previous_fault), static_cast<QWidget*>(previous_change),
-                       static_cast<QWidget*>(play_), static_cast<QWidget*>(next_change),
-                       static_cast<QWidget*>(next_fault), static_cast<QWidget*>(speed_)})
-        buttons->addWidget(w);
+    buttons->addWidget(speed_);
     buttons->addSpacing(8);
     buttons->addWidget(time_, 1);
     auto* layout = new QVBoxLayout(this);
@@ -153,29 +135,25 @@ QString ReplayBar::message() const {
     return message_->isHidden() ? QString() : message_->text();
 }
 
-void ReplayBar::add_key(const QKeySequence& key, std::function<void()> run) {
+void ReplayBar::add_key(int key, std::function<void()> act) {
     auto* action = new QAction(this);
-    action->setShortcut(key);
+    action->setShortcut(QKeySequence(key));
     action->setShortcutContext(Qt::WindowShortcut);
-    connect(action, &QAction::triggered, this, [this, run = std::move(run)] {
-        dismiss_message();
-        run();
-    });
+    connect(action, &QAction::triggered, this, std::move(act));
     addAction(action);
     actions_ << action;
 }
 
 void ReplayBar::make_keys() {
-    add_key(Qt::Key_Space, [this] { driver_.toggle_play(); });
-    add_key(Qt::Key_Left, [this] { driver_.step(ReplayStep::PreviousChange); });
-    add_key(Qt::Key_Right, [this] { driver_.step(ReplayStep::NextChange); });
-    add_key(Qt::CTRL | Qt::Key_Left, [this] { driver_.step(ReplayStep::PreviousFault); });
-    add_key(Qt::CTRL | Qt::Key_Right, [this] { driver_.step(ReplayStep::NextFault); });
-    add_key(Qt::Key_Home, [this] { driver_.step(ReplayStep::Start); });
-    add_key(Qt::Key_End, [this] { driver_.step(ReplayStep::End); });
+    for (const PanelCommand& command : panel_commands())
+        if (command.bar_key != 0)
+            add_key(command.bar_key, [this, &command] { run(command, CommandSource::Key); });
+    // 1 to 5: the speeds of the speed list, in its order.
     for (std::size_t i = 0; i < kReplaySpeeds.size(); ++i)
-        add_key(static_cast<Qt::Key>(Qt::Key_1 + static_cast<int>(i)),
-                [this, i] { driver_.choose_speed(kReplaySpeeds[i]); });
+        add_key(Qt::Key_1 + static_cast<int>(i), [this, i] {
+            dismiss_message();
+            driver_.choose_speed(kReplaySpeeds[i]);
+        });
 }
 
 void ReplayBar::refresh() {

@@ -6,8 +6,10 @@
 //
 // Keys: Space plays or pauses, Left and Right step to the previous or next display change, Ctrl+Left and
 // Ctrl+Right jump to the previous or next fault, Home and End go to the start and the end, 1 to 5 choose the
-// speed. key_actions() carries them, so that the panel's window can take them too.
+// speed. key_actions() carries them, so that the panel's window can take them too. The buttons and the keys
+// other than the speeds' are rows of the panel's commands (panel_commands.h).
 
+#include "panel_commands.h"
 #include "replay_driver.h"
 
 #include <QList>
@@ -43,8 +45,8 @@ public:
 private:
     void make_controls();
     void make_keys();
-    QToolButton* add_button(const QString& name, int icon, const QString& tip);
-    void add_key(const QKeySequence& key, std::function<void()> run);
+    void run(const PanelCommand& command, CommandSource source);
+    void add_key(int key, std::function<void()> run);
     void dismiss_message();
 
     ReplayDriver& driver_;

@@ -1,6 +1,7 @@
 #include "panel_layouts.h"
 
 #include "keypad_table.h"
+#include "panel_commands.h"
 #include "panel_layout.h"
 #include "panel_scale.h"
 #include "remote_server.h"
@@ -160,8 +161,7 @@ QByteArray layouts_json() {
     // Of the hot keys only clock sync may be pressed from the page: the others change the line for everyone
     // or act on the desktop's own windows.
     QJsonArray hot;
-    for (const HotKey& key : hot_keys())
-        if (key.action == HotAction::ClockSync) hot.append(key.code);
+    hot.append(panel_command(CommandId::ClockSync).code);
     const QJsonObject all{
         {"scales", scales}, {"models", models}, {"start", panel_json(nullptr)}, {"pcHotKeys", hot}};
     return QJsonDocument(all).toJson(QJsonDocument::Compact);

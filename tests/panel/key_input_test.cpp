@@ -26,6 +26,7 @@ protected:
             .show_scan = [this] { calls.push_back("scan"); },
             .cycle_border = [this] { calls.push_back("border"); },
             .minimise = [this] { calls.push_back("minimise"); },
+            .minimise_soon = [this] { calls.push_back("minimise soon"); },
             .close_window = [this] { calls.push_back("close"); },
             .copy_display = [this] { calls.push_back("copy"); },
             .toggle_monitor = [this] { calls.push_back("monitor"); },

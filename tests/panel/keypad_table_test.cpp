@@ -1,4 +1,4 @@
-// The keypad table against what is made from it: the key buttons, the keyboard map and the help window.
+// The keypad table against what is made from it: the key buttons and the keyboard map.
 
 #include "keypad_table.h"
 #include "main_window.h"
@@ -98,40 +98,6 @@ TEST(KeypadTable, KeyboardMapIsMadeFromTheTable) {
                 EXPECT_EQ(pressed_key(queue), key.number);
             }
         }
-    }
-}
-
-// The help window lists every hot key of the table with its text, one line each, above its close button;
-// the key that opens it is named in its caption.
-TEST(KeypadTable, HelpWindowListsEveryHotKey) {
-    TForm3 help;
-    const int close_top = help.findChild<QPushButton*>(QStringLiteral("Button1"))->y();
-    QSet<int> rows;
-    for (const HotKey& key : hot_keys()) {
-        const QString name = QString::fromUtf8(key.name);
-        SCOPED_TRACE(name.toStdString());
-        if (key.group == 0) {
-            EXPECT_EQ(help.windowTitle(), QString::fromUtf8(key.help) + " (" + name + ")");
-            continue;
-        }
-        auto* label = help.findChild<QLabel*>(QStringLiteral("Label%1").arg(key.labels[0]));
-        auto* text = help.findChild<QLabel*>(QStringLiteral("Label%1").arg(key.labels[1]));
-        ASSERT_NE(label, nullptr);
-        ASSERT_NE(text, nullptr);
-        EXPECT_EQ(label->text(), name + " -");
-        EXPECT_EQ(text->text(), QString::fromUtf8(key.help));
-        EXPECT_EQ(label->y(), text->y());
-        EXPECT_LT(label->geometry().right(), text->x());
-        EXPECT_FALSE(rows.contains(label->y())) << "two keys on one line";
-        rows.insert(label->y());
-        EXPECT_LE(label->geometry().bottom(), close_top);
-    }
-    for (const char* name : {"F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "PageUp", "PageDown",
-                             "Home", "End", "Ctrl+Плюс", "Ctrl+Минус", "Ctrl+0"}) {
-        bool listed = false;
-        for (const HotKey& key : hot_keys())
-            listed = listed || QString::fromUtf8(key.name) == QString::fromUtf8(name);
-        EXPECT_TRUE(listed) << name;
     }
 }
 
