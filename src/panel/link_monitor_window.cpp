@@ -2,6 +2,7 @@
 
 #include "frame_list_model.h"
 #include "health_plot.h"
+#include "link_figures.h"
 #include "pinned_names.h"
 
 #include "screen_fit.h"
@@ -30,51 +31,6 @@
 namespace zenir {
 
 namespace {
-
-QString ms_text(double ms) {
-    return QString::number(ms, 'f', ms < 10 ? 2 : 1);
-}
-
-// What one column shows: the line's figures or one device's.
-struct Figures {
-    const LinkCounters& counters;
-    double good_share;
-    ReplyTimeSummary reply_times;
-    double cycle_rate;
-    double refresh_rate;
-};
-
-// The texts of one column by counter name.
-QString figure_text(const QString& name, const Figures& f) {
-    const LinkCounters& c = f.counters;
-    if (name == QLatin1String("requests")) return QString::number(c.requests);
-    if (name == QLatin1String("good")) return QString::number(c.good);
-    if (name == QLatin1String("good_share"))
-        return c.replies() ? QStringLiteral("%1 %").arg(100.0 * f.good_share, 0, 'f', 1)
-                           : QStringLiteral("—");
-    if (name == QLatin1String("timeouts")) return QString::number(c.timeouts);
-    if (name == QLatin1String("crc")) return QString::number(c.crc);
-    if (name == QLatin1String("address")) return QString::number(c.address);
-    if (name == QLatin1String("function_or_length")) return QString::number(c.function_or_length);
-    if (name == QLatin1String("exceptions")) {
-        QString exceptions = QString::number(c.exceptions);
-        QStringList codes;
-        for (std::size_t code = 0; code < c.exception_codes.size(); ++code)
-            if (c.exception_codes[code])
-                codes << QStringLiteral("код %1: %2").arg(code).arg(c.exception_codes[code]);
-        if (!codes.isEmpty())
-            exceptions += QStringLiteral(" (") + codes.join(QStringLiteral(", ")) + QLatin1Char(')');
-        return exceptions;
-    }
-    if (name == QLatin1String("lost")) return QString::number(c.lost_events);
-    if (name == QLatin1String("cycle_rate")) return QString::number(f.cycle_rate, 'f', 1);
-    if (name == QLatin1String("refresh_rate")) return QString::number(f.refresh_rate, 'f', 1);
-    const ReplyTimeSummary& r = f.reply_times;
-    return r.count ? QStringList{ms_text(r.last_ms), ms_text(r.min_ms), ms_text(r.median_ms),
-                                 ms_text(r.p95_ms), ms_text(r.max_ms)}
-                         .join(QStringLiteral(" / "))
-                   : QStringLiteral("—");
-}
 
 QString cell_name(const QString& name, int address) {
     return address < 0 ? name + QStringLiteral("_other") : QStringLiteral("%1_%2").arg(name).arg(address);
@@ -135,19 +91,8 @@ QGroupBox* LinkMonitorWindow::make_counters() {
     line->setObjectName(QStringLiteral("column_line"));
     line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     counters_->addWidget(line, 0, 1);
-    add_counter(QStringLiteral("requests"), QStringLiteral("Запросы"));
-    add_counter(QStringLiteral("good"), QStringLiteral("Хорошие ответы"));
-    add_counter(QStringLiteral("good_share"), QStringLiteral("Доля хороших ответов"));
-    add_counter(QStringLiteral("timeouts"), QStringLiteral("Нет ответа или неполный ответ"));
-    add_counter(QStringLiteral("crc"), QStringLiteral("Ошибка CRC"));
-    add_counter(QStringLiteral("address"), QStringLiteral("Ответ с чужого адреса"));
-    add_counter(QStringLiteral("function_or_length"), QStringLiteral("Неверная функция или длина"));
-    add_counter(QStringLiteral("exceptions"), QStringLiteral("Ответы-исключения (по кодам)"));
-    add_counter(QStringLiteral("lost"), QStringLiteral("Потери связи"));
-    add_counter(QStringLiteral("cycle_rate"), QStringLiteral("Циклов опроса в секунду"));
-    add_counter(QStringLiteral("refresh_rate"), QStringLiteral("Обновлений экрана в секунду"));
-    add_counter(QStringLiteral("reply_times"),
-                QStringLiteral("Время ответа за минуту, мс\n(последнее / мин. / медиана / 95 % / макс.)"));
+    for (const LinkFigure& figure : link_figures())
+        add_counter(QLatin1String(figure.name), QString::fromUtf8(figure.caption));
     auto* reset = new QPushButton(QStringLiteral("Сбросить"), counters_box);
     reset->setObjectName(QStringLiteral("reset"));
     counters_->addWidget(reset, counters_->rowCount(), 1, Qt::AlignRight);
@@ -223,7 +168,13 @@ void LinkMonitorWindow::add_counter(const QString& name, const QString& caption)
     name_labels_ << new QLabel(caption);
     counters_->addWidget(name_labels_.back(), row, 0);
     add_value_label(name, row, 1);
-    counter_names_ << name;
+}
+
+void LinkMonitorWindow::set_column(int address, const LinkFigures& figures) {
+    for (const LinkFigure& figure : link_figures()) {
+        const QString name = QLatin1String(figure.name);
+        set_value(address == kLineColumn ? name : cell_name(name, address), figure.text(figures));
+    }
 }
 
 void LinkMonitorWindow::set_device_columns(const std::vector<std::uint8_t>& addresses, bool other) {
@@ -243,9 +194,10 @@ void LinkMonitorWindow::set_device_columns(const std::vector<std::uint8_t>& addr
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         counters_->addWidget(caption, 0, column);
         device_cells_.push_back(caption);
-        for (int row = 0; row < counter_names_.size(); ++row)
+        int row = 1;
+        for (const LinkFigure& figure : link_figures())
             device_cells_.push_back(
-                add_value_label(cell_name(counter_names_[row], address), row + 1, column));
+                add_value_label(cell_name(QLatin1String(figure.name), address), row++, column));
         ++column;
     }
     fit_counters();
@@ -295,29 +247,11 @@ void LinkMonitorWindow::toggle() {
 void LinkMonitorWindow::refresh() {
     const LinkStats& stats = monitor_.stats();
     const std::int64_t now = monitor_.now_us();
-    const Figures line{stats.counters(), stats.good_share(), stats.reply_times(now), stats.cycle_rate(now),
-                       stats.refresh_rate(now)};
-    for (const QString& name : counter_names_)
-        set_value(name, figure_text(name, line));
-    const LinkCounters& other = stats.other_counters();
-    set_device_columns(stats.addresses(), other.requests > 0);
-    for (const auto address : columns_) {
-        const Figures device{stats.counters(address), stats.good_share(address),
-                             stats.reply_times(now, address), stats.cycle_rate(now, address),
-                             stats.refresh_rate(now, address)};
-        for (const QString& name : counter_names_)
-            set_value(cell_name(name, address), figure_text(name, device));
-    }
-    if (other_column_) {
-        const long replies = other.replies();
-        const Figures rest{other,
-                           replies ? static_cast<double>(other.good) / static_cast<double>(replies) : 0.0,
-                           {},
-                           0.0,
-                           0.0};
-        for (const QString& name : counter_names_)
-            set_value(cell_name(name, -1), figure_text(name, rest));
-    }
+    set_column(kLineColumn, line_figures(stats, now));
+    set_device_columns(stats.addresses(), stats.other_counters().requests > 0);
+    for (const auto address : columns_)
+        set_column(address, device_figures(stats, now, address));
+    if (other_column_) set_column(-1, other_figures(stats));
     plot_->set_points(stats.plot(now));
 
     const TrafficLog& log = monitor_.log();

@@ -22,6 +22,7 @@ namespace zenir {
 
 class FrameListModel;
 class HealthPlot;
+struct LinkFigures;
 
 class LinkMonitorWindow : public QWidget {
     Q_OBJECT
@@ -64,6 +65,9 @@ private:
     QHBoxLayout* make_buttons();
     void add_counter(const QString& name, const QString& caption);
     void set_value(const QString& name, const QString& text);
+    // The texts of a column: the line's (kLineColumn), a device's, or the other addresses' (-1).
+    static constexpr int kLineColumn = -2;
+    void set_column(int address, const LinkFigures& figures);
     // The device columns for these addresses (and "other"), made anew when the set changed.
     void set_device_columns(const std::vector<std::uint8_t>& addresses, bool other);
     QLabel* add_value_label(const QString& name, int row, int column);
@@ -83,7 +87,6 @@ private:
     QLabel* log_path_ = nullptr;
     QScrollArea* counters_view_ = nullptr;
     QGridLayout* counters_ = nullptr;
-    QStringList counter_names_;         // in the order of their rows
     QList<QLabel*> name_labels_;        // their names, in the first column
     std::vector<QLabel*> device_cells_; // the device columns' captions and values
     std::vector<std::uint8_t> columns_; // the addresses of the device columns
