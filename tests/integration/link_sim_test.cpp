@@ -74,7 +74,6 @@ struct Transactions : LinkObserver {
     }
     double now() const { return static_cast<double>(clock.nsecsElapsed()) / 1e6; }
     void link_lost() override { ++lost; }
-    void cycle_ended() override {}
     long bad() const {
         return std::count_if(verdicts.begin(), verdicts.end(), [](Verdict v) { return v != Verdict::Ok; });
     }

@@ -301,9 +301,6 @@ TEST(PollCycle, ObserverHearsTheRequestsThatLeft) {
         void request_sent(const std::uint8_t* bytes, int count) override {
             sent.push_back(request_kind(Bytes(bytes, bytes + count)));
         }
-        void reply_checked(const std::uint8_t*, int, ReplyVerdict) override {}
-        void link_lost() override {}
-        void cycle_ended() override {}
     } requests;
     Rig rig;
     rig.cycle.set_observer(&requests);
@@ -317,7 +314,8 @@ TEST(PollCycle, ObserverHearsTheRequestsThatLeft) {
 }
 
 // A watcher hears the frames of a pass and then, once, that the pass is over: also when the pass runs into
-// the next cycle, when a request held back for a quiet line leaves, and when a settings apply fails out of it.
+// the next cycle, when a request held back for a quiet line leaves, and when a settings apply fails out of
+// it.
 TEST(PollCycle, ObserverHearsTheEndOfEachPassOnce) {
     struct Recorder : LinkObserver {
         std::vector<std::string> heard;

@@ -267,9 +267,6 @@ TEST(PollTurns, OneSilentDeviceDoesNotTakeTheLineDown) {
 TEST(PollTurns, NoDeviceKeepsTheLineToItself) {
     struct Again : LinkObserver {
         std::function<void()> at_cycle_end;
-        void request_sent(const std::uint8_t*, int) override {}
-        void reply_checked(const std::uint8_t*, int, ReplyVerdict) override {}
-        void link_lost() override {}
         void cycle_ended() override {
             if (at_cycle_end) at_cycle_end();
         }

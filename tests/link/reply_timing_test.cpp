@@ -107,12 +107,9 @@ TEST(ReplyTiming, AWholeExceptionReplyIsJudgedAtOnceAndTheStartOfAReplyIsNot) {
         DisplayRig rig;
         struct Verdicts : LinkObserver {
             std::vector<std::string> seen;
-            void request_sent(const std::uint8_t*, int) override {}
             void reply_checked(const std::uint8_t*, int, ReplyVerdict v) override {
                 seen.push_back(verdict_text(v).toStdString());
             }
-            void link_lost() override {}
-            void cycle_ended() override {}
         } verdicts;
         rig.cycle.set_observer(&verdicts);
         const auto sent = rig.sent_count();
