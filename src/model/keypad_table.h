@@ -55,6 +55,25 @@ struct PanelKey {
     }
 };
 
+// How much larger a key's face picture is than its button's box, by keypad: the grey keys a pixel wider, the
+// wide panels' keys a pixel wider and taller, the round keys two pixels smaller (their button draws a frame
+// around them under the pointer).
+inline constexpr QSize face_margin(Keypad keypad) {
+    switch (keypad) {
+    case Keypad::SixGreyKeys:
+        return {1, 0};
+    case Keypad::TwentyKeys:
+        return {1, 1};
+    case Keypad::FourArrowKeys:
+        return {-2, -2};
+    default:
+        return {0, 0};
+    }
+}
+inline constexpr QSize key_face_size(const PanelKey& key) {
+    return key.box.size() + face_margin(key.keypad);
+}
+
 // Every key, in the window's stacking order (bottom to top).
 std::span<const PanelKey> panel_keys();
 // The key of a button; nullptr for an id that is no key button.

@@ -1,5 +1,9 @@
 // The compiled-in pictures: each one decodes with the size the window layout relies on, the bitmaps
-// are stored the way the drawing code expects, and the display windows carry the empty-display colour.
+// are stored the way the drawing code expects, and the display windows carry the empty-display colour. The
+// panels and the key faces are those of the layouts and the keypad table.
+#include "keypad_table.h"
+#include "panel_layout.h"
+
 #include <QColor>
 #include <QFile>
 #include <QImage>
@@ -20,20 +24,14 @@ struct Picture {
 
 std::vector<Picture> all_pictures() {
     std::vector<Picture> list = {
-        {":/panels/Image2.jpg", {504, 464}}, {":/panels/Image3.jpg", {635, 491}},
-        {":/panels/Image5.jpg", {530, 498}}, {":/panels/Image7.jpg", {900, 523}},
-        {":/panels/Image8.bmp", {900, 523}}, {":/panels/Image9.jpg", {750, 804}},
-        {":/strip/Image6.bmp", {138, 32}},   {":/lostlink/Image4.bmp", {510, 147}},
+        {":/strip/Image6.bmp", zenir::kStripSize},
+        {":/lostlink/Image4.bmp", {510, 147}},
         {":/splash/splash.jpg", {800, 250}},
     };
-    // Set 2 faces are one pixel wider than their buttons' boxes and as tall.
-    const QSize set2[6] = {{61, 57}, {61, 56}, {61, 56}, {61, 57}, {61, 56}, {60, 56}};
-    for (int n = 1; n <= 32; ++n) {
-        const QSize size = n <= 6 ? QSize(62, 62) : n <= 12 ? set2[n - 7] : QSize(59, 59);
-        list.push_back({QStringLiteral(":/keys/SpeedButton%1.png").arg(n), size});
-    }
-    for (int n = 1; n <= 4; ++n)
-        list.push_back({QStringLiteral(":/keys/sbtEV_%1.png").arg(n), {53, 52}});
+    for (const zenir::PanelLayout& layout : zenir::panel_layouts())
+        list.push_back({QLatin1String(layout.resource), layout.client});
+    for (const zenir::PanelKey& key : zenir::panel_keys())
+        list.push_back({QLatin1String(key.face), zenir::key_face_size(key)});
     return list;
 }
 
@@ -74,41 +72,29 @@ bool near(const QColor& c, const QColor& want, int tolerance) {
            std::abs(c.blue() - want.blue()) <= tolerance;
 }
 
-// Display window of each panel picture and the lost-link frame's box of its models.
-struct Window {
-    const char* path;
-    QRect window;
-    QRect frame;
-};
-
-const Window kWindows[] = {
-    {":/panels/Image2.jpg", QRect(65, 67, 374, 84), QRect(65, 67, 374, 84)},
-    {":/panels/Image3.jpg", QRect(85, 60, 465, 147), QRect(85, 60, 465, 147)},
-    {":/panels/Image5.jpg", QRect(35, 60, 465, 147), QRect(35, 60, 465, 147)},
-    {":/panels/Image7.jpg", QRect(217, 79, 465, 147), QRect(217, 79, 465, 147)},
-    {":/panels/Image8.bmp", QRect(QPoint(202, 83), QPoint(698, 222)), QRect(201, 83, 499, 141)},
-    {":/panels/Image9.jpg", QRect(QPoint(186, 127), QPoint(587, 223)), QRect(186, 127, 402, 97)},
-};
-
+// The display window of each panel picture lies under the lost-link frame's box of its layout: the field
+// fills the box and nothing of it shows around the box.
 TEST(Artwork, DisplayWindowIsEmptyDisplayColourInsideTheLostLinkFrame) {
     const QColor green(200, 210, 0);
-    for (const Window& w : kWindows) {
-        const QImage img(QString::fromLatin1(w.path));
-        ASSERT_FALSE(img.isNull()) << w.path;
-        const QPoint c = w.window.center();
+    for (const zenir::PanelLayout& layout : zenir::panel_layouts()) {
+        const char* path = layout.resource;
+        const QRect frame = layout.lost_frame;
+        const QImage img(QString::fromLatin1(path));
+        ASSERT_FALSE(img.isNull()) << path;
+        const QPoint c = frame.center();
         EXPECT_TRUE(near(img.pixelColor(c), green, 6))
-            << w.path << " centre " << qPrintable(img.pixelColor(c).name());
-        // Corners of the window, a few pixels in, are the same field.
-        for (const QPoint p : {w.window.topLeft() + QPoint(3, 3), w.window.bottomRight() - QPoint(3, 3)})
-            EXPECT_TRUE(near(img.pixelColor(p), green, 12)) << w.path << " at " << p.x() << "," << p.y();
+            << path << " centre " << qPrintable(img.pixelColor(c).name());
+        // Corners of the box, a few pixels in, are the same field.
+        for (const QPoint p : {frame.topLeft() + QPoint(3, 3), frame.bottomRight() - QPoint(3, 3)})
+            EXPECT_TRUE(near(img.pixelColor(p), green, 12)) << path << " at " << p.x() << "," << p.y();
         // Nothing of the field shows around the lost-link frame's box.
-        const QRect ring = w.frame.adjusted(-1, -1, 1, 1);
+        const QRect ring = frame.adjusted(-1, -1, 1, 1);
         for (int x = ring.left(); x <= ring.right(); ++x)
             for (int y : {ring.top(), ring.bottom()})
-                EXPECT_FALSE(near(img.pixelColor(x, y), green, 40)) << w.path << " at " << x << "," << y;
+                EXPECT_FALSE(near(img.pixelColor(x, y), green, 40)) << path << " at " << x << "," << y;
         for (int y = ring.top(); y <= ring.bottom(); ++y)
             for (int x : {ring.left(), ring.right()})
-                EXPECT_FALSE(near(img.pixelColor(x, y), green, 40)) << w.path << " at " << x << "," << y;
+                EXPECT_FALSE(near(img.pixelColor(x, y), green, 40)) << path << " at " << x << "," << y;
     }
 }
 

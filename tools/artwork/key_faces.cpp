@@ -158,85 +158,88 @@ QImage paint_key(const KeyLook& k) {
     return img;
 }
 
+// The look of a key button by its number: 1..32 for "SpeedButton<n>", 33..36 for "sbtEV_1".."sbtEV_4"; its
+// size comes from the keypad table.
 KeyLook look_of(int button) {
-    const QSize s1(62, 62);
-    const QSize s3(59, 59);
     const QString none;
     switch (button) {
     case 1:
-        return {s1, Face::Text, kGreen, QStringLiteral("ПУСК"), none, none};
+        return {{}, Face::Text, kGreen, QStringLiteral("ПУСК"), none, none};
     case 2:
-        return {s1, Face::Text, kStopRed, QStringLiteral("СТОП"), none, none};
+        return {{}, Face::Text, kStopRed, QStringLiteral("СТОП"), none, none};
     case 3:
-        return {s1, Face::ArrowKey, kBlue, none, none, none, Arrow::Up};
+        return {{}, Face::ArrowKey, kBlue, none, none, none, Arrow::Up};
     case 4:
-        return {s1, Face::ArrowKey, kBlue, none, none, none, Arrow::Left};
+        return {{}, Face::ArrowKey, kBlue, none, none, none, Arrow::Left};
     case 5:
-        return {s1, Face::ArrowKey, kBlue, none, none, none, Arrow::Right};
+        return {{}, Face::ArrowKey, kBlue, none, none, none, Arrow::Right};
     case 6:
-        return {s1, Face::ArrowKey, kBlue, none, none, none, Arrow::Down};
-    // Set 2: one pixel wider than the button's box, as tall as it.
+        return {{}, Face::ArrowKey, kBlue, none, none, none, Arrow::Down};
     case 7:
-        return {QSize(61, 57), Face::Text, kGreen, QStringLiteral("ПУСК"), none, none};
+        return {{}, Face::Text, kGreen, QStringLiteral("ПУСК"), none, none};
     case 8:
-        return {QSize(61, 56), Face::Text, kStopRed, QStringLiteral("СТОП"), none, none};
+        return {{}, Face::Text, kStopRed, QStringLiteral("СТОП"), none, none};
     case 9:
-        return {QSize(61, 56), Face::ArrowKey, kGrey, none, none, none, Arrow::Left};
+        return {{}, Face::ArrowKey, kGrey, none, none, none, Arrow::Left};
     case 10:
-        return {QSize(61, 57), Face::ArrowKey, kGrey, none, none, none, Arrow::Up};
+        return {{}, Face::ArrowKey, kGrey, none, none, none, Arrow::Up};
     case 11:
-        return {QSize(61, 56), Face::ArrowKey, kGrey, none, none, none, Arrow::Down};
+        return {{}, Face::ArrowKey, kGrey, none, none, none, Arrow::Down};
     case 12:
-        return {QSize(60, 56), Face::ArrowKey, kGrey, none, none, none, Arrow::Right};
+        return {{}, Face::ArrowKey, kGrey, none, none, none, Arrow::Right};
     case 13:
-        return {s3, Face::Text, kGreen, QStringLiteral("ПУСК"), none, none};
+        return {{}, Face::Text, kGreen, QStringLiteral("ПУСК"), none, none};
     case 14:
-        return {s3, Face::Text, kStopRed, QStringLiteral("СТОП"), none, none};
+        return {{}, Face::Text, kStopRed, QStringLiteral("СТОП"), none, none};
     case 15:
-        return {s3, Face::Pad, kPale, QStringLiteral("1"), QStringLiteral("symb"), none};
+        return {{}, Face::Pad, kPale, QStringLiteral("1"), QStringLiteral("symb"), none};
     case 16:
-        return {s3, Face::Pad, kPale, QStringLiteral("4"), QStringLiteral("ghi"), QStringLiteral("ИЙКЛ")};
+        return {{}, Face::Pad, kPale, QStringLiteral("4"), QStringLiteral("ghi"), QStringLiteral("ИЙКЛ")};
     case 17:
-        return {s3, Face::Pad, kPale, QStringLiteral("7"), QStringLiteral("pqrs"), QStringLiteral("ФХЦЧ")};
+        return {{}, Face::Pad, kPale, QStringLiteral("7"), QStringLiteral("pqrs"), QStringLiteral("ФХЦЧ")};
     case 18:
-        return {s3, Face::Pad, kPale, QStringLiteral("2"), QStringLiteral("abc"), QStringLiteral("АБВГ")};
+        return {{}, Face::Pad, kPale, QStringLiteral("2"), QStringLiteral("abc"), QStringLiteral("АБВГ")};
     case 19:
-        return {s3, Face::Pad, kPale, QStringLiteral("5"), QStringLiteral("jkl"), QStringLiteral("МНОП")};
+        return {{}, Face::Pad, kPale, QStringLiteral("5"), QStringLiteral("jkl"), QStringLiteral("МНОП")};
     case 20:
-        return {s3, Face::Pad, kPale, QStringLiteral("8"), QStringLiteral("tuv"), QStringLiteral("ШЩЪЫ")};
+        return {{}, Face::Pad, kPale, QStringLiteral("8"), QStringLiteral("tuv"), QStringLiteral("ШЩЪЫ")};
     case 21:
-        return {s3, Face::Pad, kPale, QStringLiteral("3"), QStringLiteral("def"), QStringLiteral("ДЕЁЖЗ")};
+        return {{}, Face::Pad, kPale, QStringLiteral("3"), QStringLiteral("def"), QStringLiteral("ДЕЁЖЗ")};
     case 22:
-        return {s3, Face::Pad, kPale, QStringLiteral("6"), QStringLiteral("mno"), QStringLiteral("РСТУ")};
+        return {{}, Face::Pad, kPale, QStringLiteral("6"), QStringLiteral("mno"), QStringLiteral("РСТУ")};
     case 23:
-        return {s3, Face::Pad, kPale, QStringLiteral("9"), QStringLiteral("wxyz"), QStringLiteral("ЬЭЮЯ")};
+        return {{}, Face::Pad, kPale, QStringLiteral("9"), QStringLiteral("wxyz"), QStringLiteral("ЬЭЮЯ")};
     case 24:
-        return {s3, Face::PlusMinus, kPale, none, none, none};
+        return {{}, Face::PlusMinus, kPale, none, none, none};
     case 25:
-        return {s3, Face::ArrowKey, kGrey, none, none, none, Arrow::Left};
+        return {{}, Face::ArrowKey, kGrey, none, none, none, Arrow::Left};
     case 26:
-        return {s3, Face::Zero, kPale, none, none, none};
+        return {{}, Face::Zero, kPale, none, none, none};
     case 27:
-        return {s3, Face::ArrowKey, kGrey, none, QStringLiteral("*"), none, Arrow::Up};
+        return {{}, Face::ArrowKey, kGrey, none, QStringLiteral("*"), none, Arrow::Up};
     case 28:
-        return {s3, Face::Letter, kYellow, QStringLiteral("S"), none, none};
+        return {{}, Face::Letter, kYellow, QStringLiteral("S"), none, none};
     case 29:
-        return {s3, Face::ArrowKey, kGrey, none, QStringLiteral("#"), none, Arrow::Down};
+        return {{}, Face::ArrowKey, kGrey, none, QStringLiteral("#"), none, Arrow::Down};
     case 30:
-        return {s3, Face::Esc, kYellow, QStringLiteral("ESC"), none, none};
+        return {{}, Face::Esc, kYellow, QStringLiteral("ESC"), none, none};
     case 31:
-        return {s3, Face::ArrowKey, kGrey, none, none, none, Arrow::Right};
+        return {{}, Face::ArrowKey, kGrey, none, none, none, Arrow::Right};
     case 32:
-        return {s3, Face::Enter, kYellow, none, none, none};
+        return {{}, Face::Enter, kYellow, none, none, none};
     default:
-        return {QSize(53, 52), Face::Round, kGrey, none, none, none};
+        return {{}, Face::Round, kGrey, none, none, none};
     }
 }
 
 } // namespace
 
-QImage key_face(int button) {
-    return paint_key(look_of(button));
+QImage key_face(const PanelKey& key) {
+    const QString id = QLatin1String(key.id);
+    const bool round = id.startsWith(QLatin1String("sbtEV_"));
+    KeyLook look = look_of(round ? 32 + id.mid(6).toInt() : id.mid(11).toInt());
+    look.size = key_face_size(key);
+    return paint_key(look);
 }
 
 } // namespace zenir::art

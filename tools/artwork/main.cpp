@@ -6,11 +6,15 @@
 #include "jpeg_writer.h"
 #include "pictures.h"
 
+#include "controller_model.h"
+#include "keypad_table.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QSet>
 #include <QTextStream>
 
 #include <cstdio>
@@ -53,6 +57,44 @@ QImage rgb24(const QImage& image) {
     return image.convertToFormat(QImage::Format_RGB888);
 }
 
+// The panel pictures by the name the model table gives them; the graphic display's panel is a bitmap.
+struct PanelPicture {
+    const char* picture;
+    QImage (*paint)();
+    const char* file;
+};
+constexpr PanelPicture kPanelPictures[] = {
+    {"Image2", &zenir::art::image2, "panels/Image2.jpg"},
+    {"Image3", &zenir::art::image3, "panels/Image3.jpg"},
+    {"Image5", &zenir::art::image5, "panels/Image5.jpg"},
+    {"Image7", &zenir::art::image7, "panels/Image7.jpg"},
+    {"Image8", &zenir::art::image8, "panels/Image8.bmp"},
+    {"Image9", &zenir::art::image9, "panels/Image9.jpg"},
+};
+
+// Every model's panel picture, each once; false when a model's picture has no painter here.
+bool save_panels(const QString& out, int quality) {
+    bool ok = true;
+    QSet<QByteArray> written;
+    for (const zenir::ControllerModel& model : zenir::controller_models()) {
+        if (written.contains(model.picture)) continue;
+        written.insert(model.picture);
+        const PanelPicture* found = nullptr;
+        for (const PanelPicture& p : kPanelPictures)
+            if (qstrcmp(p.picture, model.picture) == 0) found = &p;
+        if (found == nullptr) {
+            std::fprintf(stderr, "error: no painter for the panel picture %s of model %d\n", model.picture,
+                         int(model.code));
+            ok = false;
+            continue;
+        }
+        const QString file = QLatin1String(found->file);
+        ok &= file.endsWith(QLatin1String(".bmp")) ? save(rgb24(found->paint()), out + file, "bmp")
+                                                   : save(found->paint(), out + file, "jpg", quality);
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -68,17 +110,10 @@ int main(int argc, char** argv) {
     using namespace zenir::art;
 
     bool ok = true;
-    ok &= save(image2(), out + "panels/Image2.jpg", "jpg", kJpegQuality);
-    ok &= save(image3(), out + "panels/Image3.jpg", "jpg", kJpegQuality);
-    ok &= save(image5(), out + "panels/Image5.jpg", "jpg", kJpegQuality);
-    ok &= save(image7(), out + "panels/Image7.jpg", "jpg", kJpegQuality);
-    ok &= save(rgb24(image8()), out + "panels/Image8.bmp", "bmp");
-    ok &= save(image9(), out + "panels/Image9.jpg", "jpg", kJpegQuality);
-    for (int n = 1; n <= kKeyFaceCount; ++n) {
-        const QString name =
-            n <= 32 ? QStringLiteral("SpeedButton%1").arg(n) : QStringLiteral("sbtEV_%1").arg(n - 32);
-        ok &= save(key_face(n), out + "keys/" + name + ".png", "png");
-    }
+    ok &= save_panels(out, kJpegQuality);
+    // The key faces under the names the keypad table gives them (":/keys/NAME.png").
+    for (const zenir::PanelKey& key : zenir::panel_keys())
+        ok &= save(key_face(key), out + QLatin1String(key.face).mid(2), "png");
     ok &= save(rgb24(control_strip()), out + "strip/Image6.bmp", "bmp");
     ok &= save(rgb24(lost_link()), out + "lostlink/Image4.bmp", "bmp");
     ok &= save(splash(), out + "splash/splash.jpg", "jpg", kJpegQuality);

@@ -1,6 +1,8 @@
 // Every picture the generator writes, one function per picture.
 #pragma once
 
+#include "keypad_table.h"
+
 #include <QImage>
 
 namespace zenir::art {
@@ -13,9 +15,8 @@ QImage image7(); // 900 x 523, model 8
 QImage image8(); // 900 x 523, model 9 (graphic display)
 QImage image9(); // 750 x 804, model 10
 
-// Key face of a key button: 1..32 for "SpeedButton<n>", 33..36 for "sbtEV_1".."sbtEV_4".
-QImage key_face(int button);
-inline constexpr int kKeyFaceCount = 36;
+// The face of a key of the keypad table, as large as key_face_size gives.
+QImage key_face(const PanelKey& key);
 
 QImage control_strip(); // 138 x 32, magenta shows as transparent
 QImage lost_link();     // 510 x 147, uniform green

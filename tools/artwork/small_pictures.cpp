@@ -1,5 +1,6 @@
 // Control strip, lost-link frame and splash picture.
 #include "paint_kit.h"
+#include "panel_geometry.h"
 #include "pictures.h"
 
 #include <QPainterPath>
@@ -194,11 +195,10 @@ QImage splash() {
     QImage panel = image2();
     {
         QPainter d(&panel);
-        draw_dot_matrix(d, QRect(65, 67, 374, 84), QStringLiteral(" ЗЕНИР   ЭКРАН"),
+        draw_dot_matrix(d, panel_geometry::kImage2Window, QStringLiteral(" ЗЕНИР   ЭКРАН"),
                         QStringLiteral("  ВЕРСИЯ 1.61"));
-        const QPoint keys[6] = {{74, 215}, {74, 338}, {313, 214}, {250, 276}, {376, 276}, {313, 339}};
-        for (int n = 0; n < 6; ++n)
-            d.drawImage(keys[n], key_face(n + 1));
+        for (const PanelKey& key : panel_keys())
+            if (key.keypad == Keypad::SixKeys) d.drawImage(key.box.topLeft(), key_face(key));
     }
     const QRectF target(548, 14, 238, 219);
     draw_shadow(p, target.translated(4, 5), 8, 8, 160);
