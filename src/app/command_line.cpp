@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "line_panels.h"
+#include "link_kinds.h"
 #include "replay_moment.h"
 #include "traffic_log.h"
 
@@ -327,9 +328,11 @@ QString help_text() {
         "\nWithout --config the settings are kept in \"config\" beside the program, or, when that folder is\n"
         "not writable, in \"config\" in the user's configuration folder for zenir-screen. The window\n"
         "toolkit's options (-platform NAME, -style NAME, ...) are accepted too.\n"
-        "\nA port is a serial port (COM3, /dev/ttyUSB0) or a controller behind the network:\n"
-        "  TCP:HOST:PORT           Modbus RTU frames carried unchanged over TCP (a serial device server)\n"
-        "  MBTCP:HOST:PORT         Modbus TCP to a gateway\n"
+        "\nA port is a serial port (COM3, /dev/ttyUSB0) or a controller behind the network:\n");
+    for (const LinkKindRow& kind : link_kinds())
+        if (kind.prefix)
+            add(QLatin1String(kind.prefix) + QStringLiteral("HOST:PORT"), QString::fromUtf8(kind.help));
+    text += QStringLiteral(
         "HOST is a host name, an IPv4 address or an IPv6 address in brackets ([FE80::1]); PORT is\n"
         "1-65535. The program connects out, and again once a second while the connection is down.\n"
         "Over the network --scan asks each address once: the gateway keeps its own line settings.\n");

@@ -3,6 +3,7 @@
 // (kept in the file "links" beside "config"), an entry typed into the port box is taken when it is a valid
 // one, and "config" may name one that the list does not hold yet.
 
+#include "link_kinds.h"
 #include "message_box.h"
 
 #include <QString>
@@ -12,8 +13,11 @@ class QComboBox;
 
 namespace zenir {
 
-inline const QString kBadNetworkEntryText = QStringLiteral(
-    "Неверный сетевой адрес \"%1\". Укажите TCP:УЗЕЛ:ПОРТ или MBTCP:УЗЕЛ:ПОРТ, порт от 1 до 65535");
+// The forms named are those of the table of link kinds.
+inline const QString kBadNetworkEntryText =
+    QStringLiteral("Неверный сетевой адрес \"%1\". Укажите ") +
+    network_entry_forms(QStringLiteral("УЗЕЛ:ПОРТ"), QStringLiteral(" или ")) +
+    QStringLiteral(", порт от 1 до 65535");
 inline const QString kTypedPortCaption = QStringLiteral("Внимание");
 inline constexpr int kRecentNetworkEntries = 5;
 

@@ -3,6 +3,7 @@
 #include "bcomport.h"
 #include "net_port.h"
 
+#include <QStringList>
 #include <array>
 
 namespace zenir {
@@ -15,9 +16,12 @@ template <class Port, auto... Args> std::unique_ptr<ComPort> make() {
 // A serial port for a port name, RTU frames over TCP for TCP:HOST:PORT, Modbus TCP for MBTCP:HOST:PORT. A
 // prefix that begins another one comes after it.
 constexpr std::array kLinkKinds = {
-    LinkKindRow{LinkKind::Serial, nullptr, nullptr, &make<BComPort>},
-    LinkKindRow{LinkKind::ModbusTcp, "MBTCP:", "Modbus TCP", &make<NetPort, NetFraming::Mbap>},
-    LinkKindRow{LinkKind::RtuOverTcp, "TCP:", "RTU/TCP", &make<NetPort, NetFraming::Rtu>},
+    LinkKindRow{LinkKind::Serial, nullptr, nullptr, nullptr, &make<BComPort>},
+    LinkKindRow{LinkKind::RtuOverTcp, "TCP:", "RTU/TCP",
+                "Modbus RTU frames carried unchanged over TCP (a serial device server)",
+                &make<NetPort, NetFraming::Rtu>},
+    LinkKindRow{LinkKind::ModbusTcp, "MBTCP:", "Modbus TCP", "Modbus TCP to a gateway",
+                &make<NetPort, NetFraming::Mbap>},
 };
 
 } // namespace
@@ -38,6 +42,13 @@ const LinkKindRow& link_kind_row(const QString& entry) {
 
 std::unique_ptr<ComPort> make_port(const QString& entry) {
     return link_kind_row(entry).make();
+}
+
+QString network_entry_forms(const QString& rest, const QString& separator) {
+    QStringList forms;
+    for (const LinkKindRow& row : kLinkKinds)
+        if (row.prefix) forms << QLatin1String(row.prefix) + rest;
+    return forms.join(separator);
 }
 
 } // namespace zenir

@@ -4,7 +4,9 @@
 // (network_entry.h) reads the entries by this table; the port is chosen here once per entry, and everything
 // that differs between the kinds is a member of that port (see ComPort).
 //
-// Adding a kind of link: a class that implements ComPort, a name in LinkKind and a row in link_kinds.cpp.
+// Adding a kind of link: a class that implements ComPort, a name in LinkKind and a row in link_kinds.cpp. The
+// command line's help and the settings window's message name the prefixes from the table; the user's guide
+// names them by hand, which a test of the table checks.
 
 #include "com_port.h"
 #include "network_entry.h"
@@ -22,6 +24,8 @@ struct LinkKindRow {
     const char* prefix;
     // Its name in the status line, which shows it in place of the line settings ("Modbus TCP").
     const char* protocol;
+    // What it is, for the command line's help.
+    const char* help;
     // A fresh, closed port of this kind.
     std::unique_ptr<ComPort> (*make)();
 };
@@ -37,5 +41,9 @@ const LinkKindRow& link_kind_row(const QString& entry);
 
 // A fresh, closed port for an entry.
 std::unique_ptr<ComPort> make_port(const QString& entry);
+
+// The forms of a network entry, in the table's order, each prefix followed by `rest` ("HOST:PORT"), joined by
+// `separator`: "TCP:HOST:PORT or MBTCP:HOST:PORT".
+QString network_entry_forms(const QString& rest, const QString& separator);
 
 } // namespace zenir

@@ -35,6 +35,8 @@ protected:
 } // namespace
 
 TEST_F(NetworkPorts, TypedEntryIsTakenWhenValidAndExplainedOtherwise) {
+    EXPECT_EQ(kBadNetworkEntryText, QStringLiteral("Неверный сетевой адрес \"%1\". Укажите TCP:УЗЕЛ:ПОРТ или "
+                                                   "MBTCP:УЗЕЛ:ПОРТ, порт от 1 до 65535"));
     struct Case {
         const char* typed;
         bool taken;

@@ -5,6 +5,7 @@
 #include "link_port.h"
 #include "net_port.h"
 
+#include <QFile>
 #include <QTcpServer>
 #include <gtest/gtest.h>
 
@@ -73,4 +74,21 @@ TEST(LinkKinds, TheLinkPortAnswersForTheLinkItHolds) {
     }
     EXPECT_FALSE(port.connected());
     EXPECT_EQ(port.dropped_requests(), 0);
+}
+
+// The network entries' forms are the table's prefixes in its order; the user's guide, which names them by
+// hand, names each one.
+TEST(LinkKinds, TheEntryFormsAreTheTablesAndTheGuideNamesThem) {
+    EXPECT_EQ(network_entry_forms(QStringLiteral("HOST:PORT"), QStringLiteral(", ")),
+              QStringLiteral("TCP:HOST:PORT, MBTCP:HOST:PORT"));
+    QFile guide(QStringLiteral(ZENIR_SOURCE_DIR "/docs/user-guide.md"));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(guide.readAll());
+    for (const LinkKindRow& row : link_kinds()) {
+        if (row.prefix == nullptr) continue;
+        const QString form = QLatin1String(row.prefix) + QStringLiteral("HOST:PORT");
+        EXPECT_TRUE(text.contains(QLatin1Char('`') + form + QLatin1Char('`'))) << row.prefix;
+        EXPECT_TRUE(text.contains(QStringLiteral("  ") + form + QLatin1Char(' ')))
+            << row.prefix << " in the help";
+    }
 }
