@@ -165,6 +165,14 @@ def summary_rows(results_path, display_path):
         at_most("replay 10 MB log model %d: worst of 200 jumps" % model, r.get(key + ".worst_jump_ms"), 100.0, ms)
         at_most("replay 10 MB log model %d: memory" % model, r.get(key + ".memory_mb"), 50.0, mb)
     played = r.get("replay.big.played_through_ms")
+    # The browser's picture next to the desktop window's, both from the same display changes of one run.
+    desk_median, desk_p99 = r.get("browser.desktop.median_ms"), r.get("browser.desktop.p99_ms")
+    note = "desktop window: %s" % ms(desk_median) if desk_median is not None else ""
+    at_most("browser: display change to painted picture, median", r.get("browser.page.median_ms"),
+            (desk_median if desk_median is not None else 50.0) + 50.0, ms, note)
+    note = "desktop window: %s" % ms(desk_p99) if desk_p99 is not None else ""
+    at_most("browser: display change to painted picture, p99", r.get("browser.page.p99_ms"),
+            (desk_p99 if desk_p99 is not None else 100.0) + 100.0, ms, note)
     at_most("replay 1 GB log model 5: first picture", r.get("replay.big.first_picture_ms"), 2000.0, ms)
     at_most("replay 1 GB log model 5: worst of 200 jumps", r.get("replay.big.worst_jump_ms"), 100.0, ms,
             "once played through (%s)" % ms(played) if played is not None else "")

@@ -12,6 +12,7 @@ packages=(
   mbpoll libmodbus-dev socat python3-pymodbus python3-serial-asyncio
   desktop-file-utils appstream dpkg-dev file man-db
   clang libclang-rt-14-dev
+  chromium chromium-driver
 )
 
 missing=()
