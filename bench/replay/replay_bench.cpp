@@ -5,7 +5,10 @@
 // changing every cycle) or model 9 (graphic pages), with single misses now and then and every few minutes a
 // lost link and its identification again.
 //
-//   zenir-bench-replay [--model 5|9] [--megabytes 10] [--jumps 200] [--name m5] [--results FILE]
+//   zenir-bench-replay [--model 5|9] [--megabytes 10] [--jumps 200] [--name m5] [--results FILE] [--log FILE]
+//
+// --log FILE plays that log instead, writing it first when it does not exist (it is kept: a profile of the
+// first picture need not write a gigabyte each time).
 #include "crc.h"
 #include "replay_player.h"
 #include "traffic_log.h"
@@ -14,6 +17,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -124,7 +128,7 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int model = 5, jumps = 200;
     double megabytes = 10;
-    QString results, name;
+    QString results, name, kept;
     const QStringList args = app.arguments();
     for (qsizetype i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--model")) model = args[i + 1].toInt();
@@ -132,11 +136,13 @@ int main(int argc, char** argv) {
         if (args[i] == QLatin1String("--jumps")) jumps = args[i + 1].toInt();
         if (args[i] == QLatin1String("--results")) results = args[i + 1];
         if (args[i] == QLatin1String("--name")) name = args[i + 1];
+        if (args[i] == QLatin1String("--log")) kept = args[i + 1];
     }
     if (name.isEmpty()) name = QStringLiteral("m%1").arg(model);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("traffic.log"));
-    write_session(path, model, static_cast<qint64>(megabytes * 1024 * 1024));
+    const QString path = kept.isEmpty() ? dir.filePath(QStringLiteral("traffic.log")) : kept;
+    if (kept.isEmpty() || !QFileInfo::exists(kept))
+        write_session(path, model, static_cast<qint64>(megabytes * 1024 * 1024));
 
     const double before_mb = resident_mb();
     QElapsedTimer t;

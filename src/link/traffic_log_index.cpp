@@ -57,17 +57,13 @@ TrafficLogIndex::TrafficLogIndex(const QStringList& paths, int writer_wait_ms, s
             sources_.push_back(std::move(source));
             index_file(file_index, s.file, s.copy.get(), most_records);
         }
-        if (held_) {
-            where_.shrink_to_fit();
-            play_step_.shrink_to_fit();
-        }
     } catch (const std::bad_alloc&) {
         held_ = false;
     }
     if (!held_) {
         // What was indexed goes: the log is not played at all.
-        std::vector<std::uint64_t>().swap(where_);
-        std::vector<std::uint32_t>().swap(play_step_);
+        where_.clear();
+        play_step_.clear();
         play_base_.clear();
         play_far_.clear();
     }

@@ -7,6 +7,7 @@
 // A pipe or the standard input cannot be read again: it is copied to a temporary file as it is read, and the
 // copy lives as long as the index.
 
+#include "block_vector.h"
 #include "traffic_log_reader.h"
 
 #include <QFile>
@@ -48,11 +49,11 @@ private:
 
     std::vector<std::unique_ptr<Source>> sources_;
     // Per record: offset in its file (40 bits), file (14), kind (2) and the frame's first byte (8).
-    std::vector<std::uint64_t> where_;
+    BlockVector<std::uint64_t> where_;
     // Play times: the first record's of each block of kPlayBlock records, and each record's step from it
     // (kFarStep: the record's own play time is in play_far_, by record).
     std::vector<std::int64_t> play_base_;
-    std::vector<std::uint32_t> play_step_;
+    BlockVector<std::uint32_t> play_step_;
     std::vector<std::pair<std::size_t, std::int64_t>> play_far_;
     std::int64_t last_play_ms_ = 0;
     // Wall time minus play time, from the record given on (it changes where the clock stepped back).

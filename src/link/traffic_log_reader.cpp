@@ -79,6 +79,7 @@ std::optional<ReplyVerdict> parse_verdict(QByteArrayView words) {
     static constexpr std::pair<const char*, Verdict> kWords[] = {
         {"ok", Verdict::Ok},           {"timeout", Verdict::Timeout},   {"crc", Verdict::Crc},
         {"address", Verdict::Address}, {"function", Verdict::Function}, {"length", Verdict::Length}};
+    if (words.size() == 2 && words[0] == 'o' && words[1] == 'k') return ReplyVerdict{Verdict::Ok}; // the most
     for (const auto& [word, kind] : kWords)
         if (words == QByteArrayView(word)) return ReplyVerdict{kind};
     if (!words.startsWith("exception ")) return std::nullopt;
@@ -93,18 +94,31 @@ std::optional<ReplyVerdict> parse_verdict(QByteArrayView words) {
 // The frame's bytes ("01 04 ...") at the start of `rest`, each behind a blank; `rest` is left at what follows
 // them. False when a byte is not two hex digits. Without `keep` only the first byte goes into `bytes`.
 bool parse_bytes(QByteArrayView& rest, QByteArray& bytes, bool words_follow, bool keep) {
-    const char* p = rest.data();
-    const char* const end = p + rest.size();
-    bool parsed = true;
-    while (end - p >= 3 && p[0] == ' ') {
-        const int high = hex_digit(p[1]), low = hex_digit(p[2]);
-        const bool whole = end - p == 3 || p[3] == ' ';
-        if (high < 0 || low < 0 || !whole) {
-            parsed = words_follow;
-            break;
-        }
-        if (keep || bytes.isEmpty()) bytes.append(static_cast<char>(high << 4 | low));
+    const char* const first = rest.data();
+    const char* const end = first + rest.size();
+    // A log of a gigabyte holds a hundred million bytes: the run of them is found in one tight pass.
+    const char* p = first;
+    while (end - p >= 3 && p[0] == ' ' && (hex_digit(p[1]) | hex_digit(p[2])) >= 0)
         p += 3;
+    bool parsed = true;
+    if (p != end && p[0] != ' ') {
+        // A byte is followed by a blank or the end: the last one taken is the start of a word ("address").
+        if (p != first) {
+            p -= 3;
+            parsed = words_follow;
+        }
+    } else if (end - p >= 3) {
+        parsed = words_follow; // a blank and something that is no byte
+    }
+    const auto byte_at = [](const char* at) {
+        return static_cast<char>(hex_digit(at[1]) << 4 | hex_digit(at[2]));
+    };
+    if (keep) {
+        bytes.reserve(bytes.size() + (p - first) / 3);
+        for (const char* at = first; at != p; at += 3)
+            bytes.append(byte_at(at));
+    } else if (p != first && bytes.isEmpty()) {
+        bytes.append(byte_at(first));
     }
     rest = QByteArrayView(p, end - p);
     return parsed;
@@ -179,21 +193,21 @@ bool parse_traffic_line_into(const char* line, qsizetype length, TrafficRecord& 
     r.bytes.resize(0);
     r.verdict = {};
     r.text.clear();
-    const QByteArrayView arrow(line + kStampLength + 1, 2);
+    const char a0 = line[kStampLength + 1], a1 = line[kStampLength + 2];
     QByteArrayView rest(line + kStampLength + 3, length - kStampLength - 3);
-    if (arrow == "--") {
+    if (a0 == '-' && a1 == '-') {
         if (rest.size() < 2 || rest[0] != ' ') return false;
         r.kind = TrafficKind::Event;
         r.text = QString::fromUtf8(rest.sliced(1));
         return true;
     }
-    if (arrow == "->") {
+    if (a0 == '-' && a1 == '>') {
         r.kind = TrafficKind::Request;
         if (!parse_bytes(rest, r.bytes, false, keep_bytes) || !rest.isEmpty() || r.bytes.isEmpty())
             return false;
         return true;
     }
-    if (arrow != "<-") return false;
+    if (a0 != '<' || a1 != '-') return false;
     r.kind = TrafficKind::Reply;
     if (!parse_bytes(rest, r.bytes, true, keep_bytes) || rest.size() < 2 || rest[0] != ' ') return false;
     const auto verdict = parse_verdict(rest.sliced(1));

@@ -6,7 +6,9 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 
 namespace zenir {
 namespace {
@@ -97,16 +99,31 @@ ReplayPlayer::ReplayPlayer(TrafficLogContents log, std::optional<std::uint8_t> a
 void ReplayPlayer::take_records(std::optional<std::uint8_t> address, const QString& sheet_dir) {
     const TrafficRecords& log = log_;
     const std::size_t total = log.size();
-    for (std::size_t i = 0; i < total; ++i) {
-        if (log.kind(i) != TrafficKind::Request) continue;
-        const std::uint8_t a = log.address(i);
-        if (std::find(addresses_.begin(), addresses_.end(), a) == addresses_.end()) addresses_.push_back(a);
-    }
-    address_ = address.value_or(addresses_.empty() ? 0 : addresses_.front());
-
     // A reply belongs to the device whose request it answers; a reply with no request before it is none of
-    // its records. A note of the device's identification goes with its next record.
+    // its records. The first pass finds every address with requests (the device is the first of them unless
+    // one is given) and counts the device's records; the second takes them into room made once for all.
     bool awaited = false;
+    std::size_t count = 0;
+    std::array<bool, 256> seen{};
+    for (std::size_t i = 0; i < total; ++i) {
+        const TrafficKind kind = log.kind(i);
+        if (kind == TrafficKind::Event) continue;
+        const bool request = kind == TrafficKind::Request;
+        if (request) {
+            const std::uint8_t a = log.address(i);
+            if (!std::exchange(seen[a], true)) addresses_.push_back(a);
+            if (!address) address = a;
+            awaited = a == *address;
+        }
+        if (!awaited) continue;
+        if (!request) awaited = false;
+        ++count;
+    }
+    address_ = address.value_or(0);
+    index_.reserve(count);
+
+    // A note of the device's identification goes with its next record.
+    awaited = false;
     std::optional<IdentifiedDevice> note;
     for (std::size_t i = 0; i < total; ++i) {
         const TrafficKind kind = log.kind(i);
@@ -126,7 +143,6 @@ void ReplayPlayer::take_records(std::optional<std::uint8_t> address, const QStri
         note.reset();
         index_.push_back(static_cast<std::uint32_t>(i));
     }
-    index_.shrink_to_fit();
     marks_.assign(index_.size(), 0);
 
     State& s = *cur_;

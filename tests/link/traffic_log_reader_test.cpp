@@ -122,6 +122,38 @@ TEST(TrafficLogReader, SkipsAndCountsWhatIsNoLogLine) {
     EXPECT_EQ(got.records[1].play_ms, 19);
 }
 
+// A verdict word may begin with two hex digits ("address"): the bytes end where a pair is not followed by a
+// blank or the line's end. A pair run into a word is no byte, and the line is no log line.
+TEST(TrafficLogReader, TheBytesEndWhereAWordBegins) {
+    struct Case {
+        const char* line;
+        bool record;
+        QByteArray bytes;
+        Verdict verdict;
+    };
+    const Case cases[] = {
+        {"<- 01 04 02 00 0A 39 37 address", true, bytes_of({0x01, 0x04, 0x02, 0x00, 0x0A, 0x39, 0x37}),
+         Verdict::Address},
+        {"<- address", true, {}, Verdict::Address},
+        {"<- 02 04 crc", true, bytes_of({0x02, 0x04}), Verdict::Crc},
+        {"<- 01 04 0Aok", false, {}, Verdict::Ok},
+        {"-> 01 04 0A00", false, {}, Verdict::Ok},
+        {"-> 01 04 0", false, {}, Verdict::Ok},
+    };
+    for (const auto& c : cases) {
+        const QByteArray line = QByteArray("2026-12-15 08:40:01.123 ") + c.line;
+        const auto r = parse_traffic_line(line.constData(), line.size());
+        ASSERT_EQ(r.has_value(), c.record) << c.line;
+        if (!r) continue;
+        EXPECT_EQ(r->bytes, c.bytes) << c.line;
+        EXPECT_EQ(r->verdict.kind, c.verdict) << c.line;
+        // Indexed, only the first byte is kept.
+        TrafficRecord indexed;
+        ASSERT_TRUE(parse_traffic_line_into(line.constData(), line.size(), indexed, false)) << c.line;
+        EXPECT_EQ(indexed.bytes, c.bytes.left(1)) << c.line;
+    }
+}
+
 TEST(TrafficLogReader, ReadsFilesInOrderWithAPlayTimeThatNeverRunsBack) {
     QTemporaryDir dir;
     const QString old_part = dir.filePath(QStringLiteral("traffic.log.1"));
