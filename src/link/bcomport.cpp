@@ -54,6 +54,16 @@ bool is_pseudo_terminal(const QString& path) {
 #endif
 }
 
+// Whether a pseudo-terminal stands for a real line (a simulator paced as one).
+bool pty_line_time() {
+    return qEnvironmentVariableIntValue("ZENIR_PTY_LINE_TIME") == 1;
+}
+
+std::int64_t steady_us() {
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
 // The rest of a reply is waited for on the port when its bytes are due within this much line time; the wait
 // allows them this much longer (a USB adapter at low latency hands over once a millisecond) before the port
 // is left to the event loop again. The window's thread is thus held for a few milliseconds at most.
@@ -157,6 +167,8 @@ void BComPort::open() {
     if (!pty) latency_.lower(serial_.handle());
     held_.attach(serial_.handle());
 #endif
+    line_time_ = !pty || pty_line_time();
+    answer_ = {};
     broken_ = false;
 }
 
@@ -178,6 +190,9 @@ void BComPort::fail_if_broken(const QString& message) const {
 
 void BComPort::write(const std::uint8_t* data, int count) {
     fail_if_broken(msg::kWriteFailed);
+    // Counted from the moment the write begins: no byte of the request is on the line before it, whenever
+    // the write returns.
+    if (line_time_) answer_.written(steady_us(), count, line());
     const auto* bytes = reinterpret_cast<const char*>(data);
     const qint64 direct = write_direct(serial_, bytes, count);
     if (direct == count) return;
@@ -211,6 +226,7 @@ int BComPort::input_count() {
     if (broken_) return 0;
     fail_if_broken(msg::kReadFailed);
     take_in_held();
+    drop_early();
     return static_cast<int>(serial_.bytesAvailable());
 }
 
@@ -259,6 +275,7 @@ void BComPort::raise_receive() {
         if (short_read) pull();
     }
     rest_us_ = 0;
+    if (drop_early()) return;
     const int waiting = static_cast<int>(serial_.bytesAvailable());
     if (waiting > 0 && OnRxChar) OnRxChar(waiting);
     if (serial_.isOpen() && serial_.bytesAvailable() >= InBufSize * 8 / 10 && OnRx80Full) OnRx80Full();
@@ -286,6 +303,15 @@ void BComPort::await_rest() {
         }
         raise_receive();
     }
+}
+
+bool BComPort::drop_early() {
+    if (!line_time_ || serial_.bytesAvailable() <= 0 || !answer_.too_early(steady_us())) return false;
+    // Everything in arrived before the answer could begin, also what the driver holds: a late reply of an
+    // earlier request. The answer is waited for as before, within the same time-out.
+    held_.release();
+    serial_.clear(QSerialPort::Input);
+    return true;
 }
 
 void BComPort::on_error(QSerialPort::SerialPortError error) {

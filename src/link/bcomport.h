@@ -3,9 +3,15 @@
 // rest of a reply due within a few milliseconds is waited for on the port itself. A pseudo-terminal has no
 // parity and no modem lines: set-up calls that a pty refuses are skipped for it, so a simulated controller
 // can be polled like a real one.
+//
+// Bytes that are in before the request just written can have been answered (AnswerWindow) are dropped: they
+// are the tail of an earlier, late reply. A pty carries bytes at once and a simulator behind it may answer at
+// once, so there the line time counts only when the environment says the pty stands for a real line
+// (ZENIR_PTY_LINE_TIME=1: a simulator paced as one, in tests and benchmarks).
 
 #include "com_port.h"
 #include "read_threshold.h"
+#include "reply_wait.h"
 #include "serial_latency.h"
 
 #include <QObject>
@@ -52,16 +58,20 @@ private:
     void on_error(QSerialPort::SerialPortError error);
     void fail_if_broken(const QString& message) const;
     void apply_line_settings(bool pseudo_terminal);
+    // Drops what is in when the answer to the request written last cannot have begun yet; true if it did.
+    bool drop_early();
 
     QSerialPort serial_;
-    SerialLatency latency_; // the driver's hand-over latency, lowered while the port is open
-    ReadThreshold held_;    // bytes the driver gathers before it wakes the cycle
-    qint64 held_from_ = 0;  // bytes Qt held when the count was set
-    bool broken_ = false;   // the line went away: every further call fails until the port is reopened
-    bool writing_ = false;  // inside a blocking write: receive events wait for its end
-    bool opening_ = false;  // inside open(): refusals of the set-up calls are no lost device
-    bool awaiting_ = false; // waiting on the port for a reply's rest, which raises the receive event itself
-    int rest_us_ = 0;       // line time of the reply's missing bytes, as the receive event left it
+    SerialLatency latency_;  // the driver's hand-over latency, lowered while the port is open
+    ReadThreshold held_;     // bytes the driver gathers before it wakes the cycle
+    qint64 held_from_ = 0;   // bytes Qt held when the count was set
+    bool broken_ = false;    // the line went away: every further call fails until the port is reopened
+    bool writing_ = false;   // inside a blocking write: receive events wait for its end
+    bool opening_ = false;   // inside open(): refusals of the set-up calls are no lost device
+    bool awaiting_ = false;  // waiting on the port for a reply's rest, which raises the receive event itself
+    int rest_us_ = 0;        // line time of the reply's missing bytes, as the receive event left it
+    bool line_time_ = false; // bytes take their time on a line here (see AnswerWindow)
+    AnswerWindow answer_;    // of the request written last
 };
 
 } // namespace zenir

@@ -37,6 +37,19 @@ int line_busy_ms(int timeout_left_ms, int expect_len, BaudRate baud) {
     return std::max(0, timeout_left_ms) + line_ms(expect_len, baud) + kReplyTailMarginMs;
 }
 
+int char_bits(const LineSettings& line) {
+    const int data = 5 + static_cast<int>(line.byte_size);
+    const int parity = line.parity == Parity::paNone ? 0 : 1;
+    const int stop = line.stop_bits == StopBits::sb2 ? 2 : 1;
+    return 1 + data + parity + stop;
+}
+
+void AnswerWindow::written(std::int64_t began_us, int bytes, const LineSettings& line) {
+    const std::int64_t bits = static_cast<std::int64_t>(std::max(bytes, 0) + 1) * char_bits(line);
+    // Rounded down: the window opens no later than the answer can be in.
+    opens_us_ = began_us + bits * 1000000 / baud_value(line.baud);
+}
+
 void ReplyWait::begin(int expect_len) {
     expect_ = expect_len;
     taken_ = 0;

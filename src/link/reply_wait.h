@@ -7,6 +7,7 @@
 #include "com_port.h"
 #include "link_state.h"
 
+#include <cstdint>
 #include <utility>
 
 namespace zenir {
@@ -33,6 +34,26 @@ int longest_frame_ms(BaudRate baud);
 // How long the line may still carry the reply of a request in flight: what is left of its time-out, then the
 // whole reply on the line and the margin.
 int line_busy_ms(int timeout_left_ms, int expect_len, BaudRate baud);
+
+// The bits of one character with these line settings: start bit, data bits, parity bit and stop bits.
+int char_bits(const LineSettings& line);
+
+// The earliest moment the answer to a request can be at the port: the request's own characters on the line
+// from the moment its write began, then the answer's first character. No device answers sooner, and a USB
+// adapter or a driver hands bytes over later, never sooner; so bytes that are in before that moment belong to
+// an earlier request's late reply (or to the request's echo) and are no part of its answer. The turnaround
+// gap of the standard is not counted: devices that answer sooner than it are common, and their answers must
+// stay whole. Times in microseconds of a steady clock.
+class AnswerWindow {
+public:
+    // A request of `bytes` characters began to be written at `began_us`.
+    void written(std::int64_t began_us, int bytes, const LineSettings& line);
+    bool too_early(std::int64_t now_us) const { return now_us < opens_us_; }
+    std::int64_t opens_us() const { return opens_us_; }
+
+private:
+    std::int64_t opens_us_ = 0;
+};
 
 class ReplyWait {
 public:
