@@ -132,6 +132,13 @@ def summary_rows(results_path, display_path):
         all_cps, live = r.get(key + ".all_cps"), r.get(key + ".live_cps")
         at_least(name, r.get(key + ".ratio"), 0.8, times,
                  "%.2f vs %.2f cycles/s each; %s" % (live, all_cps, headless) if None not in (all_cps, live) else "")
+    healthy, beside = r.get("devices.late.healthy_gps"), r.get("devices.late.beside_gps")
+    at_least("a device answering late: the other's good replies vs both in time", r.get("devices.late.ratio"), 0.8,
+             times, "%.1f vs %.1f good replies/s, 115200 baud, late by 150 ms, time-out 100 ms; %s"
+             % (beside, healthy, headless) if None not in (healthy, beside) else "")
+    taken = r.get("devices.late.taken_good")
+    rows.append(("a device answering late: late replies taken as good", "-" if taken is None else "%d" % taken,
+                 "= 0", None, taken == 0, "over the whole run" if taken is not None else "not measured"))
     at_most("16 devices falling silent: until every panel shows it", r.get("devices.down16.ms"), 2000.0, ms,
             "time-out 100 ms; " + headless)
     one, sixteen = r.get("devices.one.cpu_us"), r.get("devices.sixteen.cpu_us")

@@ -4,7 +4,7 @@ namespace zenir::sim {
 
 bool FaultConfig::any() const {
     return drop_every || drop_share > 0 || bad_crc_every || wrong_address_every || surplus_every ||
-           late_every || garbage_every || exception_every;
+           late_every || late_address || garbage_every || exception_every;
 }
 
 FaultInjector::FaultInjector(FaultConfig config) : config_(config), rng_(config.seed) {}
@@ -57,7 +57,7 @@ Emission FaultInjector::apply(Frame reply) {
         for (unsigned i = 0; i < config_.surplus_bytes; ++i)
             reply.push_back(static_cast<std::uint8_t>(0xA5 + i));
     }
-    if (hits(config_.late_every, n)) {
+    if (hits(config_.late_every, n) || (config_.late_address != 0 && reply[0] == config_.late_address)) {
         applied("late");
         out.delay = std::chrono::milliseconds(config_.late_ms);
     }

@@ -21,7 +21,8 @@ struct FaultConfig {
     unsigned surplus_bytes = 2;
     unsigned late_every = 0; // the reply leaves late_ms later than it would
     unsigned late_ms = 200;
-    unsigned garbage_every = 0; // garbage_bytes random bytes instead of the reply
+    std::uint8_t late_address = 0; // every reply of the device at this address leaves late_ms later (0: none)
+    unsigned garbage_every = 0;    // garbage_bytes random bytes instead of the reply
     unsigned garbage_bytes = 16;
     unsigned exception_every = 0; // a good exception reply instead of the answer
     unsigned exception_code = 4;  // its exception code (4: device failure)

@@ -101,6 +101,7 @@ std::string usage() {
            "  --wrong-address-every N  answer every Nth from the next address\n"
            "  --surplus-every N        append --surplus-bytes K bytes to every Nth reply [2]\n"
            "  --late-every N           send every Nth reply --late-ms M later            [200]\n"
+           "  --late-address A         send every reply of the device at A --late-ms later\n"
            "  --garbage-every N        send --garbage-bytes K random bytes instead      [16]\n"
            "  --exception-every N      give an exception reply instead of every Nth\n"
            "  --exception-code C       its exception code                                [4]\n"
@@ -201,6 +202,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
         {"--surplus-bytes", uint_to(f.surplus_bytes, 250)},
         {"--late-every", uint_to(f.late_every, 1000000000)},
         {"--late-ms", uint_to(f.late_ms, 600000)},
+        {"--late-address", address_to(f.late_address)},
         {"--garbage-every", uint_to(f.garbage_every, 1000000000)},
         {"--garbage-bytes", uint_to(f.garbage_bytes, 4096)},
         {"--exception-every", uint_to(f.exception_every, 1000000000)},
@@ -263,6 +265,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     for (const auto& rule : o.silences)
         if (!on_line(rule.address))
             return fail("--silence: no device at address " + std::to_string(rule.address));
+    if (f.late_address != 0 && !on_line(f.late_address))
+        return fail("--late-address: no device at address " + std::to_string(f.late_address));
     for (const auto address : o.silence_on_signal)
         if (!on_line(address))
             return fail("--silence-on-signal: no device at address " + std::to_string(address));

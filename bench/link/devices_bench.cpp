@@ -12,10 +12,13 @@
 //       with one silent at a 1000 ms time-out: the live devices' cycle rate against every device answering;
 //   (d) sixteen devices at 19200 baud falling silent at once (time-out 100 ms): from the line falling silent
 //       to every panel showing its lost-link frame;
+//   (r) a device answering late: two devices at 115200 baud, the second answering every request 150 ms late
+//       (time-out 100 ms): the first device's good replies per second against both answering in time, and
+//       the second's good replies (each a late reply taken for the answer to a later request);
 //   (u) one device and sixteen devices unpaced, each in a fresh process kept on one core with its simulator:
 //       processor time per transaction and peak resident memory, median of alternating rounds.
 //
-// usage: zenir-bench-devices [--seconds S] [--presses N] [--rounds N] [--part pskldu] [--results FILE]
+// usage: zenir-bench-devices [--seconds S] [--presses N] [--rounds N] [--part pskldru] [--results FILE]
 //   --seconds: measuring time of each figure (default 5), --presses: key presses in (k) (default 100),
 //   --rounds: alternating rounds in (u) (default 5); --results appends "key value" lines (for bench/run's
 //   summary).
@@ -355,6 +358,45 @@ void part_d(int rounds) {
     record("devices.down16.ms", worst_ms);
 }
 
+// Good replies by address over a run of two model 1 devices at 115200 baud, the pty standing for a real line
+// (bytes in before a request can have been answered are dropped, as on a serial port).
+struct GoodReplies {
+    double first_per_s = 0; // of address 1, per second of the measuring window
+    long second = 0;        // of address 2, over the whole run
+};
+GoodReplies good_replies(const std::vector<std::string>& more, double seconds) {
+    qputenv("ZENIR_PTY_LINE_TIME", "1");
+    sim::SimProcess sim(sim_args({{1, 1}, {2, 1}}, 115200, more));
+    Line line(sim.port(), {1, 2}, 115200);
+    const LinkStats& stats = line.session->link_monitor().stats();
+    run_event_loop(1500);
+    const long first0 = stats.counters(1).good;
+    QElapsedTimer clock;
+    clock.start();
+    run_event_loop(static_cast<int>(seconds * 1000));
+    GoodReplies g;
+    g.first_per_s = (stats.counters(1).good - first0) / (clock.nsecsElapsed() / 1e9);
+    g.second = stats.counters(2).good;
+    qunsetenv("ZENIR_PTY_LINE_TIME");
+    return g;
+}
+
+void part_r(double seconds) {
+    std::printf("\n(r) two devices at 115200 baud, the second answering every request 150 ms late (time-out "
+                "100 ms)\n");
+    const GoodReplies healthy = good_replies({}, seconds);
+    const GoodReplies late = good_replies({"--late-address", "2", "--late-ms", "150"}, seconds);
+    const double ratio = healthy.first_per_s > 0 ? late.first_per_s / healthy.first_per_s : 0;
+    std::printf(
+        "  first device: %.1f good replies/s beside the late one, %.1f with both in time: %.2fx (goal >= "
+        "0.8x); late replies taken as good: %ld (goal 0)\n",
+        late.first_per_s, healthy.first_per_s, ratio, late.second);
+    record("devices.late.healthy_gps", healthy.first_per_s);
+    record("devices.late.beside_gps", late.first_per_s);
+    record("devices.late.ratio", ratio);
+    record("devices.late.taken_good", static_cast<double>(late.second));
+}
+
 // A turn: the requests of one device in a row, from its first request to the next turn's first.
 struct Turn {
     qint64 from_ns, to_ns;
@@ -523,7 +565,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     double seconds = 5.0;
     int presses = 100, child = 0, rounds = 5;
-    std::string part = "pskldu";
+    std::string part = "pskldru";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i], value = argv[i + 1];
         if (name == "--seconds")
@@ -541,7 +583,7 @@ int main(int argc, char** argv) {
         else {
             std::fprintf(
                 stderr,
-                "usage: %s [--seconds S] [--presses N] [--rounds N] [--part pskldu] [--results FILE]\n",
+                "usage: %s [--seconds S] [--presses N] [--rounds N] [--part pskldru] [--results FILE]\n",
                 argv[0]);
             return 2;
         }
@@ -557,6 +599,7 @@ int main(int argc, char** argv) {
     if (part.find('k') != std::string::npos) part_k(presses);
     if (part.find('l') != std::string::npos) part_l(seconds);
     if (part.find('d') != std::string::npos) part_d(rounds);
+    if (part.find('r') != std::string::npos) part_r(seconds);
     if (part.find('u') != std::string::npos) part_u(argv[0], seconds, rounds);
     if (g_results) std::fclose(g_results);
     return 0;

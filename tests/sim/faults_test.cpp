@@ -77,6 +77,21 @@ TEST(Faults, EveryNthKnobs) {
     }
 }
 
+// A device that always answers late: each of its replies leaves --late-ms later, the other devices' at once.
+TEST(Faults, ADeviceAnsweringLate) {
+    FaultInjector f({.late_ms = 150, .late_address = 2});
+    const Frame other = with_crc({2, 0x04, 2, 0, 9});
+    for (int n = 1; n <= 4; ++n) {
+        const Emission own = f.apply(kReply);
+        EXPECT_EQ(own.delay.count(), 0) << "reply " << n;
+        EXPECT_TRUE(own.faults.empty());
+        const Emission late = f.apply(other);
+        EXPECT_EQ(late.bytes, other);
+        EXPECT_EQ(late.delay, std::chrono::milliseconds(150)) << "reply " << n;
+        EXPECT_EQ(late.faults, "late");
+    }
+}
+
 TEST(Faults, SwitchedOffPassesRepliesThrough) {
     FaultInjector f({.drop_every = 1, .bad_crc_every = 1});
     EXPECT_TRUE(f.apply(kReply).bytes.empty());

@@ -73,6 +73,9 @@ TEST(SeveralDevices, CommandLineSilence) {
     EXPECT_DOUBLE_EQ(r.options->silences[1].after_s, 1.5);
     EXPECT_DOUBLE_EQ(r.options->silences[1].for_s, 0.0) << "for good";
     EXPECT_EQ(r.options->silence_on_signal, (std::vector<std::uint8_t>{1, 3}));
+    const auto late = parse_options({"--device", "1:1", "--device", "2:1", "--late-address", "2"});
+    ASSERT_TRUE(late.options) << late.message;
+    EXPECT_EQ(late.options->faults.late_address, 2);
 
     for (const auto& args : std::vector<std::vector<std::string>>{{"--device", "1"},
                                                                   {"--device", "0:1"},
@@ -86,7 +89,9 @@ TEST(SeveralDevices, CommandLineSilence) {
                                                                   {"--silence", "1:2:0"},
                                                                   {"--silence", "2:1"},
                                                                   {"--silence-on-signal", "1,"},
-                                                                  {"--silence-on-signal", "2"}}) {
+                                                                  {"--silence-on-signal", "2"},
+                                                                  {"--late-address", "2"},
+                                                                  {"--late-address", "0"}}) {
         const auto bad = parse_options(args);
         EXPECT_FALSE(bad.options) << ::testing::PrintToString(args);
         EXPECT_TRUE(bad.error);
