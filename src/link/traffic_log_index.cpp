@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <thread>
+#include <utility>
 
 namespace zenir {
 namespace {
@@ -19,8 +21,128 @@ constexpr int kKindShift = kOffsetBits + kFileBits;
 constexpr int kAddressShift = kKindShift + 2;
 constexpr std::size_t kPlayBlockBits = 12; // blocks of 4096 records
 constexpr std::uint32_t kFarStep = 0xFFFFFFFFu;
+constexpr qint64 kSplitSize = 16 << 20;    // a file this big is indexed in two halves at once
+constexpr qint64 kMostLineLook = 16 << 20; // how far past the middle a line end is looked for
+
+// A record's place in its file, its kind and its frame's first byte, as the index keeps them.
+std::uint64_t packed(qint64 offset, const TrafficRecord& r) {
+    const std::uint8_t first_byte = r.bytes.isEmpty() ? 0 : static_cast<std::uint8_t>(r.bytes[0]);
+    return (static_cast<std::uint64_t>(offset) & kOffsetMask) |
+           (static_cast<std::uint64_t>(r.kind) << kKindShift) |
+           (static_cast<std::uint64_t>(first_byte) << kAddressShift);
+}
+
+std::uint64_t file_bits(int file_index) {
+    return static_cast<std::uint64_t>(file_index) << kOffsetBits;
+}
+
+// Reads the lines of `file` from `from` to `to` (-1: to its end, as a pipe is read) and hands each to `take`
+// with its place in the file, copying what is read to `copy` if there is one. Returns the bytes read, or -1
+// when `take` stopped the reading or the copy failed (`copy_failed`).
+template <class Take>
+qint64 read_lines(QFile& file, qint64 from, qint64 to, QTemporaryFile* copy, Take&& take, bool& copy_failed) {
+    if (!file.isSequential() && !file.seek(from)) return 0;
+    const qint64 end = to < 0 ? -1 : to - from;
+    // One buffer for the whole stretch: a line cut at its end moves to its start before the next read.
+    std::vector<char> buffer(static_cast<std::size_t>(kChunk));
+    qint64 buffer_start = from; // the buffer's place in the file
+    qsizetype carried = 0;      // bytes of a line begun in the last read
+    qint64 read = 0;
+    while (end < 0 || read < end) {
+        if (carried == static_cast<qsizetype>(buffer.size())) buffer.resize(buffer.size() * 2); // a long line
+        qint64 want = static_cast<qint64>(buffer.size()) - carried;
+        if (end >= 0) want = std::min(want, end - read);
+        const qint64 got = file.read(buffer.data() + carried, want);
+        if (got <= 0) break;
+        if (copy && copy->write(buffer.data() + carried, got) != got) {
+            copy_failed = true;
+            return -1;
+        }
+        const qsizetype size = carried + static_cast<qsizetype>(got);
+        qsizetype at = 0;
+        // The byte-order mark of Windows editors is no part of the first line.
+        if (from + read == 0 && size >= 3 && std::memcmp(buffer.data(), "\xEF\xBB\xBF", 3) == 0) at = 3;
+        read += got;
+        const bool last = end >= 0 && read >= end;
+        while (at < size) {
+            const char* p = buffer.data() + at;
+            const auto* eol =
+                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(size - at)));
+            if (eol == nullptr && !last) break; // the line goes on in the next read
+            const qsizetype length = eol != nullptr ? eol - p : size - at;
+            if (!take(p, length, buffer_start + at)) return -1;
+            at += length + 1;
+        }
+        at = std::min(at, size);
+        carried = size - at;
+        if (carried > 0) std::memmove(buffer.data(), buffer.data() + at, static_cast<std::size_t>(carried));
+        buffer_start += at;
+    }
+    // A pipe's last line without a line end.
+    if (carried > 0 && !take(buffer.data(), carried, buffer_start)) return -1;
+    return read;
+}
 
 } // namespace
+
+// The second half of a big file, indexed by a thread of its own: its records as the index keeps them (the
+// file's bits left 0), their wall times, and its lines skipped, counted from its own first line.
+struct TrafficLogIndex::Half {
+    qint64 from = 0; // just after a line end
+    BlockVector<std::uint64_t> where;
+    BlockVector<std::int64_t> wall;
+    TrafficLogSkips skips;
+    bool failed = false; // the file could not be read again, or the memory ran out: read it in the first
+    std::jthread worker;
+};
+
+std::unique_ptr<TrafficLogIndex::Half> TrafficLogIndex::start_second_half(QFile& file, qint64 end) {
+    if (end < kSplitSize || std::thread::hardware_concurrency() < 2) return nullptr;
+    // The half begins after the first line end past the middle.
+    qint64 at = end / 2;
+    QByteArray look(static_cast<qsizetype>(kBlock), Qt::Uninitialized);
+    qint64 from = -1;
+    while (from < 0 && at < end && at - end / 2 < kMostLineLook && file.seek(at)) {
+        const qint64 got = file.read(look.data(), std::min<qint64>(kBlock, end - at));
+        if (got <= 0) break;
+        const auto eol = QByteArrayView(look.constData(), got).indexOf('\n');
+        if (eol >= 0) from = at + eol + 1;
+        at += got;
+    }
+    if (from <= 0 || from >= end) return nullptr;
+    auto half = std::make_unique<Half>();
+    half->from = from;
+    half->worker = std::jthread([h = half.get(), path = file.fileName(), end] {
+        try {
+            QFile again(path);
+            if (!again.open(QIODevice::ReadOnly) || again.size() < end) {
+                h->failed = true;
+                return;
+            }
+            TrafficRecord record;
+            std::int64_t line_number = 0;
+            bool copy_failed = false;
+            const auto take_line = [&](const char* p, qsizetype length, qint64 offset) {
+                ++line_number;
+                if (parse_traffic_line_into(p, length, record, false)) {
+                    h->where.push_back(packed(offset, record));
+                    h->wall.push_back(record.wall_ms);
+                } else {
+                    count_skipped(h->skips, 0, line_number, p, length);
+                }
+                return true;
+            };
+            h->failed = read_lines(again, h->from, end, nullptr, take_line, copy_failed) != end - h->from;
+        } catch (const std::bad_alloc&) {
+            h->failed = true;
+        }
+        if (h->failed) {
+            h->where.clear();
+            h->wall.clear();
+        }
+    });
+    return half;
+}
 
 // A file of the log as it is read again: the file itself, or the copy of a pipe.
 struct TrafficLogIndex::Source {
@@ -75,11 +197,8 @@ void TrafficLogIndex::index_file(int file_index, QFile& file, QTemporaryFile* co
                                  std::size_t most_records) {
     // As far as the file reached when it was opened: a log still being written does not hold the reader.
     const qint64 end = file.isSequential() ? -1 : file.size();
-    // One buffer for the whole file: a line cut at its end moves to its start before the next read.
-    std::vector<char> buffer(static_cast<std::size_t>(kChunk));
-    qint64 buffer_start = 0; // the buffer's place in the file
-    qsizetype carried = 0;   // bytes of a line begun in the last read
-    qint64 read = 0;
+    // A big file's second half is indexed by a thread of its own meanwhile, and taken in after the first.
+    std::unique_ptr<Half> second = copy == nullptr ? start_second_half(file, end) : nullptr;
     std::int64_t line_number = 0;
     TrafficRecord record;
     const auto take_line = [&](const char* p, qsizetype length, qint64 offset) {
@@ -92,58 +211,57 @@ void TrafficLogIndex::index_file(int file_index, QFile& file, QTemporaryFile* co
             held_ = false;
             return false;
         }
-        add(record, static_cast<std::uint64_t>(offset), file_index);
+        add(record.wall_ms, packed(offset, record) | file_bits(file_index));
         return true;
     };
-    while (end < 0 || read < end) {
-        if (carried == static_cast<qsizetype>(buffer.size())) buffer.resize(buffer.size() * 2); // a long line
-        qint64 want = static_cast<qint64>(buffer.size()) - carried;
-        if (end >= 0) want = std::min(want, end - read);
-        const qint64 got = file.read(buffer.data() + carried, want);
-        if (got <= 0) break;
-        if (copy && copy->write(buffer.data() + carried, got) != got) {
-            unreadable.append(file.fileName());
-            unreadable_why.append(
-                QStringLiteral("the copy of the pipe is not written: %1").arg(copy->errorString()));
-            return;
-        }
-        const qsizetype size = carried + static_cast<qsizetype>(got);
-        qsizetype from = 0;
-        // The byte-order mark of Windows editors is no part of the first line.
-        if (read == 0 && size >= 3 && std::memcmp(buffer.data(), "\xEF\xBB\xBF", 3) == 0) from = 3;
-        read += got;
-        const bool last = end >= 0 && read >= end;
-        while (from < size) {
-            const char* p = buffer.data() + from;
-            const auto* eol =
-                static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(size - from)));
-            if (eol == nullptr && !last) break; // the line goes on in the next read
-            const qsizetype length = eol != nullptr ? eol - p : size - from;
-            if (!take_line(p, length, buffer_start + from)) return;
-            from += length + 1;
-        }
-        from = std::min(from, size);
-        carried = size - from;
-        if (carried > 0) std::memmove(buffer.data(), buffer.data() + from, static_cast<std::size_t>(carried));
-        buffer_start += from;
+    bool copy_failed = false;
+    qint64 read = read_lines(file, 0, second ? second->from : end, copy, take_line, copy_failed);
+    if (second) second->worker.join();
+    if (copy_failed) {
+        unreadable.append(file.fileName());
+        unreadable_why.append(
+            QStringLiteral("the copy of the pipe is not written: %1").arg(copy->errorString()));
+        return;
     }
-    // A pipe's last line without a line end.
-    if (carried > 0 && !take_line(buffer.data(), carried, buffer_start)) return;
+    if (read < 0) return;
+    if (second) {
+        if (second->failed) { // not read there: read here
+            const qint64 rest = read_lines(file, second->from, end, nullptr, take_line, copy_failed);
+            read = rest < 0 ? -1 : second->from + rest;
+        } else {
+            read = take_half(*second, file_index, line_number, most_records) ? end : -1;
+        }
+        if (read < 0) return;
+    }
     if (copy) copy->flush();
     sources_[static_cast<std::size_t>(file_index)]->size = read;
 }
 
-void TrafficLogIndex::add(const TrafficRecord& r, std::uint64_t offset, int file_index) {
+bool TrafficLogIndex::take_half(const Half& half, int file_index, std::int64_t lines_before,
+                                std::size_t most_records) {
+    for (std::size_t i = 0; i < half.where.size(); ++i) {
+        if (where_.size() >= most_records) {
+            held_ = false;
+            return false;
+        }
+        add(half.wall[i], half.where[i] | file_bits(file_index));
+    }
+    if (half.skips.skipped > 0 && std::exchange(skipped, skipped + half.skips.skipped) == 0) {
+        first_skipped_file = file_index;
+        first_skipped_line = lines_before + half.skips.first_skipped_line;
+        first_skipped_text = half.skips.first_skipped_text;
+    }
+    return true;
+}
+
+void TrafficLogIndex::add(std::int64_t wall_ms, std::uint64_t where) {
     std::int64_t play = 0;
-    if (!where_.empty()) play = last_play_ms_ + std::max<std::int64_t>(0, r.wall_ms - last_wall_ms_);
+    if (!where_.empty()) play = last_play_ms_ + std::max<std::int64_t>(0, wall_ms - last_wall_ms_);
     last_play_ms_ = play;
-    const std::int64_t shift = r.wall_ms - play;
+    const std::int64_t shift = wall_ms - play;
     if (shifts_.empty() || shifts_.back().second != shift) shifts_.emplace_back(where_.size(), shift);
-    last_wall_ms_ = r.wall_ms;
-    const std::uint8_t first_byte = r.bytes.isEmpty() ? 0 : static_cast<std::uint8_t>(r.bytes[0]);
-    where_.push_back((offset & kOffsetMask) | (static_cast<std::uint64_t>(file_index) << kOffsetBits) |
-                     (static_cast<std::uint64_t>(r.kind) << kKindShift) |
-                     (static_cast<std::uint64_t>(first_byte) << kAddressShift));
+    last_wall_ms_ = wall_ms;
+    where_.push_back(where);
     const std::size_t i = where_.size() - 1;
     if ((i & ((std::size_t{1} << kPlayBlockBits) - 1)) == 0) play_base_.push_back(play);
     const std::int64_t step = play - play_base_.back();

@@ -42,8 +42,15 @@ public:
 
 private:
     struct Source;
+    struct Half;
     void index_file(int file_index, QFile& file, QTemporaryFile* copy, std::size_t most_records);
-    void add(const TrafficRecord& r, std::uint64_t offset, int file_index);
+    // A file of `end` bytes big enough to be indexed in two halves at once: its second half, being indexed
+    // (nullptr: the file is indexed in one go).
+    static std::unique_ptr<Half> start_second_half(QFile& file, qint64 end);
+    // Takes in the records of a second half indexed meanwhile, after the `lines_before` lines of the first.
+    bool take_half(const Half& half, int file_index, std::int64_t lines_before, std::size_t most_records);
+    // A record with its wall time and its place, kind and first byte packed as where_ keeps them.
+    void add(std::int64_t wall_ms, std::uint64_t where);
     // The line at `offset` of file `file_index` (without its line end), through a block read ahead.
     QByteArrayView line_at(int file_index, std::int64_t offset) const;
 

@@ -89,6 +89,46 @@ TEST(TrafficLogIndex, HoldsTheRecordsTheLogReadIntoMemoryHolds) {
     }
 }
 
+// A log big enough to be indexed in two halves at once holds the same records in the same order as one read
+// in one go: play times run on across the halves, and a skipped line is counted from the file's first line.
+TEST(TrafficLogIndex, ABigLogIsIndexedInTwoHalvesAsInOne) {
+    const QByteArray request = "2026-12-15 08:40:01.000 -> 01 04 00 26 00 01 D0 01\n";
+    const QByteArray reply = "2026-12-15 08:40:01.019 <- 01 04 02 00 0A 39 37 ok\n";
+    const QByteArray later = "2026-12-15 09:10:00.500 <- 02 04 02 00 0A 39 37 crc\n";
+    const struct {
+        const char* what;
+        double skipped_at[2]; // where a line that is no log line stands, as a share of the file (< 0: none)
+    } cases[] = {
+        {"a line skipped in the second half only", {-1, 0.75}},
+        {"lines skipped in both halves", {0.25, 0.75}},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("traffic.log"));
+    constexpr qsizetype kSize = 17 << 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray big;
+        big.reserve(kSize + 200);
+        bool skipped[2] = {false, false};
+        while (big.size() < kSize) {
+            for (int i = 0; i < 2; ++i)
+                if (c.skipped_at[i] >= 0 && !skipped[i] && big.size() >= c.skipped_at[i] * kSize) {
+                    big += "not a log line\n";
+                    skipped[i] = true;
+                }
+            // The clock set back and forth by turns: the play time never runs back.
+            big += request + (big.size() % 3 == 0 ? later : reply);
+        }
+        write_index_file(path, big);
+        const TrafficLogContents memory = read_traffic_logs({path});
+        ASSERT_GT(memory.first_skipped_line, 0);
+        expect_same(TrafficLogIndex({path}), memory);
+        // The records it may hold are counted across the halves.
+        EXPECT_TRUE(TrafficLogIndex({path}, 0, memory.records.size()).held());
+        EXPECT_FALSE(TrafficLogIndex({path}, 0, memory.records.size() - 1).held());
+    }
+}
+
 TEST(TrafficLogIndex, ReadsAPipeOnceAndKeepsItsCopy) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("traffic.log"));
