@@ -76,8 +76,8 @@ TEST(LinkKinds, TheLinkPortAnswersForTheLinkItHolds) {
     EXPECT_EQ(port.dropped_requests(), 0);
 }
 
-// The network entries' forms are the table's prefixes in its order; the user's guide, which names them by
-// hand, names each one.
+// The network entries' forms are the table's prefixes in its order; the user's guide and the description of
+// the files, which name them by hand, name each one.
 TEST(LinkKinds, TheEntryFormsAreTheTablesAndTheGuideNamesThem) {
     EXPECT_EQ(network_entry_forms(QStringLiteral("HOST:PORT"), QStringLiteral(", ")),
               QStringLiteral("TCP:HOST:PORT, MBTCP:HOST:PORT"));
@@ -91,4 +91,10 @@ TEST(LinkKinds, TheEntryFormsAreTheTablesAndTheGuideNamesThem) {
         EXPECT_TRUE(text.contains(QStringLiteral("  ") + form + QLatin1Char(' ')))
             << row.prefix << " in the help";
     }
+    QFile files(QStringLiteral(ZENIR_SOURCE_DIR "/docs/files.md"));
+    ASSERT_TRUE(files.open(QIODevice::ReadOnly));
+    const QString described = QString::fromUtf8(files.readAll());
+    for (const LinkKindRow& row : link_kinds())
+        if (row.prefix)
+            EXPECT_TRUE(described.contains(QLatin1Char('`') + QLatin1String(row.prefix))) << row.prefix;
 }
