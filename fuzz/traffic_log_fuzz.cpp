@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(n <= log.records.size());
     player.seek(n);
     FUZZ_CHECK(player.position() == n);
-    const QImage last = player.picture().display;
+    const QImage last = player.panel_state().display;
     for (auto p = player.next_change(0); p; p = player.next_change(*p))
         FUZZ_CHECK(*p >= 1 && *p <= n);
     for (auto p = player.previous_fault(n + 1); p; p = player.previous_fault(*p))
@@ -53,6 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     player.seek(n / 2);
     FUZZ_CHECK(player.position() == n / 2);
     player.seek(n + 5);
-    FUZZ_CHECK(player.position() == n && player.picture().display == last);
+    FUZZ_CHECK(player.position() == n && player.panel_state().display == last);
     return 0;
 }

@@ -146,11 +146,10 @@ struct Line {
     }
     ~Line() { session->close(); }
 
-    // As a panel does: the glyph sheets once its layout is switched to the identified model.
+    // The device loads the glyph sheets itself once it is identified.
     void watch(DeviceSession& d) {
         devices[d.address()] = &d;
         d.renderer().set_sheet_dir(QStringLiteral(ZENIR_ASSETS_DIR));
-        QObject::connect(&d, &DeviceSession::identified, [&d] { d.renderer().load_symbols(); });
     }
     KeyQueue& keys_of(std::uint8_t address) { return address == 1 ? main_keys : *keys.at(address); }
 };

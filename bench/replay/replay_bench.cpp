@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
     const double read_ms = t.nsecsElapsed() / 1e6;
     ReplayPlayer player(log, std::nullopt, QStringLiteral(ZENIR_ASSETS_DIR));
     const double first_ms = t.nsecsElapsed() / 1e6;
-    const bool shown = !player.picture().display.isNull() || player.size() > 0;
+    const bool shown = !player.panel_state().display.isNull() || player.size() > 0;
     // Played through as the window does it, in slices between its events.
     while (!player.learn(15)) {
     }

@@ -1,11 +1,13 @@
 #pragma once
 // One controller on the line, served by the line's one poll cycle in its turn: its poll state, its display
-// renderer and the key queue of its panel. What happens to it the line session tells through this object's
-// signals; its panel only listens.
+// renderer, the key queue of its panel, and what its panel shows as a PanelState. What happens to it on the
+// line the line session tells this object; it keeps the panel state up to date and signals each change, and
+// a panel, a picture file or a remote view only shows that state.
 
 #include "display_renderer.h"
 #include "key_queue.h"
 #include "link_state.h"
+#include "panel_state.h"
 #include "poll_cycle.h"
 
 #include <QImage>
@@ -28,33 +30,39 @@ public:
     const DisplayRenderer& renderer() const { return renderer_; }
     // The address it polls, or the one it polls from its next turn when an address change waits.
     std::uint8_t address() const;
-    // The line session tells what supervision found: the device is judged lost, or has answered.
+
+    // What its panel shows now.
+    const PanelState& panel_state() const { return panel_; }
+
+    // What the line tells of the device; panel_state_changed follows what changes the panel state. Identified
+    // as a served model: the display starts afresh with the model's glyph sheets and canvas.
+    void tell_identified(std::uint8_t model);
+    // Supervision: the device is judged lost (also after every bad reply while it stays lost), or has
+    // answered.
     void tell_lost();
     void tell_back();
+    void tell_caption(const QString& caption);
+    void tell_slave_line(const QString& text, bool visible);
+    void tell_device_clock(const QString& date, const QString& time);
+    // A text for its status line (the settings summary naming its address, or the line's own news).
+    void tell_status(const QString& text);
+    void tell_pc_clock(const QString& date, const QString& time);
 
 signals:
-    // A device of a served model is identified: the panel switches its layout (the display has started
-    // afresh).
-    void identified(std::uint8_t model);
-    // A finished drawing of the display.
-    void display_changed(const QImage& picture);
-    // A good reply (the lost-link frame goes), and the device judged lost (the frame comes, after every bad
-    // reply while it stays lost).
-    void link_back();
+    // What its panel shows has changed; `state` is panel_state().
+    void panel_state_changed(const zenir::PanelState& state);
+    // A device judged lost: each bad reply while it stays lost (the link monitor counts them).
     void link_lost();
-    void caption_changed(const QString& caption);
-    void slave_line_changed(const QString& text, bool visible);
-    void device_clock(const QString& date, const QString& time);
-    // The settings summary naming this device's address.
-    void status_text(const QString& text);
-    // A further device judged lost that has not answered since its address was taken: "Нет ответа от ID=N";
-    // empty once it answers.
-    void no_answer(const QString& text);
 
 private:
+    void changed() { emit panel_state_changed(panel_); }
+    // One of the clocks' texts in the panel state.
+    void set_clock(QString& date, QString& time, const QString& new_date, const QString& new_time);
+
     PollCycle& cycle_;
     DeviceId id_;
     DisplayRenderer renderer_;
+    PanelState panel_;
     bool no_answer_told_ = false;
 };
 

@@ -43,7 +43,6 @@ PanelController* FurtherPanels::open_panel(std::uint8_t address) {
     // The panel window lives until it is closed; the help window of each panel is its own.
     form->setAttribute(Qt::WA_QuitOnClose, false);
     if (main_ != nullptr) form->set_scale(main_->scale());
-    form->setWindowTitle(window_caption(device->state()));
     auto* controller = new PanelController(*form, *device, line_);
     form->on_scale_chosen = [this](int percent) { store_.remember_scale(percent); };
     form->on_close_query = [this, controller] { closed(controller); };

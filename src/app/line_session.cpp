@@ -43,19 +43,18 @@ LineSession::LineSession(std::unique_ptr<ComPort> port, KeyQueue& keys, Settings
                          MessageBoxes& boxes, QObject* parent)
     : QObject(parent), port_holder_(std::move(port)), BComPort1(*port_holder_), boxes_(boxes),
       cycle_(keys, BComPort1, *this),
-      replug_(BComPort1), targets_{
-                              cycle_.state(),
-                              keys,
-                              BComPort1,
-                              step_boxes_,
-                              store,
-                              [this](int ms) { Timer1.setInterval(ms); },
-                              [this] { timer1_stop(); },
-                              [this] { emit main_device().status_text(state().status_text); },
-                              [this](const QString& caption) { emit main_device().caption_changed(caption); },
-                              [] { return QStringList(); },
-                              [](const QString&) {},
-                              [](const Settings&) {}} {
+      replug_(BComPort1), targets_{cycle_.state(),
+                                   keys,
+                                   BComPort1,
+                                   step_boxes_,
+                                   store,
+                                   [this](int ms) { Timer1.setInterval(ms); },
+                                   [this] { timer1_stop(); },
+                                   [this] { main_device().tell_status(state().status_text); },
+                                   [this](const QString& caption) { main_device().tell_caption(caption); },
+                                   [] { return QStringList(); },
+                                   [](const QString&) {},
+                                   [](const Settings&) {}} {
     targets_.in_use.config.line.port = LineSettings{}.port;
     make_device(kMainDevice);
     connect_timers();
@@ -79,7 +78,7 @@ LineSession::LineSession(std::unique_ptr<ComPort> port, KeyQueue& keys, Settings
         return identified;
     };
     replug_.on_waiting = [this](const QString& port) {
-        emit status_text(kWaitingForPortText.arg(port.trimmed()));
+        tell_status(kWaitingForPortText.arg(port.trimmed()));
     };
     replug_.on_back = [this] { emit port_returned(); };
 }
@@ -91,9 +90,9 @@ LineSession::~LineSession() {
 DeviceSession& LineSession::make_device(DeviceId id) {
     auto device = std::make_unique<DeviceSession>(cycle_, id);
     DeviceSession* d = device.get();
-    d->renderer().on_publish = [this, d](const QImage& picture) {
+    d->renderer().on_publish = [this, publish = std::move(d->renderer().on_publish)](const QImage& picture) {
         monitor_.display_refreshed();
-        emit d->display_changed(picture);
+        publish(picture);
     };
     if (!devices_.empty()) d->renderer().set_sheet_dir(main_device().renderer().sheet_dir());
     devices_.push_back(std::move(device));
@@ -127,7 +126,9 @@ bool LineSession::address_in_use(std::uint8_t address, const DeviceSession* exce
 
 DeviceSession* LineSession::add_device(std::uint8_t address, KeyQueue& keys) {
     if (!address_refusal(address, addresses()).isEmpty()) return nullptr;
-    return &make_device(cycle_.add_device(keys, address));
+    DeviceSession& d = make_device(cycle_.add_device(keys, address));
+    d.tell_caption(window_caption(d.state()));
+    return &d;
 }
 
 void LineSession::remove_device(DeviceSession& device) {
@@ -186,7 +187,7 @@ void LineSession::connect_port() {
     // whether the connection could be made. A request it held until the connection was up is logged when
     // it leaves; one that could not leave is not logged.
     BComPort1.on_link_note = [this](const QString& text) {
-        emit status_text(text);
+        tell_status(text);
         monitor_.link_event(text);
     };
     BComPort1.on_connection = [this](bool up, const QString& reason) {
@@ -233,7 +234,7 @@ void LineSession::start(const std::function<void()>& fill_port_list) {
     }
     if (!guarded([&] { BComPort1.open_with(line_in_use()); })) return;
     remember_link(port);
-    emit main_device().caption_changed(window_caption(state()));
+    main_device().tell_caption(window_caption(state()));
     cycle_.set_stalled(false);
     guarded([&] { cycle_.Processing(); });
 }
@@ -308,10 +309,16 @@ void LineSession::Timer1Timer() {
     guarded([&] { cycle_.Timer1Timer(); });
 }
 
+void LineSession::tell_status(const QString& text) {
+    for (const auto& d : devices_)
+        d->tell_status(text);
+}
+
 void LineSession::Timer5Timer() {
     pc_time_ = clock_time(QDateTime::currentDateTime());
     const auto texts = Draw_date_time(pc_time_);
-    emit pc_clock(texts.date, texts.time);
+    for (const auto& d : devices_)
+        d->tell_pc_clock(texts.date, texts.time);
 }
 
 void LineSession::timer1_stop() {
@@ -349,19 +356,19 @@ void LineSession::settings_apply() {
 // The device effects of a poll step go to the device whose turn it is; a device forgotten during its turn has
 // nobody left to tell.
 void LineSession::show_status_line(const QString& text) {
-    if (DeviceSession* d = turn_device()) emit d->status_text(text);
+    if (DeviceSession* d = turn_device()) d->tell_status(text);
 }
 
 void LineSession::show_device_status_line(std::uint32_t device_id, const QString& text) {
-    if (DeviceSession* d = device(device_id)) emit d->status_text(text);
+    if (DeviceSession* d = device(device_id)) d->tell_status(text);
 }
 
 void LineSession::set_caption(const QString& caption) {
-    if (DeviceSession* d = turn_device()) emit d->caption_changed(caption);
+    if (DeviceSession* d = turn_device()) d->tell_caption(caption);
 }
 
 void LineSession::set_slave_line(const QString& text, bool visible) {
-    if (DeviceSession* d = turn_device()) emit d->slave_line_changed(text, visible);
+    if (DeviceSession* d = turn_device()) d->tell_slave_line(text, visible);
 }
 
 void LineSession::set_lost_frame_visible(bool visible) {
@@ -377,9 +384,7 @@ void LineSession::set_lost_frame_visible(bool visible) {
 
 void LineSession::apply_layout(std::uint8_t model) {
     DeviceSession* d = turn_device();
-    if (!d) return;
-    d->renderer().identified(model);
-    emit d->identified(model);
+    if (d) d->tell_identified(model);
 }
 
 void LineSession::draw_remote_disp(std::uint8_t model, const Frame& reply) {
@@ -397,7 +402,7 @@ std::uint8_t LineSession::graphic_page() const {
 
 void LineSession::draw_RTC(const Frame& reply) {
     const auto texts = zenir::draw_RTC(reply);
-    if (DeviceSession* d = turn_device()) emit d->device_clock(texts.date, texts.time);
+    if (DeviceSession* d = turn_device()) d->tell_device_clock(texts.date, texts.time);
 }
 
 void LineSession::port_error_box() {

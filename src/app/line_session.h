@@ -3,10 +3,10 @@
 // with its link states and supervision, the devices it serves in turns (each with its display renderer and
 // its signals, the main device first), the PC clock's Timer5, the wait for an unplugged
 // adapter, the link monitor with the traffic log, and the settings in use with the settings-apply step. What
-// happens on the line it tells by signals; the windows only listen. A port that fails inside a poll step
-// halts polling at once, and port_failed follows once the step has returned, so that no message box opens
-// in the middle of a cycle. Every event handler catches what the cycle throws and shows it in the standard
-// error box, so no exception reaches the event loop.
+// happens on the line it tells the devices, whose panel states the windows show. A port that fails inside a
+// poll step halts polling at once, and port_failed follows once the step has returned, so that no message box
+// opens in the middle of a cycle. Every event handler catches what the cycle throws and shows it in the
+// standard error box, so no exception reaches the event loop.
 
 #include "device_session.h"
 #include "line_panels.h"
@@ -125,9 +125,6 @@ signals:
     void port_failed();
     // The awaited port is back and open.
     void port_returned();
-    // The status line of every panel: the awaited port, a network link's connection.
-    void status_text(const QString& text);
-    void pc_clock(const QString& date, const QString& time);
 
 private:
     // PollHooks: the poll cycle's effects.
@@ -150,6 +147,8 @@ private:
     void port_error_box() override;
 
     void connect_port();
+    // The status line of every panel: the awaited port, a network link's connection.
+    void tell_status(const QString& text);
     DeviceSession& make_device(DeviceId id);
     // The device whose turn it is; nullptr for one forgotten during its turn.
     DeviceSession* turn_device() const { return device(cycle_.current_device()); }

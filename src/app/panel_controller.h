@@ -1,10 +1,11 @@
 #pragma once
-// One panel as a view of one controller on the line: what its device publishes is drawn on the panel, the
-// line's own events and the PC clock are shown on it, and its keys go to its device. The same wiring serves
+// One panel as a view of one controller on the line: the panel state its device keeps is put on the panel as
+// it changes, and the panel's keys go to its device. The same wiring serves
 // the main panel and every further one; what the panel asks of the program as a whole (the settings, the
 // scan, the link monitor, another panel, closing) its owner sets on the panel.
 
 #include "device_session.h"
+#include "panel_binder.h"
 
 #include <QObject>
 
@@ -25,6 +26,7 @@ public:
 private:
     TForm1& form_;
     DeviceSession& device_;
+    PanelBinder binder_;
 };
 
 } // namespace zenir

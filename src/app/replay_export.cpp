@@ -1,6 +1,7 @@
 #include "replay_export.h"
 
 #include "main_window.h"
+#include "panel_binder.h"
 #include "picture_file.h"
 #include "replay_log.h"
 #include "replay_moment.h"
@@ -16,11 +17,10 @@ namespace {
 
 // The whole panel at 100 % as the window would show it, built from the panel's widgets without showing
 // them.
-QImage panel_image(const ReplayPicture& picture) {
+QImage panel_image(const PanelState& picture) {
     TForm1 form;
     form.set_scale(100);
-    ReplayPanel panel(form);
-    panel.show(picture);
+    PanelBinder(form).show(picture);
     form.setAttribute(Qt::WA_DontShowOnScreen);
     form.show();
     const QImage image = form.grab().toImage();
@@ -94,7 +94,7 @@ int replay_export(const ReplayOptions& options, const QString& sheet_dir, std::F
     if (!made) return 2;
     ReplayPlayer& player = *made;
     player.seek(replay_position(player, *log.index, options.at));
-    const ReplayPicture& picture = player.picture();
+    const PanelState& picture = player.panel_state();
     if (!picture.identified) {
         print_replay_message(
             err, not_identified(player, options.at.isEmpty() ? QStringLiteral("the log's end") : options.at));

@@ -22,7 +22,7 @@ ReplayPanels::ReplayPanels(const TrafficRecords& log, ReplaySession& main, const
         shut_live_actions(*p.form);
         p.form->addActions(keys);
         p.player = std::make_unique<ReplayPlayer>(log, address, sheet_dir);
-        p.view = std::make_unique<ReplayPanel>(*p.form);
+        p.view = std::make_unique<PanelBinder>(*p.form);
         QObject::connect(p.form.get(), &TForm1::placed_by_operator, p.form.get(),
                          [this] { by_operator_ = true; });
         panels_.push_back(std::move(p));
@@ -48,11 +48,18 @@ ReplayPanels::~ReplayPanels() {
     QObject::disconnect(main_moved_);
 }
 
+std::vector<ReplayPlayer*> ReplayPanels::players() const {
+    std::vector<ReplayPlayer*> all{&main_.player()};
+    for (const Panel& p : panels_)
+        all.push_back(p.player.get());
+    return all;
+}
+
 void ReplayPanels::follow(std::size_t position) {
     const std::optional<std::size_t> index = main_.player().log_index(position);
     for (Panel& p : panels_) {
         p.player->seek(index ? p.player->position_after(*index) : 0);
-        p.view->show(p.player->picture());
+        p.view->show(p.player->panel_state());
     }
     arrange();
 }

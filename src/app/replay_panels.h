@@ -5,6 +5,7 @@
 // bar's record).
 
 #include "line_panels.h"
+#include "panel_binder.h"
 #include "replay_player.h"
 #include "replay_session.h"
 
@@ -30,6 +31,9 @@ public:
     std::size_t count() const { return panels_.size(); }
     TForm1& form(std::size_t i) { return *panels_[i].form; }
     const ReplayPlayer& player(std::size_t i) const { return *panels_[i].player; }
+    // The producers of every replayed panel's state: the main session's player first, then the further
+    // panels' players in the order of their panels.
+    std::vector<ReplayPlayer*> players() const;
 
     // Shows them beside the main panel and its replay bar `bar`, never off the screen and never over the
     // bar: until the operator moves a panel, the main panel with the bar and the others side by side.
@@ -45,7 +49,7 @@ private:
     struct Panel {
         std::unique_ptr<TForm1> form;
         std::unique_ptr<ReplayPlayer> player;
-        std::unique_ptr<ReplayPanel> view;
+        std::unique_ptr<PanelBinder> view;
     };
     ReplaySession& main_;
     TForm1* main_form_ = nullptr; // once shown

@@ -1,67 +1,24 @@
 #include "replay_session.h"
 
-#include "clock_texts.h"
-#include "display_geometry.h"
 #include "main_window.h"
 #include "replay_log.h"
 #include "replay_panels.h"
 #include "replay_window.h"
 
 #include <QApplication>
-#include <QDateTime>
-#include <QLabel>
 #include <QTimer>
 #include <utility>
 
 namespace zenir {
 
-namespace {
-
-QString label_text(const TForm1& form, const char* name) {
-    const auto* label = form.findChild<QLabel*>(QLatin1String(name));
-    return label != nullptr ? label->text() : QString();
-}
-
-} // namespace
-
 void shut_live_actions(TForm1& form) {
     form.on_show_settings = [] {};
     form.on_show_scan = [] {};
     form.on_toggle_view = [] {};
-    form.on_load_symbols = [] {};
-}
-
-ReplayPanel::ReplayPanel(TForm1& form)
-    : form_(form), no_date_(label_text(form, "lblZEV_Date")), no_time_(label_text(form, "lblZEV_Time")) {}
-
-void ReplayPanel::show(const ReplayPicture& picture) {
-    if (picture.identified && picture.model != model_) {
-        model_ = picture.model;
-        form_.apply_layout(model_);
-    }
-    if (!picture.display.isNull()) {
-        form_.set_display_picture(picture.display);
-    } else if (model_ != 0) {
-        // Before the device's identification (a step back to the log's start): the layout stays, the display
-        // is empty, as right after an identification.
-        QImage blank(canvas_size(model_), QImage::Format_RGB32);
-        blank.fill(display_rgb(kBackgroundColor));
-        form_.set_display_picture(blank);
-    }
-    form_.set_lost_frame_visible(picture.lost_frame);
-    form_.setWindowTitle(picture.caption);
-    form_.set_slave_line(picture.slave_line, picture.slave_line_visible);
-    // The PC clock showed the time of the log's line.
-    const ClockTexts pc = Draw_date_time(clock_time(QDateTime::fromMSecsSinceEpoch(picture.wall_ms)));
-    form_.set_pc_clock(pc.date, pc.time);
-    if (picture.device_date.isEmpty())
-        form_.set_device_clock(no_date_, no_time_);
-    else
-        form_.set_device_clock(picture.device_date, picture.device_time);
 }
 
 ReplaySession::ReplaySession(TForm1& form, std::unique_ptr<ReplayPlayer> player, QObject* parent)
-    : QObject(parent), form_(form), player_(std::move(player)), panel_(form), timeline_(*player_),
+    : QObject(parent), form_(form), player_(std::move(player)), binder_(form), timeline_(*player_),
       driver_(timeline_) {
     connect(&driver_, &ReplayDriver::moved, this, [this](std::size_t position) {
         player_->seek(position);
@@ -87,7 +44,7 @@ ReplaySession::ReplaySession(TForm1& form, std::unique_ptr<ReplayPlayer> player,
 ReplaySession::~ReplaySession() = default;
 
 void ReplaySession::show() {
-    panel_.show(player_->picture());
+    binder_.show(player_->panel_state());
     emit position_changed(player_->position());
 }
 

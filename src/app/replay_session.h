@@ -1,10 +1,11 @@
 #pragma once
-// The main panel driven by a recorded session instead of a line: the player's picture at its position is put
-// on the panel (layout, display, lost-link frame, caption, slave line, clocks), and the position moves on in
-// the log's own time at a chosen speed, played by a ReplayDriver (which the replay bar drives). No port is
+// The main panel driven by a recorded session instead of a line: the player's panel state at its position is
+// put on the panel (layout, display, lost-link frame, caption, slave line, clocks), and the position moves on
+// in the log's own time at a chosen speed, played by a ReplayDriver (which the replay bar drives). No port is
 // opened; the keys, F2, F7, F8 and F9 reach nothing.
 
 #include "command_line.h"
+#include "panel_binder.h"
 #include "replay_driver.h"
 #include "replay_player.h"
 #include "replay_player_timeline.h"
@@ -25,18 +26,6 @@ inline constexpr int kLearningSliceMs = 15;
 // Nothing to poll in a replay: the settings, the bus scan and the graphic view's switch stay shut; keys and
 // F9 go into a key queue that no cycle takes.
 void shut_live_actions(TForm1& form);
-
-// Puts a picture of a recorded session on the panel; the layout switches when the model changes.
-class ReplayPanel {
-public:
-    explicit ReplayPanel(TForm1& form);
-    void show(const ReplayPicture& picture);
-
-private:
-    TForm1& form_;
-    std::uint8_t model_ = 0;    // the model whose layout is shown
-    QString no_date_, no_time_; // the device clock's texts before any clock read
-};
 
 class ReplaySession : public QObject {
     Q_OBJECT
@@ -59,7 +48,7 @@ public:
     void seek(std::size_t position) { driver_.seek(position); }
 
 signals:
-    // The picture at `position` is on the panel.
+    // The panel state at `position` is on the panel.
     void position_changed(std::size_t position);
     // Playing reached the log's end.
     void finished();
@@ -69,7 +58,7 @@ private:
 
     TForm1& form_;
     std::unique_ptr<ReplayPlayer> player_;
-    ReplayPanel panel_;
+    PanelBinder binder_;
     ReplayPlayerTimeline timeline_;
     ReplayDriver driver_;
     bool was_playing_ = false;

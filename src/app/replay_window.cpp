@@ -84,7 +84,7 @@ void ReplayWindow::moved(std::size_t) {
     // The first message stays up its while unless the operator moved the position himself.
     if (since_start_.isValid() && since_start_.elapsed() < kFirstMessageMs && driver().control().playing())
         return;
-    form_.show_status_line(replay_frame_status(session_.player().picture().wall_ms));
+    form_.show_status_line(replay_frame_status(session_.player().panel_state().wall_ms));
 }
 
 LinkMonitorWindow& ReplayWindow::monitor_window() {

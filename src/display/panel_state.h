@@ -15,10 +15,13 @@ struct PanelState {
     std::uint8_t address = 0; // the controller's address on the line (ID=N)
     bool identified = false;  // a device of a served model has been identified
     std::uint8_t model = 0;   // its model, 0 before the identification
-    QImage display;           // the display's picture as drawn last (null before the first drawing)
-    bool lost_frame = false;  // the lost-link frame over the display
-    QString caption;          // the window's caption
-    QString slave_line;       // lblSlaveInfo
+    // A count that grows with each identification of a served model: the layout is put up afresh and the
+    // display starts afresh each time, also for the model shown already.
+    std::uint32_t identifications = 0;
+    QImage display;          // the display's picture as drawn last (null before the first drawing)
+    bool lost_frame = false; // the lost-link frame over the display
+    QString caption;         // the window's caption
+    QString slave_line;      // lblSlaveInfo
     bool slave_line_visible = false;
     QString device_date, device_time; // the controller's clock (model 10), as drawn last
     QString pc_date, pc_time;         // the PC clock beside it
@@ -31,8 +34,8 @@ struct PanelState {
 
     friend bool operator==(const PanelState& a, const PanelState& b) {
         return a.address == b.address && a.identified == b.identified && a.model == b.model &&
-               a.display.cacheKey() == b.display.cacheKey() && a.lost_frame == b.lost_frame &&
-               a.caption == b.caption && a.slave_line == b.slave_line &&
+               a.identifications == b.identifications && a.display.cacheKey() == b.display.cacheKey() &&
+               a.lost_frame == b.lost_frame && a.caption == b.caption && a.slave_line == b.slave_line &&
                a.slave_line_visible == b.slave_line_visible && a.device_date == b.device_date &&
                a.device_time == b.device_time && a.pc_date == b.pc_date && a.pc_time == b.pc_time &&
                a.status_text == b.status_text && a.status_told == b.status_told &&

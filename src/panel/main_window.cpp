@@ -123,7 +123,13 @@ void TForm1::connect_parts() {
         .copy_display = [this] { copy_display(); },
         .toggle_monitor = forward(on_toggle_monitor),
         .toggle_view = forward(on_toggle_view),
-        .slave_text = [this](const QString& text) { set_slave_text(text); },
+        .slave_text =
+            [this](const QString& text) {
+                if (on_unit_selected)
+                    on_unit_selected(text);
+                else
+                    set_slave_text(text);
+            },
         .scale_step =
             [this](int step) {
                 const int wanted = step == 0 ? 100 : next_scale_step(scale(), step);
@@ -162,7 +168,6 @@ void TForm1::apply_layout(std::uint8_t code) {
     const ControllerModel* model = controller_model(code);
     if (model == nullptr || !model->has_clock()) clock_->set_visible(false);
     if (model != nullptr) model_branch(*model);
-    if (on_load_symbols) on_load_symbols();
     strip_->place(scaler_->client().width());
 }
 

@@ -39,8 +39,8 @@ public:
     KeyInput& keys() { return keypad_->input(); }
     TForm3& help_window() { return *help_; }
 
-    // Layout switch for an identified model: clock panel, the model's panel and keypad, on_load_symbols,
-    // strip place.
+    // Layout switch for an identified model: clock panel, the model's panel and keypad, strip place. The
+    // display's fresh picture comes from the device's producer.
     void apply_layout(std::uint8_t model);
     // Shows keypad set 1..4 and hides every other key button; any other value changes nothing.
     void buttons_hide(std::uint8_t set) { keypad_->show_keypad(set); }
@@ -88,7 +88,6 @@ public:
     // area. 100 % always counts as fitting.
     bool fits_screen(int percent) const { return scaler_->fits_screen(percent); }
 
-    std::function<void()> on_load_symbols;
     std::function<void()> on_toggle_view; // F8
     std::function<void()> on_show_settings;
     std::function<void()> on_close_query;     // FormCloseQuery
@@ -96,6 +95,9 @@ public:
     std::function<void()> on_toggle_monitor;  // F6: the link monitor
     std::function<void()> on_show_scan;       // F7: "Поиск устройств"
     std::function<void()> on_add_device;      // Ctrl+N, the strip's menu: a further controller's panel
+    // Home/End selected another unit: the slave line's new text goes to the panel's device, whose state the
+    // panel shows (without it the text is shown at once).
+    std::function<void(const QString&)> on_unit_selected;
     // Whether another panel shows the address; PageUp and PageDown step over it.
     std::function<bool(std::uint8_t)> on_address_taken;
 

@@ -4,6 +4,7 @@
 #include "controller_model.h"
 #include "poll_cycle.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <array>
@@ -58,27 +59,27 @@ KeyQueue queue_of(Request kind, const QByteArray& request) {
 } // namespace
 
 // Everything a position decides: the link state as the cycle kept it, the request awaiting its reply, the
-// renderer with its display state and canvas, and the picture.
+// renderer with its display state and canvas, and the panel's state.
 struct ReplayPlayer::State {
     LinkState link;
     std::optional<Request> pending;
     QByteArray pending_bytes;
     DisplayRenderer renderer;
-    ReplayPicture picture;
+    PanelState panel;
     std::size_t position = 0;
     bool published = false;         // the renderer published during the record being applied
-    bool display_is_canvas = false; // kept aside: the picture's display is the canvas's drawing
+    bool display_is_canvas = false; // kept aside: the panel's display is the canvas's drawing
 
-    // A copy kept aside takes little memory: the canvas packed, the picture's display not held twice.
+    // A copy kept aside takes little memory: the canvas packed, the panel's display not held twice.
     void pack() {
         display_is_canvas =
-            !picture.display.isNull() && picture.display.cacheKey() == renderer.canvas().cacheKey();
+            !panel.display.isNull() && panel.display.cacheKey() == renderer.canvas().cacheKey();
         renderer.pack();
-        if (display_is_canvas) picture.display = QImage();
+        if (display_is_canvas) panel.display = QImage();
     }
     void unpack() {
         renderer.unpack();
-        if (display_is_canvas) picture.display = renderer.canvas();
+        if (display_is_canvas) panel.display = renderer.canvas();
         display_is_canvas = false;
     }
 };
@@ -148,13 +149,16 @@ void ReplayPlayer::take_records(std::optional<std::uint8_t> address, const QStri
     State& s = *cur_;
     s.link.dev_id = address_;
     s.link.filter_on = true;
+    s.panel.address = address_;
     s.renderer.set_sheet_dir(sheet_dir);
     s.renderer.on_publish = [this](const QImage& picture) {
-        playing_->picture.display = picture;
+        playing_->panel.display = picture;
         playing_->published = true;
     };
-    s.picture.caption = window_caption(s.link);
-    s.picture.wall_ms = index_.empty() ? 0 : log.wall_ms(index_.front());
+    s.panel.caption = window_caption(s.link);
+    s.panel.wall_ms = index_.empty() ? 0 : log.wall_ms(index_.front());
+    set_pc_clock(s.panel);
+    told_ = s.panel;
 
     keep_every_ = std::max(kShortestStretch, (index_.size() + kKeptStates - 1) / kKeptStates);
     kept_.push_back(std::make_unique<State>(*cur_));
@@ -167,8 +171,8 @@ std::size_t ReplayPlayer::position() const {
     return cur_->position;
 }
 
-const ReplayPicture& ReplayPlayer::picture() const {
-    return cur_->picture;
+const PanelState& ReplayPlayer::panel_state() const {
+    return cur_->panel;
 }
 
 bool ReplayPlayer::identifies() const {
@@ -212,6 +216,18 @@ void ReplayPlayer::seek(std::size_t position) {
     }
     while (cur_->position < position)
         apply(*cur_, cur_->position);
+    set_pc_clock(cur_->panel);
+    if (cur_->panel != told_) {
+        told_ = cur_->panel;
+        emit panel_state_changed(told_);
+    }
+}
+
+// The PC clock showed the time of the log's line.
+void ReplayPlayer::set_pc_clock(PanelState& panel) {
+    const ClockTexts pc = Draw_date_time(clock_time(QDateTime::fromMSecsSinceEpoch(panel.wall_ms)));
+    panel.pc_date = pc.date;
+    panel.pc_time = pc.time;
 }
 
 void ReplayPlayer::keep_mark(std::size_t index, const Mark& mark, bool rechecked) const {
@@ -244,7 +260,7 @@ bool ReplayPlayer::changed_at(std::size_t index) const {
 void ReplayPlayer::apply(State& s, std::size_t index) const {
     playing_ = &s;
     const TrafficRecord record = log_.record(index_[index]);
-    const bool lost_before = s.picture.lost_frame;
+    const bool lost_before = s.panel.lost_frame;
     s.published = false;
     const auto noted =
         std::lower_bound(notes_.begin(), notes_.end(), index,
@@ -260,15 +276,15 @@ void ReplayPlayer::apply(State& s, std::size_t index) const {
         // A unit selected with Home/End: the slave line names it from the key press on.
         if (s.pending == Request::KeyWrite && s.link.has_slaves && record.bytes.size() > 7 &&
             static_cast<std::uint8_t>(record.bytes[5]) == 8)
-            s.picture.slave_line =
+            s.panel.slave_line =
                 slave_line_text(s.link.slave_total, static_cast<std::uint8_t>(record.bytes[7]));
     } else if (s.pending) {
         rechecked = apply_reply(s, record.bytes, mark);
         s.pending.reset();
     }
-    mark.changed = s.published || s.picture.lost_frame != lost_before;
+    mark.changed = s.published || s.panel.lost_frame != lost_before;
     keep_mark(index, mark, rechecked);
-    s.picture.wall_ms = record.wall_ms;
+    s.panel.wall_ms = record.wall_ms;
     s.position = index + 1;
 }
 // True when the reply was checked again (its verdict is the check's, not the logged one).
@@ -300,8 +316,8 @@ bool ReplayPlayer::apply_reply(State& s, const QByteArray& bytes, Mark& mark) co
             break;
         case Request::ClockRead: {
             const ClockTexts texts = draw_RTC(link.rx_frame);
-            s.picture.device_date = texts.date;
-            s.picture.device_time = texts.time;
+            s.panel.device_date = texts.date;
+            s.panel.device_time = texts.time;
             break;
         }
         case Request::KeyWrite:
@@ -320,8 +336,8 @@ void ReplayPlayer::identify(State& s, std::uint8_t slaves, std::uint8_t code) co
     LinkState& link = s.link;
     link.has_slaves = slaves > 0;
     link.slave_total = link.has_slaves ? slaves : 0;
-    s.picture.slave_line = slave_line_text(link.slave_total, 0);
-    s.picture.slave_line_visible = link.has_slaves;
+    s.panel.slave_line = slave_line_text(link.slave_total, 0);
+    s.panel.slave_line_visible = link.has_slaves;
     const ControllerModel* row = controller_model(code);
     if (row == nullptr) return;
     identifies_ = true;
@@ -330,10 +346,11 @@ void ReplayPlayer::identify(State& s, std::uint8_t slaves, std::uint8_t code) co
     link.caption_base = caption_text(*row);
     link.graphic_mode = row->graphic();
     link.disp_bytes = row->reply_bytes;
-    s.picture.identified = true;
-    s.picture.model = code;
-    s.picture.caption = window_caption(link);
-    s.picture.lost_frame = false;
+    s.panel.identified = true;
+    s.panel.model = code;
+    ++s.panel.identifications;
+    s.panel.caption = window_caption(link);
+    s.panel.lost_frame = false;
     s.renderer.identified(code);
     s.renderer.load_symbols();
 }
@@ -349,11 +366,11 @@ void ReplayPlayer::take_note(State& s, const IdentifiedDevice& note) const {
 void ReplayPlayer::supervise(State& s, Mark& mark) const {
     switch (judge_link(s.link)) {
     case Supervision::LinkBack:
-        s.picture.lost_frame = false;
+        s.panel.lost_frame = false;
         break;
     case Supervision::LinkLost:
-        s.picture.lost_frame = true;
-        s.picture.caption = window_caption(s.link);
+        s.panel.lost_frame = true;
+        s.panel.caption = window_caption(s.link);
         mark.fault = ReplayFault::LinkLost;
         break;
     case Supervision::Missed:

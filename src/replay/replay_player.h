@@ -14,9 +14,11 @@
 #include "identification_note.h"
 #include "link_observer.h"
 #include "link_state.h"
+#include "panel_state.h"
 #include "traffic_log_reader.h"
 
 #include <QImage>
+#include <QObject>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -25,24 +27,14 @@
 
 namespace zenir {
 
-// What a panel shows at a position of a recorded session.
-struct ReplayPicture {
-    bool identified = false; // a device of a served model has been identified
-    std::uint8_t model = 0;
-    QImage display;          // the display canvas as the renderer published it last (P's picture)
-    bool lost_frame = false; // the lost-link frame over the display
-    QString caption;         // caption_base + ". ID=" + address
-    QString slave_line;
-    bool slave_line_visible = false;
-    QString device_date, device_time; // model 10's clock, as drawn last
-    std::int64_t wall_ms = 0;         // the time of the record last applied (the log's local time)
-};
-
 // What went wrong with a record: its reply's check (a wrong function or length counts as Crc: the frame is
 // damaged), or the supervision judged the link lost with it.
 enum class ReplayFault : std::uint8_t { None, TimeOut, Crc, Address, Exception, LinkLost };
 
-class ReplayPlayer {
+// A replayed device is a producer of its panel's state as a live device is: panel_state() at the position,
+// and panel_state_changed after a seek that changed it.
+class ReplayPlayer : public QObject {
+    Q_OBJECT
 public:
     // The records of one device (frames whose first byte is `address`, and the replies to them; nullopt: the
     // first address that has a request in the log). Reads nothing itself: the caller reads the files with
@@ -53,15 +45,13 @@ public:
     // A log held in memory: the player keeps a copy of its own (the records share their bytes with it).
     explicit ReplayPlayer(TrafficLogContents log, std::optional<std::uint8_t> address = std::nullopt,
                           const QString& sheet_dir = {});
-    ~ReplayPlayer();
-    ReplayPlayer(const ReplayPlayer&) = delete;
-    ReplayPlayer& operator=(const ReplayPlayer&) = delete;
+    ~ReplayPlayer() override;
 
     std::uint8_t address() const { return address_; }
     std::size_t size() const { return index_.size(); } // positions 0..size()
     std::size_t position() const;                      // records applied so far
     void seek(std::size_t position);                   // state after the first `position` records
-    const ReplayPicture& picture() const;              // what the panel shows at position()
+    const PanelState& panel_state() const;             // what the panel shows at position()
     std::int64_t wall_ms(std::size_t position) const;  // time of record position-1 (position 0: the first's)
     std::int64_t play_ms(std::size_t position) const;  // never decreasing
     // What went wrong with record position-1 (None at position 0).
@@ -94,6 +84,10 @@ public:
     // The place among the whole log's records of record position-1; nullopt at position 0.
     std::optional<std::size_t> log_index(std::size_t position) const;
 
+signals:
+    // What the panel shows has changed with a seek; `state` is panel_state().
+    void panel_state_changed(const zenir::PanelState& state);
+
 private:
     // What playing a record showed: how the check judged its reply (again, or as logged), what went wrong,
     // whether the display changed.
@@ -121,6 +115,7 @@ private:
     std::optional<std::size_t> find(std::size_t from, bool forward, bool faults) const;
 
     void take_records(std::optional<std::uint8_t> address, const QString& sheet_dir);
+    static void set_pc_clock(PanelState& panel);
 
     std::unique_ptr<const TrafficLogContents> own_; // a log held in memory
     const TrafficRecords& log_;
@@ -133,6 +128,7 @@ private:
     // Per record: its verdict's kind (bits 0-2), fault (3-5), display changed (6), reply checked again (7).
     mutable std::vector<std::uint8_t> marks_;
     std::unique_ptr<State> cur_;
+    PanelState told_; // the state panel_state_changed told last
     // The state at positions 0, keep_every_, 2 keep_every_, ... as far as the log is known.
     mutable std::vector<std::unique_ptr<State>> kept_;
     mutable std::unique_ptr<State> learner_; // the state at known_

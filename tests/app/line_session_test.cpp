@@ -1,5 +1,6 @@
-// The line session on a scripted port: what it tells by its signals, and in which order, for one cycle, a
-// lost link and a port that fails inside a poll step.
+// The line session on a scripted port: what it tells by its signals and its devices' panel states, and in
+// which order, for one cycle, a lost link and a port that fails inside a poll step.
+#include "display_geometry.h"
 #include "fake_port.h"
 #include "line_session.h"
 #include "recorded_boxes.h"
@@ -19,6 +20,33 @@ using namespace zenir::test;
 namespace {
 
 using Heard = std::vector<std::string>;
+
+// Follows a device's panel state, each change told in words.
+class StateWatch {
+public:
+    StateWatch(DeviceSession& d, Heard& heard) : was_(d.panel_state()) {
+        QObject::connect(&d, &DeviceSession::panel_state_changed, [this, &heard](const PanelState& now) {
+            tell(now, heard);
+            was_ = now;
+        });
+    }
+
+private:
+    void tell(const PanelState& now, Heard& heard) const {
+        const auto text = [](const QString& t) { return t.toStdString(); };
+        if (now.slave_line != was_.slave_line || now.slave_line_visible != was_.slave_line_visible)
+            heard.push_back(now.slave_line_visible ? "slave line" : "no slave line");
+        if (now.caption != was_.caption) heard.push_back("caption " + text(now.caption));
+        if (now.lost_frame != was_.lost_frame) heard.push_back(now.lost_frame ? "lost" : "back");
+        if (now.identifications != was_.identifications)
+            heard.push_back("identified " + std::to_string(now.model));
+        if (now.display.cacheKey() != was_.display.cacheKey()) heard.push_back("display");
+        if (now.status_told != was_.status_told) heard.push_back("status " + text(now.status_text));
+        if (now.standing_status != was_.standing_status)
+            heard.push_back("standing " + text(now.standing_status));
+    }
+    PanelState was_;
+};
 
 struct SessionRig {
     QTemporaryDir dir;
@@ -40,30 +68,11 @@ struct SessionRig {
         session = std::make_unique<LineSession>(std::move(fake), keys, store, boxes);
         session->settings().port_entries = [] { return QStringList{QStringLiteral("COM1")}; };
         session->renderer().set_sheet_dir(QStringLiteral(ZENIR_SHEET_DIR));
-        listen();
+        main_watch = std::make_unique<StateWatch>(session->main_device(), heard);
+        QObject::connect(session.get(), &LineSession::port_failed,
+                         [this] { heard.push_back("port failed"); });
     }
-
-    void listen() {
-        LineSession* s = session.get();
-        DeviceSession* d = &session->main_device();
-        auto text = [](const QString& t) { return t.toStdString(); };
-        QObject::connect(d, &DeviceSession::identified, [this](std::uint8_t model) {
-            heard.push_back("identified " + std::to_string(model));
-            session->renderer().load_symbols(); // as the panel does once its layout is switched
-        });
-        QObject::connect(d, &DeviceSession::display_changed, [this] { heard.push_back("display"); });
-        QObject::connect(d, &DeviceSession::link_back, [this] { heard.push_back("back"); });
-        QObject::connect(d, &DeviceSession::link_lost, [this] { heard.push_back("lost"); });
-        QObject::connect(s, &LineSession::port_failed, [this] { heard.push_back("port failed"); });
-        QObject::connect(d, &DeviceSession::caption_changed,
-                         [this, text](const QString& c) { heard.push_back("caption " + text(c)); });
-        QObject::connect(d, &DeviceSession::slave_line_changed, [this](const QString&, bool visible) {
-            heard.push_back(visible ? "slave line" : "no slave line");
-        });
-        const auto status = [this, text](const QString& t) { heard.push_back("status " + text(t)); };
-        QObject::connect(s, &LineSession::status_text, status);
-        QObject::connect(d, &DeviceSession::status_text, status);
-    }
+    std::unique_ptr<StateWatch> main_watch;
 
     void reply(const Bytes& bytes) {
         port->feed(bytes);
@@ -108,23 +117,53 @@ TEST(LineSession, OneCycleIsToldInOrder) {
 
     rig.heard.clear();
     rig.reply(ident_reply(1, 0, 1));
-    EXPECT_EQ(rig.heard, (Heard{"no slave line", "caption " + kModelOneCaption, "back", "identified 1",
-                                "display", "back"}));
+    EXPECT_EQ(rig.heard,
+              (Heard{"no slave line", "caption " + kModelOneCaption, "back", "identified 1", "display"}));
     ASSERT_EQ(rig.port->written.size(), 2u) << "the display read follows at once";
 
     // The display is drawn once the next request has left: between the reply and that request runs only
     // what decides it.
     rig.heard.clear();
     std::size_t written_when_drawn = 0;
-    const auto drawn = QObject::connect(&rig.session->main_device(), &DeviceSession::display_changed,
+    const auto drawn = QObject::connect(&rig.session->main_device(), &DeviceSession::panel_state_changed,
                                         [&] { written_when_drawn = rig.port->written.size(); });
     rig.reply(display_reply(1, 32, 0x41));
     QObject::disconnect(drawn);
-    EXPECT_EQ(rig.heard, (Heard{"back", "display"}));
+    EXPECT_EQ(rig.heard, (Heard{"display"}));
     EXPECT_EQ(rig.port->written.size(), 3u);
     EXPECT_EQ(written_when_drawn, 3u) << "the next display read was written before the display was drawn";
     EXPECT_TRUE(rig.boxes.notices.isEmpty());
     EXPECT_TRUE(rig.boxes.errors.isEmpty());
+}
+
+// The device keeps what its panel shows; an identification loads the model's glyph sheets and starts the
+// display afresh on a canvas of the model's size, also when the same model is identified again.
+TEST(LineSession, TheDeviceKeepsItsPanelsState) {
+    SessionRig rig;
+    rig.session->start([] {});
+    const PanelState& shown = rig.session->main_device().panel_state();
+    EXPECT_TRUE(shown.lost_frame) << "until the device is identified";
+    EXPECT_FALSE(shown.identified);
+    EXPECT_EQ(shown.status_told, 1u);
+    rig.reply(ident_reply(1, 0, 5));
+    EXPECT_TRUE(shown.identified);
+    EXPECT_EQ(shown.model, 5);
+    EXPECT_EQ(shown.address, 1);
+    EXPECT_FALSE(shown.lost_frame);
+    EXPECT_EQ(shown.caption, caption_text(*controller_model(5)) + QStringLiteral(". ID=1"));
+    ASSERT_FALSE(shown.display.isNull());
+    EXPECT_EQ(shown.display.size(), canvas_size(5));
+    EXPECT_EQ(rig.session->renderer().state().first_load, 0) << "the glyph sheets are loaded";
+
+    rig.reply(display_reply(1, 80, 0x41));
+    const QImage drawn = shown.display;
+    for (int i = 0; i < 5; ++i)
+        rig.timeout();
+    EXPECT_TRUE(shown.lost_frame);
+    EXPECT_EQ(shown.caption, QStringLiteral("Дистанционный экран. ID=1"));
+    rig.reply(ident_reply(1, 0, 5));
+    EXPECT_EQ(shown.identifications, 2u);
+    EXPECT_NE(shown.display, drawn) << "the display starts afresh";
 }
 
 TEST(LineSession, LostLinkIsToldAtTheFifthBadReplyAndBackAtTheNextGoodOne) {
@@ -141,8 +180,7 @@ TEST(LineSession, LostLinkIsToldAtTheFifthBadReplyAndBackAtTheNextGoodOne) {
 
     rig.heard.clear();
     rig.reply(ident_reply(1, 0, 1));
-    EXPECT_EQ(rig.heard, (Heard{"no slave line", "caption " + kModelOneCaption, "back", "identified 1",
-                                "display", "back"}));
+    EXPECT_EQ(rig.heard, (Heard{"caption " + kModelOneCaption, "back", "identified 1", "display"}));
 }
 
 TEST(LineSession, PortFailureIsToldAfterTheStepOncePerFailedCall) {
@@ -180,22 +218,17 @@ TEST(LineSession, AFurtherDeviceIsToldApartFromTheMainOne) {
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(rig.session->address_in_use(7));
     EXPECT_FALSE(rig.session->address_in_use(7, second));
+    EXPECT_EQ(second->panel_state().caption, QStringLiteral("Дистанционный экран. ID=7"));
     Heard told;
-    QObject::connect(second, &DeviceSession::caption_changed,
-                     [&](const QString& c) { told.push_back("caption " + c.toStdString()); });
-    QObject::connect(second, &DeviceSession::status_text,
-                     [&](const QString& t) { told.push_back("status " + t.toStdString()); });
-    QObject::connect(second, &DeviceSession::identified,
-                     [&](std::uint8_t m) { told.push_back("identified " + std::to_string(m)); });
+    const StateWatch watch(*second, told);
 
     rig.heard.clear();
     rig.reply(display_reply(1, 32, 0x41)); // the main device's cycle ends; device 7's turn begins
     EXPECT_EQ(rig.port->written.back()[0], 7);
     rig.reply(ident_reply(7, 0, 2));
-    EXPECT_EQ(
-        told,
-        (Heard{"caption Дистанционный экран. ID=7", "status ID=7, COM1, BR=19200, PA=Четный, SB=1",
-               "caption " + caption_text(*controller_model(2)).toStdString() + ". ID=7", "identified 2"}));
+    EXPECT_EQ(told, (Heard{"status ID=7, COM1, BR=19200, PA=Четный, SB=1", "no slave line",
+                           "caption " + caption_text(*controller_model(2)).toStdString() + ". ID=7", "back",
+                           "identified 2", "display"}));
     for (const std::string& h : rig.heard)
         EXPECT_EQ(h.find("ID=7"), std::string::npos) << h;
     EXPECT_EQ(rig.session->devices().size(), 2u);
@@ -250,14 +283,19 @@ TEST(LineSession, AFurtherDeviceThatNeverAnsweredSaysSo) {
     rig.reply(ident_reply(1, 0, 1));
     std::vector<KeyQueue> keys(2);
     std::map<std::uint8_t, std::vector<std::string>> said;
+    const auto listen = [&said](DeviceSession& d, std::uint8_t a) {
+        QObject::connect(&d, &DeviceSession::panel_state_changed,
+                         [&said, a, was = d.panel_state().standing_status](const PanelState& s) mutable {
+                             if (s.standing_status != was) said[a].push_back(s.standing_status.toStdString());
+                             was = s.standing_status;
+                         });
+    };
     for (std::uint8_t a : {7, 9}) {
         DeviceSession* d = rig.session->add_device(a, keys[a == 7 ? 0 : 1]);
         ASSERT_NE(d, nullptr);
-        QObject::connect(d, &DeviceSession::no_answer,
-                         [&said, a](const QString& t) { said[a].push_back(t.toStdString()); });
+        listen(*d, a);
     }
-    QObject::connect(&rig.session->main_device(), &DeviceSession::no_answer,
-                     [&said](const QString& t) { said[1].push_back(t.toStdString()); });
+    listen(rig.session->main_device(), 1);
     std::set<std::uint8_t> silent{9};
     std::int64_t now = 0; // the line's clock: each request takes 100 ms
     rig.session->cycle().now_ms = [&now] { return now; };

@@ -53,7 +53,7 @@ TEST(ReplayWindow, StatusLineAndLinkMonitorFollowThePosition) {
     for (int n = 0; n < 8 && player.fault(driver.control().position()) != ReplayFault::LinkLost; ++n)
         driver.step(ReplayStep::NextFault);
     const std::size_t lost = driver.control().position();
-    EXPECT_TRUE(player.picture().lost_frame);
+    EXPECT_TRUE(player.panel_state().lost_frame);
     EXPECT_EQ(status->text(), replay_frame_status(player.wall_ms(lost)));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return monitor.value_text(QStringLiteral("lost")) == QStringLiteral("1"); }, 2000));
@@ -106,13 +106,13 @@ TEST(ReplayWindow, FurtherDevicesPanelsMoveWithTheBar) {
         window.driver().seek(c.bar_position);
         EXPECT_EQ(further.player(0).position(), c.second_position) << "bar at " << c.bar_position;
         second.seek(c.second_position);
-        EXPECT_EQ(further.player(0).picture().display, second.picture().display)
+        EXPECT_EQ(further.player(0).panel_state().display, second.panel_state().display)
             << "bar at " << c.bar_position;
-        EXPECT_EQ(further.form(0).windowTitle(), second.picture().caption);
+        EXPECT_EQ(further.form(0).windowTitle(), second.panel_state().caption);
     }
     window.driver().seek(6);
     EXPECT_TRUE(further.form(0).windowTitle().endsWith(QStringLiteral(". ID=2")));
-    EXPECT_NE(further.player(0).picture().display, session.player().picture().display);
+    EXPECT_NE(further.player(0).panel_state().display, session.player().panel_state().display);
 }
 
 // A log of three devices: the link monitor holds the whole line up to the bar's position, every device's

@@ -115,7 +115,7 @@ TEST_F(ReplayBarE2e, StepsToTheNextChangeAndJumpsFromFaultToFault) {
         ASSERT_TRUE(next);
         at = *next;
         player.seek(at);
-        const QImage expected = player.picture().display;
+        const QImage expected = player.panel_state().display;
         ASSERT_FALSE(expected.isNull());
         EXPECT_NE(expected, previous);
         ASSERT_TRUE(x.key(*bar, {"Right"}));
@@ -136,7 +136,7 @@ TEST_F(ReplayBarE2e, StepsToTheNextChangeAndJumpsFromFaultToFault) {
         ASSERT_TRUE(next) << "no lost link in the recorded log";
         at = *next;
         player.seek(at);
-        lost = player.picture().lost_frame;
+        lost = player.panel_state().lost_frame;
         ASSERT_TRUE(wait_status_gone(panel)) << "fault " << n; // the status line of the last step has gone
         const QImage before = status_line(panel);
         ASSERT_TRUE(x.key(panel, {"ctrl+Right"}));
@@ -145,7 +145,7 @@ TEST_F(ReplayBarE2e, StepsToTheNextChangeAndJumpsFromFaultToFault) {
             EXPECT_TRUE(wait_filled(panel, frame, kLostFrameGreen, 3000ms));
             save_artifact(QStringLiteral("replay-bar-lost-link"), shot(panel));
         } else {
-            const QImage s = wait_display(panel, 1, player.picture().display);
+            const QImage s = wait_display(panel, 1, player.panel_state().display);
             EXPECT_NE(differing_pixels(s, frame.topLeft(), green), 0);
         }
     }

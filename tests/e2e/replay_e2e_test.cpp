@@ -59,11 +59,11 @@ std::vector<std::int64_t> moments_in(ReplayPlayer& player, const Photograph& p, 
         if (clock) {
             if (!time) {
                 player.seek(q - 1);
-                time = player.picture().device_time;
+                time = player.panel_state().device_time;
             }
             player.seek(q);
-            changed = changed || player.picture().device_time != *time;
-            time = player.picture().device_time;
+            changed = changed || player.panel_state().device_time != *time;
+            time = player.panel_state().device_time;
         }
         if (changed) moments.push_back(player.wall_ms(q));
     }

@@ -58,28 +58,20 @@ int visible_set(TForm1& f) {
     return set;
 }
 
-std::uint8_t identified = 0; // the model of the last identification
-
 // Identifies a model the way the poll cycle does, with a canvas of the model's display size.
 void identify(TForm1& f, std::uint8_t model) {
-    identified = model;
     f.set_lost_frame_visible(false);
     f.apply_layout(model);
+    // The fresh display the device's renderer publishes after the identification.
+    QImage img(controller_model(model)->canvas, QImage::Format_RGB32);
+    img.fill(QColor(200, 210, 0));
+    f.set_display_picture(img);
 }
 
 class LayoutTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        form.on_load_symbols = [this] {
-            ++symbols_loaded;
-            QImage img(controller_model(identified)->canvas, QImage::Format_RGB32);
-            img.fill(QColor(200, 210, 0));
-            form.set_display_picture(img);
-        };
-        form.show();
-    }
+    void SetUp() override { form.show(); }
     TForm1 form;
-    int symbols_loaded = 0;
 };
 
 TEST_F(LayoutTest, StartLayoutLooksLikeTheSmallPanelWithTheLostLinkFrame) {
@@ -118,7 +110,6 @@ TEST_F(LayoutTest, EveryModelGetsItsOwnLayout) {
         for (const char* name : kClock)
             EXPECT_EQ(child(form, name)->isVisibleTo(&form), c.clock) << name;
     }
-    EXPECT_EQ(symbols_loaded, 10);
 }
 
 TEST_F(LayoutTest, ModelFiveMovesTheSixKeysAndModelThreeMovesThemBack) {

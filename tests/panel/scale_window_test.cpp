@@ -25,7 +25,6 @@ protected:
         canvas.fill(QColor(200, 210, 0));
         for (int x = 0; x < canvas.width(); x += 5) // a dot pattern with odd and even starts
             canvas.setPixel(x, x % canvas.height(), qRgb(0, 0, 0));
-        form.on_load_symbols = [this] { form.set_display_picture(canvas); };
         form.on_scale_chosen = [this](int percent) { chosen.push_back(percent); };
         form.keys().follow(link);
         // On the large screen every model fits at every scale, so that every step is offered.
@@ -43,6 +42,7 @@ protected:
         link.model = model;
         form.set_lost_frame_visible(false);
         form.apply_layout(model);
+        form.set_display_picture(canvas); // the fresh display published after the identification
     }
     QWidget* child(const char* name) { return form.findChild<QWidget*>(QLatin1String(name)); }
     QImage pixmap_of(const char* name) {

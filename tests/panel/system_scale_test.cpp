@@ -37,7 +37,6 @@ protected:
         canvas.fill(QColor(200, 210, 0));
         for (int x = 0; x < canvas.width(); x += 5) // lit dots, odd and even starts
             canvas.setPixel(x, x % canvas.height(), qRgb(0, 0, 0));
-        form.on_load_symbols = [this] { form.set_display_picture(canvas); };
         form.keys().follow(link);
         form.show();
         link.model = 5;

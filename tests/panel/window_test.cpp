@@ -19,11 +19,6 @@ namespace {
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        form.on_load_symbols = [this] {
-            QImage canvas(model == 9 ? QSize(480, 128) : QSize(365, 75), QImage::Format_RGB32);
-            canvas.fill(QColor(200, 210, 0));
-            form.set_display_picture(canvas);
-        };
         form.on_show_settings = [this] { ++settings_shown; };
         form.on_close_query = [this] { ++close_queries; };
         form.keys().follow(link);
@@ -38,6 +33,10 @@ protected:
         link.graphic_mode = model == 9 ? 1 : 0;
         form.set_lost_frame_visible(false);
         form.apply_layout(model);
+        // The fresh display the device's renderer publishes after the identification.
+        QImage canvas(model == 9 ? QSize(480, 128) : QSize(365, 75), QImage::Format_RGB32);
+        canvas.fill(QColor(200, 210, 0));
+        form.set_display_picture(canvas);
     }
     QWidget* child(const char* name) { return form.findChild<QWidget*>(QLatin1String(name)); }
     void key(int qt_key, Qt::KeyboardModifiers mods = Qt::NoModifier) {

@@ -85,10 +85,10 @@ TEST(ReplayBadInput, PlaysWhatTheGoodRecordsDrew) {
         for (std::size_t p = 1; p <= player.size(); ++p)
             EXPECT_GE(player.play_ms(p), player.play_ms(p - 1));
         player.seek(player.size());
-        EXPECT_EQ(player.picture().identified, !c.display.empty());
+        EXPECT_EQ(player.panel_state().identified, !c.display.empty());
         if (!c.display.empty()) {
             const QImage want = c.display[0] == 0x41 ? drawn_model5({0x41}) : drawn_model5({0x42});
-            EXPECT_EQ(player.picture().display, want);
+            EXPECT_EQ(player.panel_state().display, want);
         }
         int faults = 0;
         for (auto p = player.next_fault(0); p; p = player.next_fault(*p))
@@ -126,5 +126,5 @@ TEST(ReplayBadInput, AFileThatGrowsWhileItIsReadIsReadAsFarAsItReached) {
     ASSERT_GE(log.records.size(), s.log.records.size());
     ReplayPlayer player(log, std::nullopt, kSheetDir);
     player.seek(s.log.records.size());
-    EXPECT_TRUE(player.picture().identified);
+    EXPECT_TRUE(player.panel_state().identified);
 }

@@ -85,10 +85,10 @@ TEST(ReplayIndexedLog, PlaysAsTheLogReadIntoMemory) {
                 indexed.seek(p);
                 SCOPED_TRACE(p);
                 EXPECT_EQ(indexed.position(), p);
-                EXPECT_EQ(indexed.picture().display, memory.picture().display);
-                EXPECT_EQ(indexed.picture().lost_frame, memory.picture().lost_frame);
-                EXPECT_EQ(indexed.picture().caption, memory.picture().caption);
-                EXPECT_EQ(indexed.picture().wall_ms, memory.picture().wall_ms);
+                EXPECT_EQ(indexed.panel_state().display, memory.panel_state().display);
+                EXPECT_EQ(indexed.panel_state().lost_frame, memory.panel_state().lost_frame);
+                EXPECT_EQ(indexed.panel_state().caption, memory.panel_state().caption);
+                EXPECT_EQ(indexed.panel_state().wall_ms, memory.panel_state().wall_ms);
                 EXPECT_EQ(indexed.fault(p), memory.fault(p));
                 EXPECT_EQ(indexed.next_change(p), memory.next_change(p));
                 EXPECT_EQ(indexed.previous_fault(p), memory.previous_fault(p));

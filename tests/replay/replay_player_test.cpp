@@ -24,33 +24,33 @@ TEST(ReplayPlayer, DrawsTheSessionAndJudgesTheLinkAsTheSupervisionDid) {
 
     ASSERT_EQ(player.size(), s.log.records.size());
     EXPECT_EQ(player.position(), 0u);
-    EXPECT_FALSE(player.picture().identified);
-    EXPECT_EQ(player.picture().caption, QStringLiteral("Дистанционный экран. ID=1"));
+    EXPECT_FALSE(player.panel_state().identified);
+    EXPECT_EQ(player.panel_state().caption, QStringLiteral("Дистанционный экран. ID=1"));
 
     player.seek(4); // identified
-    EXPECT_TRUE(player.picture().identified);
-    EXPECT_EQ(player.picture().model, 5);
-    EXPECT_EQ(player.picture().caption, caption_text(*controller_model(5)) + QStringLiteral(". ID=1"));
-    EXPECT_EQ(player.picture().slave_line, QStringLiteral("Slaves: 2, Cur: Master"));
-    EXPECT_TRUE(player.picture().slave_line_visible);
+    EXPECT_TRUE(player.panel_state().identified);
+    EXPECT_EQ(player.panel_state().model, 5);
+    EXPECT_EQ(player.panel_state().caption, caption_text(*controller_model(5)) + QStringLiteral(". ID=1"));
+    EXPECT_EQ(player.panel_state().slave_line, QStringLiteral("Slaves: 2, Cur: Master"));
+    EXPECT_TRUE(player.panel_state().slave_line_visible);
 
     player.seek(8); // both displays drawn
-    ASSERT_FALSE(player.picture().display.isNull());
-    EXPECT_EQ(player.picture().display, drawn_display(5, {SessionLog::display_reply(1, 80, {0x41, 0x42}),
+    ASSERT_FALSE(player.panel_state().display.isNull());
+    EXPECT_EQ(player.panel_state().display, drawn_display(5, {SessionLog::display_reply(1, 80, {0x41, 0x42}),
                                                           SessionLog::display_reply(1, 80, {0x43})}));
-    EXPECT_EQ(player.picture().wall_ms, s.log.records[7].wall_ms);
+    EXPECT_EQ(player.panel_state().wall_ms, s.log.records[7].wall_ms);
 
     // Four misses pass the filter; the fifth loses the link: the frame comes, the caption falls back.
     player.seek(16);
-    EXPECT_FALSE(player.picture().lost_frame);
+    EXPECT_FALSE(player.panel_state().lost_frame);
     EXPECT_EQ(player.fault(16), ReplayFault::TimeOut);
     player.seek(18);
-    EXPECT_TRUE(player.picture().lost_frame);
+    EXPECT_TRUE(player.panel_state().lost_frame);
     EXPECT_EQ(player.fault(18), ReplayFault::LinkLost);
-    EXPECT_EQ(player.picture().caption, QStringLiteral("Дистанционный экран. ID=1"));
+    EXPECT_EQ(player.panel_state().caption, QStringLiteral("Дистанционный экран. ID=1"));
     player.seek(player.size()); // identified again: the frame goes, the display starts afresh
-    EXPECT_FALSE(player.picture().lost_frame);
-    EXPECT_EQ(player.picture().display, drawn_display(5, {}));
+    EXPECT_FALSE(player.panel_state().lost_frame);
+    EXPECT_EQ(player.panel_state().display, drawn_display(5, {}));
 
     // Changes: the fresh canvas, two drawings, the frame, the fresh canvas again; faults: every time-out.
     EXPECT_EQ(player.next_change(0), 4u);
@@ -78,17 +78,17 @@ TEST(ReplayPlayer, TakesOneDeviceOfSeveralAndItsClock) {
     EXPECT_EQ(first.address(), 3);
     EXPECT_EQ(first.size(), 6u);
     first.seek(first.size());
-    EXPECT_EQ(first.picture().model, 10);
-    EXPECT_EQ(first.picture().device_date, QStringLiteral("2026.12.15"));
-    EXPECT_EQ(first.picture().device_time, QStringLiteral("08:40:01"));
-    EXPECT_EQ(first.picture().display, drawn_display(10, {SessionLog::display_reply(3, 32, {0x46})}));
+    EXPECT_EQ(first.panel_state().model, 10);
+    EXPECT_EQ(first.panel_state().device_date, QStringLiteral("2026.12.15"));
+    EXPECT_EQ(first.panel_state().device_time, QStringLiteral("08:40:01"));
+    EXPECT_EQ(first.panel_state().display, drawn_display(10, {SessionLog::display_reply(3, 32, {0x46})}));
 
     ReplayPlayer second(s.log, 7, kSheetDir);
     EXPECT_EQ(second.size(), 4u);
     second.seek(second.size());
-    EXPECT_EQ(second.picture().model, 5);
-    EXPECT_EQ(second.picture().caption, caption_text(*controller_model(5)) + QStringLiteral(". ID=7"));
-    EXPECT_TRUE(second.picture().device_time.isEmpty());
+    EXPECT_EQ(second.panel_state().model, 5);
+    EXPECT_EQ(second.panel_state().caption, caption_text(*controller_model(5)) + QStringLiteral(". ID=7"));
+    EXPECT_TRUE(second.panel_state().device_time.isEmpty());
     // Log records 0..4 are the stray reply and the identifications: two of them are device 7's.
     EXPECT_EQ(second.position_after(4), 2u);
     EXPECT_EQ(second.position_after(0), 0u);
@@ -168,9 +168,9 @@ TEST(ReplayPlayer, SeeksLandOnThePictureOfPlayingStraightThrough) {
     for (const std::size_t p : positions) {
         player.seek(p);
         ASSERT_EQ(player.position(), p);
-        EXPECT_EQ(player.picture().display, straight[p].display) << p;
-        EXPECT_EQ(player.picture().lost_frame, straight[p].lost) << p;
-        EXPECT_EQ(player.picture().wall_ms, p == 0 ? s.log.records[0].wall_ms : s.log.records[p - 1].wall_ms)
+        EXPECT_EQ(player.panel_state().display, straight[p].display) << p;
+        EXPECT_EQ(player.panel_state().lost_frame, straight[p].lost) << p;
+        EXPECT_EQ(player.panel_state().wall_ms, p == 0 ? s.log.records[0].wall_ms : s.log.records[p - 1].wall_ms)
             << p;
     }
 
@@ -201,24 +201,24 @@ TEST(ReplayPlayer, AFileBegunAfterTheIdentificationPlaysFromItsNote) {
     ReplayPlayer alone(s.from(newer), std::nullopt, kSheetDir);
     EXPECT_EQ(alone.addresses(), (std::vector<std::uint8_t>{1}));
     ASSERT_EQ(alone.size(), 4u);
-    EXPECT_FALSE(alone.picture().identified);
+    EXPECT_FALSE(alone.panel_state().identified);
     alone.seek(1); // the note goes with the first record after it
-    EXPECT_TRUE(alone.picture().identified);
-    EXPECT_EQ(alone.picture().model, 5);
-    EXPECT_EQ(alone.picture().caption, caption_text(*controller_model(5)) + QStringLiteral(". ID=1"));
-    EXPECT_EQ(alone.picture().slave_line, QStringLiteral("Slaves: 2, Cur: Master"));
-    EXPECT_TRUE(alone.picture().slave_line_visible);
+    EXPECT_TRUE(alone.panel_state().identified);
+    EXPECT_EQ(alone.panel_state().model, 5);
+    EXPECT_EQ(alone.panel_state().caption, caption_text(*controller_model(5)) + QStringLiteral(". ID=1"));
+    EXPECT_EQ(alone.panel_state().slave_line, QStringLiteral("Slaves: 2, Cur: Master"));
+    EXPECT_TRUE(alone.panel_state().slave_line_visible);
     alone.seek(2);
-    EXPECT_EQ(alone.picture().display, drawn_model5({0x42}));
+    EXPECT_EQ(alone.panel_state().display, drawn_model5({0x42}));
     EXPECT_EQ(alone.fault(2), ReplayFault::None);
     alone.seek(4);
-    EXPECT_EQ(alone.picture().display, drawn_model5({0x43}));
+    EXPECT_EQ(alone.panel_state().display, drawn_model5({0x43}));
 
     // Played on from the older file the note changes nothing: the display drawn before it stays.
     ReplayPlayer whole(s.log, std::nullopt, kSheetDir);
     ASSERT_EQ(whole.size(), 8u);
     whole.seek(5);
-    EXPECT_EQ(whole.picture().display, drawn_model5({0x41}));
+    EXPECT_EQ(whole.panel_state().display, drawn_model5({0x41}));
     EXPECT_EQ(whole.next_change(4), 6u);
 
     // The note of a model other than the one identified before (the controller was exchanged while the log
@@ -227,12 +227,12 @@ TEST(ReplayPlayer, AFileBegunAfterTheIdentificationPlaysFromItsNote) {
     exchanged.log.records[newer + 1].text = identification_note({1, 7, 0});
     ReplayPlayer other(exchanged.log, std::nullopt, kSheetDir);
     other.seek(5);
-    EXPECT_EQ(other.picture().model, 7);
-    EXPECT_FALSE(other.picture().slave_line_visible);
-    EXPECT_EQ(other.picture().display, drawn_display(7, {}));
+    EXPECT_EQ(other.panel_state().model, 7);
+    EXPECT_FALSE(other.panel_state().slave_line_visible);
+    EXPECT_EQ(other.panel_state().display, drawn_display(7, {}));
 
     // The device of the note with no record of its own in the file is not played.
     ReplayPlayer second(s.from(newer), 2, kSheetDir);
     EXPECT_EQ(second.size(), 0u);
-    EXPECT_FALSE(second.picture().identified);
+    EXPECT_FALSE(second.panel_state().identified);
 }
