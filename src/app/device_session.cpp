@@ -1,5 +1,7 @@
 #include "device_session.h"
 
+#include "panel_events.h"
+
 #include <utility>
 
 namespace zenir {
@@ -21,71 +23,67 @@ std::uint8_t DeviceSession::address() const {
     return state().dev_id;
 }
 
-void DeviceSession::tell_identified(std::uint8_t model) {
-    panel_.address = state().dev_id;
-    panel_.identified = true;
-    panel_.model = model;
-    ++panel_.identifications;
+template <class F> void DeviceSession::update(F&& change) {
+    const PanelState before = panel_;
+    change(panel_);
+    if (panel_ != before) changed();
+}
+
+void DeviceSession::tell_identification(const Identification& id) {
     // The layout switches before the fresh display is drawn on it.
-    changed();
-    renderer_.identified(model);
+    update([&](PanelState& p) { show_identification(p, state(), id); });
+    if (id.model == nullptr) return;
+    renderer_.identified(state().model);
     renderer_.load_symbols();
 }
 
-void DeviceSession::tell_lost() {
-    emit link_lost();
-    const bool told = !is_main() && !no_answer_told_ && !cycle_.answered(id_);
-    if (panel_.lost_frame && !told) return;
-    panel_.lost_frame = true;
-    if (told) {
-        no_answer_told_ = true;
-        panel_.standing_status = kNoAnswerText.arg(state().dev_id);
-    }
-    changed();
-}
-
-void DeviceSession::tell_back() {
-    const bool untold = std::exchange(no_answer_told_, false);
-    if (!panel_.lost_frame && !untold) return;
-    panel_.lost_frame = false;
-    if (untold) panel_.standing_status.clear();
-    changed();
+void DeviceSession::tell_supervision(Supervision verdict) {
+    if (verdict == Supervision::LinkLost) emit link_lost();
+    update([&](PanelState& p) {
+        show_supervision(p, state(), verdict);
+        // A further device that has not answered since its address was taken says so while it is lost.
+        if (verdict == Supervision::LinkLost && !is_main() && !no_answer_told_ && !cycle_.answered(id_)) {
+            no_answer_told_ = true;
+            p.standing_status = kNoAnswerText.arg(state().dev_id);
+        }
+        if (verdict == Supervision::LinkBack && std::exchange(no_answer_told_, false))
+            p.standing_status.clear();
+    });
 }
 
 void DeviceSession::tell_caption(const QString& caption) {
-    if (caption == panel_.caption && panel_.address == state().dev_id) return;
-    panel_.caption = caption;
-    panel_.address = state().dev_id;
-    changed();
+    update([&](PanelState& p) {
+        p.caption = caption;
+        p.address = state().dev_id;
+    });
 }
 
 void DeviceSession::tell_slave_line(const QString& text, bool visible) {
-    if (text == panel_.slave_line && visible == panel_.slave_line_visible) return;
-    panel_.slave_line = text;
-    panel_.slave_line_visible = visible;
-    changed();
+    update([&](PanelState& p) {
+        p.slave_line = text;
+        p.slave_line_visible = visible;
+    });
 }
 
 void DeviceSession::tell_device_clock(const QString& date, const QString& time) {
-    set_clock(panel_.device_date, panel_.device_time, date, time);
+    update([&](PanelState& p) {
+        p.device_date = date;
+        p.device_time = time;
+    });
 }
 
 void DeviceSession::tell_status(const QString& text) {
-    panel_.status_text = text;
-    ++panel_.status_told;
-    changed();
+    update([&](PanelState& p) {
+        p.status_text = text;
+        ++p.status_told;
+    });
 }
 
 void DeviceSession::tell_pc_clock(const QString& date, const QString& time) {
-    set_clock(panel_.pc_date, panel_.pc_time, date, time);
-}
-
-void DeviceSession::set_clock(QString& date, QString& time, const QString& new_date,
-                              const QString& new_time) {
-    if (date == new_date && time == new_time) return;
-    date = new_date;
-    time = new_time;
-    changed();
+    update([&](PanelState& p) {
+        p.pc_date = date;
+        p.pc_time = time;
+    });
 }
 
 } // namespace zenir

@@ -34,13 +34,12 @@ public:
     // What its panel shows now.
     const PanelState& panel_state() const { return panel_; }
 
-    // What the line tells of the device; panel_state_changed follows what changes the panel state. Identified
-    // as a served model: the display starts afresh with the model's glyph sheets and canvas.
-    void tell_identified(std::uint8_t model);
-    // Supervision: the device is judged lost (also after every bad reply while it stays lost), or has
-    // answered.
-    void tell_lost();
-    void tell_back();
+    // What the line tells of the device; panel_state_changed follows what changes the panel state.
+    // An identification reply: for a served model the display starts afresh with the model's glyph sheets
+    // and canvas.
+    void tell_identification(const Identification& id);
+    // The link supervision's verdict on a checked reply.
+    void tell_supervision(Supervision verdict);
     void tell_caption(const QString& caption);
     void tell_slave_line(const QString& text, bool visible);
     void tell_device_clock(const QString& date, const QString& time);
@@ -56,8 +55,8 @@ signals:
 
 private:
     void changed() { emit panel_state_changed(panel_); }
-    // One of the clocks' texts in the panel state.
-    void set_clock(QString& date, QString& time, const QString& new_date, const QString& new_time);
+    // Changes the panel state; panel_state_changed follows when it differs.
+    template <class F> void update(F&& change);
 
     PollCycle& cycle_;
     DeviceId id_;

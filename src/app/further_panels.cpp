@@ -4,7 +4,6 @@
 #include "main_window.h"
 #include "panel_scale.h"
 #include "runtime_text.h"
-#include "window_group.h"
 #include "window_placement.h"
 
 #include <QEvent>
@@ -24,6 +23,7 @@ FurtherPanels::~FurtherPanels() {
 
 void FurtherPanels::set_main(TForm1& main) {
     main_ = &main;
+    placement_.set_main(&main);
     main.installEventFilter(this);
     connect(&main, &TForm1::placed_by_operator, this, [this] { placed_by_operator(*main_); });
 }
@@ -50,8 +50,9 @@ PanelController* FurtherPanels::open_panel(std::uint8_t address) {
     connect(shown, &TForm1::placed_by_operator, this, [this, shown] { placed_by_operator(*shown); });
     const bool restored = restore_place(*shown, address);
     panels_.push_back({controller, address, restored});
+    placement_.add(shown);
     if (on_opened) on_opened(*controller);
-    if (!restored) shown->show_at(place_for(shown->frameGeometry().size()));
+    if (!restored) shown->show_at(placement_.place_for(shown->frameGeometry().size()));
     // Its size comes with its model: the panels are placed anew then.
     shown->installEventFilter(this);
     return controller;
@@ -72,6 +73,7 @@ void FurtherPanels::close_all() {
     // Taken out first: deleting a panel must not find itself in the list.
     auto panels = std::move(panels_);
     panels_.clear();
+    placement_.clear();
     for (const Panel& p : panels) {
         TForm1& form = p.controller->form();
         form.on_close_query = nullptr;
@@ -86,6 +88,7 @@ void FurtherPanels::closed(PanelController* controller) {
     if (it == panels_.end()) return;
     panels_.erase(it);
     TForm1& form = controller->form();
+    placement_.remove(&form);
     form.on_close_query = nullptr;
     line_.remove_device(controller->device());
     // Deleted once the close that asked for it is over.
@@ -118,32 +121,6 @@ void FurtherPanels::remember() {
     }
 }
 
-std::vector<QRect> FurtherPanels::frames_except(const QWidget* form) const {
-    std::vector<QRect> frames;
-    if (main_ != nullptr && main_ != form) frames.push_back(main_->frameGeometry());
-    for (const Panel& p : panels_) {
-        const TForm1& other = p.controller->form();
-        if (&other != form && other.isVisible()) frames.push_back(other.frameGeometry());
-    }
-    return frames;
-}
-
-std::vector<QRect> FurtherPanels::other_windows() const {
-    std::vector<const QWidget*> panels{main_};
-    for (const Panel& p : panels_)
-        panels.push_back(&p.controller->form());
-    return shown_window_frames(panels);
-}
-
-QRect FurtherPanels::screen_area() const {
-    const QScreen* screen = main_ != nullptr ? main_->screen() : QGuiApplication::primaryScreen();
-    return screen->availableGeometry();
-}
-
-QPoint FurtherPanels::place_for(QSize size) const {
-    return beside_position(size, frames_except(nullptr), screen_area(), other_windows());
-}
-
 bool FurtherPanels::restore_place(TForm1& form, std::uint8_t address) {
     const auto place = store_.panel_place(address);
     if (!place) return false;
@@ -152,7 +129,7 @@ bool FurtherPanels::restore_place(TForm1& form, std::uint8_t address) {
     for (const QScreen* s : QGuiApplication::screens())
         areas.push_back(s->availableGeometry());
     const QRect remembered(place->at, form.frameGeometry().size());
-    const QPoint at = restored_position(remembered, areas, screen_area());
+    const QPoint at = restored_position(remembered, areas, placement_.screen_area());
     if (form.isVisible())
         form.move(at);
     else
@@ -198,32 +175,24 @@ void FurtherPanels::arrange() {
 
 bool FurtherPanels::tile() {
     // Only with the main panel and the panels of the start on the screen: nothing else to keep clear of.
-    std::vector<TForm1*> forms{main_};
+    std::vector<QWidget*> forms{main_};
     for (const Panel& p : panels_) {
         if (p.by_operator) return false;
         if (p.controller->form().isVisible()) forms.push_back(&p.controller->form());
     }
-    if (!other_windows().empty()) return false;
+    if (!placement_.other_windows().empty()) return false;
     std::vector<QSize> sizes;
-    for (const TForm1* form : forms)
+    for (const QWidget* form : forms)
         sizes.push_back(form->frameGeometry().size());
-    const auto at = tiled_positions(sizes, screen_area());
-    if (!at) return false;
-    for (std::size_t i = 0; i < forms.size(); ++i)
-        if (forms[i]->pos() != (*at)[i]) forms[i]->move((*at)[i]);
-    return true;
+    return placement_.tile(forms, sizes);
 }
 
 void FurtherPanels::keep_apart() {
     // The panels the program placed, in the order opened: one that covers another moves beside the others.
-    const QRect area = screen_area();
-    const std::vector<QRect> others = other_windows();
-    for (const Panel& p : panels_) {
-        TForm1& form = p.controller->form();
-        if (p.by_operator || !form.isVisible()) continue;
-        if (const auto at = apart_position(form.frameGeometry(), frames_except(&form), area, others))
-            form.move(*at);
-    }
+    std::vector<QWidget*> placed;
+    for (const Panel& p : panels_)
+        if (!p.by_operator) placed.push_back(&p.controller->form());
+    placement_.keep_apart(placed);
 }
 
 } // namespace zenir

@@ -11,10 +11,10 @@
 
 #include "message_box.h"
 #include "panel_controller.h"
+#include "panel_placement.h"
 #include "settings_store.h"
 
 #include <QObject>
-#include <QRect>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -66,15 +66,6 @@ private:
     // The operator closed a panel: its device is no longer polled and it is forgotten.
     void closed(PanelController* controller);
     void remember();
-    // The frames of the panels shown but `form`'s, the main panel's first.
-    std::vector<QRect> frames_except(const QWidget* form) const;
-    // The frames of the program's other windows shown (the search window, the link monitor, dialogs).
-    std::vector<QRect> other_windows() const;
-    // The main panel's screen's available area.
-    QRect screen_area() const;
-    // Where a new panel of `size` goes: beside the main panel, the others and the program's other windows,
-    // on the main panel's screen.
-    QPoint place_for(QSize size) const;
     // Puts `form` where the operator last put the panel of `address`; false when he never did.
     bool restore_place(TForm1& form, std::uint8_t address);
     // The operator put a panel somewhere: it stays there, also at the next start.
@@ -97,6 +88,7 @@ private:
     bool arranging_ = false;   // the panels of the start are laid out with the main panel
     bool arrange_due_ = false; // an arrange() is on its way
     std::vector<Panel> panels_;
+    PanelPlacement placement_;
 };
 
 } // namespace zenir

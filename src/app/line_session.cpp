@@ -363,35 +363,25 @@ void LineSession::show_device_status_line(std::uint32_t device_id, const QString
     if (DeviceSession* d = device(device_id)) d->tell_status(text);
 }
 
-void LineSession::set_caption(const QString& caption) {
-    if (DeviceSession* d = turn_device()) d->tell_caption(caption);
+void LineSession::identified(const LinkState&, const Identification& id) {
+    if (DeviceSession* d = turn_device()) d->tell_identification(id);
 }
 
-void LineSession::set_slave_line(const QString& text, bool visible) {
-    if (DeviceSession* d = turn_device()) d->tell_slave_line(text, visible);
-}
-
-void LineSession::set_lost_frame_visible(bool visible) {
-    DeviceSession* d = turn_device();
-    if (!visible) {
-        if (d) d->tell_back();
-        return;
-    }
-    if (d) d->tell_lost();
+void LineSession::link_judged(const LinkState&, Supervision verdict) {
+    if (DeviceSession* d = turn_device()) d->tell_supervision(verdict);
     // A network connection that stays up without answers from any device is made afresh.
-    if (cycle_.all_lost()) BComPort1.reconnect();
+    if (verdict == Supervision::LinkLost && cycle_.all_lost()) BComPort1.reconnect();
 }
 
-void LineSession::apply_layout(std::uint8_t model) {
-    DeviceSession* d = turn_device();
-    if (d) d->tell_identified(model);
+void LineSession::address_taken(const LinkState& s) {
+    if (DeviceSession* d = turn_device()) d->tell_caption(window_caption(s));
 }
 
-void LineSession::draw_remote_disp(std::uint8_t model, const Frame& reply) {
+void LineSession::display_reply(std::uint8_t model, const Frame& reply) {
     if (DeviceSession* d = turn_device()) d->renderer().draw_remote_disp(model, reply);
 }
 
-void LineSession::accept_graphic_page(const Frame& reply) {
+void LineSession::graphic_page_reply(const Frame& reply) {
     if (DeviceSession* d = turn_device()) d->renderer().accept_page(reply);
 }
 
@@ -400,7 +390,7 @@ std::uint8_t LineSession::graphic_page() const {
     return d ? d->renderer().state().page_no : 0;
 }
 
-void LineSession::draw_RTC(const Frame& reply) {
+void LineSession::clock_reply(const Frame& reply) {
     const auto texts = zenir::draw_RTC(reply);
     if (DeviceSession* d = turn_device()) d->tell_device_clock(texts.date, texts.time);
 }

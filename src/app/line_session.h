@@ -127,7 +127,7 @@ signals:
     void port_returned();
 
 private:
-    // PollHooks: the poll cycle's effects.
+    // PollHooks: the poll cycle's timers and the line's events.
     void timer1_stop() override;
     void timer1_restart() override;
     void timer1_start_once(int ms) override;
@@ -135,14 +135,13 @@ private:
     void settings_apply() override;
     void show_status_line(const QString& text) override;
     void show_device_status_line(std::uint32_t device, const QString& text) override;
-    void set_caption(const QString& caption) override;
-    void set_lost_frame_visible(bool visible) override;
-    void set_slave_line(const QString& text, bool visible) override;
-    void apply_layout(std::uint8_t model) override;
-    void draw_remote_disp(std::uint8_t model, const Frame& reply) override;
-    void accept_graphic_page(const Frame& reply) override;
+    void identified(const LinkState& s, const Identification& id) override;
+    void link_judged(const LinkState& s, Supervision verdict) override;
+    void address_taken(const LinkState& s) override;
+    void display_reply(std::uint8_t model, const Frame& reply) override;
+    void graphic_page_reply(const Frame& reply) override;
+    void clock_reply(const Frame& reply) override;
     std::uint8_t graphic_page() const override;
-    void draw_RTC(const Frame& reply) override;
     ClockTime pc_time() const override { return pc_time_; }
     void port_error_box() override;
 

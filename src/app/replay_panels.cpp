@@ -1,11 +1,7 @@
 #include "replay_panels.h"
 
 #include "main_window.h"
-#include "window_group.h"
-#include "window_placement.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <algorithm>
 
 namespace zenir {
@@ -25,6 +21,7 @@ ReplayPanels::ReplayPanels(const TrafficRecords& log, ReplaySession& main, const
         p.view = std::make_unique<PanelBinder>(*p.form);
         QObject::connect(p.form.get(), &TForm1::placed_by_operator, p.form.get(),
                          [this] { by_operator_ = true; });
+        placement_.add(p.form.get());
         panels_.push_back(std::move(p));
     }
     QObject::connect(&main_, &ReplaySession::position_changed, &main_,
@@ -64,67 +61,31 @@ void ReplayPanels::follow(std::size_t position) {
     arrange();
 }
 
-namespace {
-
-// The available area of the main panel's screen.
-QRect panel_area(const TForm1& main_form) {
-    const QScreen* screen = main_form.screen();
-    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-    return screen->availableGeometry();
-}
-
-} // namespace
-
-std::vector<QRect> ReplayPanels::frames_except(const TForm1* form) const {
-    // The main panel first, then the other panels shown.
-    std::vector<QRect> frames{main_form_->frameGeometry()};
-    for (const Panel& q : panels_)
-        if (q.form.get() != form && q.form->isVisible()) frames.push_back(q.form->frameGeometry());
-    return frames;
-}
-
 void ReplayPanels::arrange() {
-    if (main_form_ == nullptr) return;
-    const QRect area = panel_area(*main_form_);
+    if (placement_.main() == nullptr) return;
     // Until the operator moves a panel: the main panel with the bar below it and the others side by side.
     if (!by_operator_) {
-        const QRect main = main_form_->frameGeometry(), bar = bar_->frameGeometry();
+        const QRect main = placement_.main()->frameGeometry(), bar = bar_->frameGeometry();
+        std::vector<QWidget*> windows{placement_.main()};
         std::vector<QSize> sizes{{std::max(main.width(), bar.width()), main.height() + bar.height()}};
-        for (const Panel& p : panels_)
+        for (const Panel& p : panels_) {
+            windows.push_back(p.form.get());
             sizes.push_back(p.form->frameGeometry().size());
-        if (const auto at = tiled_positions(sizes, area)) {
-            if (main_form_->pos() != at->front()) main_form_->move(at->front()); // the bar follows
-            for (std::size_t i = 0; i < panels_.size(); ++i)
-                if (panels_[i].form->pos() != (*at)[i + 1]) panels_[i].form->move((*at)[i + 1]);
-            return;
         }
+        if (placement_.tile(windows, sizes)) return; // the bar follows the main panel
     }
     // A panel that comes to cover another or the bar moves beside the others.
-    std::vector<const QWidget*> panels{main_form_};
-    for (const Panel& p : panels_)
-        panels.push_back(p.form.get());
-    const std::vector<QRect> others = shown_window_frames(panels);
-    for (Panel& p : panels_) {
-        if (!p.form->isVisible()) continue;
-        if (const auto at =
-                apart_position(p.form->frameGeometry(), frames_except(p.form.get()), area, others))
-            p.form->move(*at);
-    }
+    placement_.keep_apart(placement_.panels());
 }
 
 void ReplayPanels::show(TForm1& main_form, const QWidget& bar) {
-    main_form_ = &main_form;
+    placement_.set_main(&main_form);
     bar_ = &bar;
     main_moved_ = QObject::connect(&main_form, &TForm1::placed_by_operator, &main_form,
                                    [this] { by_operator_ = true; });
-    const QRect area = panel_area(main_form);
-    std::vector<const QWidget*> panels{main_form_};
-    for (const Panel& p : panels_)
-        panels.push_back(p.form.get());
     for (Panel& p : panels_) {
         p.form->adjustSize();
-        p.form->show_at(beside_position(p.form->frameGeometry().size(), frames_except(p.form.get()), area,
-                                        shown_window_frames(panels)));
+        p.form->show_at(placement_.place_for(p.form->frameGeometry().size(), p.form.get()));
     }
     arrange();
 }

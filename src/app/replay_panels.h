@@ -6,12 +6,12 @@
 
 #include "line_panels.h"
 #include "panel_binder.h"
+#include "panel_placement.h"
 #include "replay_player.h"
 #include "replay_session.h"
 
 #include <QAction>
 #include <QList>
-#include <QRect>
 #include <QTimer>
 #include <memory>
 #include <vector>
@@ -41,8 +41,6 @@ public:
 
 private:
     void follow(std::size_t position);
-    // The frames of the panels but `form`, the main panel's first.
-    std::vector<QRect> frames_except(const TForm1* form) const;
     // Lays the panels out again once a panel has taken its model's size.
     void arrange();
 
@@ -52,7 +50,7 @@ private:
         std::unique_ptr<PanelBinder> view;
     };
     ReplaySession& main_;
-    TForm1* main_form_ = nullptr; // once shown
+    PanelPlacement placement_; // the main panel once shown
     const QWidget* bar_ = nullptr;
     QMetaObject::Connection main_moved_;
     bool by_operator_ = false; // the operator moved a panel: the others keep clear of it

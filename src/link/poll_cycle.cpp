@@ -10,13 +10,6 @@ int last_poll_step(const ControllerModel* model) {
     return model != nullptr && model->has_clock() ? 10 : 4;
 }
 
-QString slave_line_text(std::uint8_t slave_total, std::uint8_t slave_cur) {
-    const DecimalText total(slave_total);
-    if (slave_cur == 0) return QLatin1String("Slaves: ") % total.text() % QLatin1String(", Cur: Master");
-    return QLatin1String("Slaves: ") % total.text() % QLatin1String(", Cur: SlaveID=") %
-           DecimalText(slave_cur).text();
-}
-
 QString status_text_with_address(const QString& status_text, std::uint8_t dev_id) {
     const auto comma = status_text.indexOf(QLatin1Char(','));
     if (comma < 0) return status_text;
@@ -194,9 +187,9 @@ void PollCycle::hand_over() {
         ~TurnBack() { cur = turn; }
     } turn_back{cur_, std::exchange(cur_, answered)};
     if (h.what == Handover::Display)
-        hooks_.draw_remote_disp(s().model, s().rx_frame);
+        hooks_.display_reply(s().model, s().rx_frame);
     else
-        hooks_.draw_RTC(s().rx_frame);
+        hooks_.clock_reply(s().rx_frame);
 }
 
 void PollCycle::check(Request r) {
@@ -211,20 +204,6 @@ void PollCycle::check(Request r) {
     quiet_heard_ = s().rx_count > 0;
     if (observer_)
         observer_->reply_checked(s().rx_frame.data(), std::clamp(s().rx_count, 0, kFrameSize), verdict);
-}
-
-Supervision judge_link(LinkState& s) {
-    if (s.reply_ok) {
-        s.miss_count = 0;
-        return Supervision::LinkBack;
-    }
-    if (!s.filter_on || s.miss_count > 3) {
-        s.need_ident = true;
-        s.caption_base = kDefaultCaption;
-        return Supervision::LinkLost;
-    }
-    ++s.miss_count;
-    return Supervision::Missed;
 }
 
 void PollCycle::step0() {
@@ -247,7 +226,7 @@ void PollCycle::step0() {
         s().need_ident = true;
         cur_->answered = false;
         keys().drop_key();
-        hooks_.set_caption(window_caption(s()));
+        hooks_.address_taken(s());
         s().status_text = status_text_with_address(s().status_text, s().dev_id);
     }
     hooks_.show_status_line(s().status_text);
@@ -259,28 +238,12 @@ void PollCycle::step1() {
 }
 
 void PollCycle::identified(std::uint8_t slaves, std::uint8_t code) {
-    if (slaves > 0) {
-        s().has_slaves = true;
-        s().slave_total = slaves;
-        // A freshly identified device is addressed as its master unit, which is what the slave line says.
-        keys().select_master();
-        hooks_.set_slave_line(slave_line_text(s().slave_total, 0), true);
-    } else {
-        s().has_slaves = false;
-        hooks_.set_slave_line(slave_line_text(0, 0), false);
-    }
-    const ControllerModel* row = controller_model(code);
-    if (row == nullptr) return; // not a model we serve: identify again next cycle
-
-    s().need_ident = false;
-    s().model = code;
-    s().caption_base = caption_text(*row);
-    hooks_.set_caption(window_caption(s()));
-    hooks_.set_lost_frame_visible(false);
-    keys().identified(row->graphic());
-    s().graphic_mode = row->graphic();
-    s().disp_bytes = row->reply_bytes;
-    hooks_.apply_layout(code);
+    const Identification id = take_identification(s(), slaves, code);
+    // A freshly identified device is addressed as its master unit, which is what the slave line says.
+    if (slaves > 0) keys().select_master();
+    // A model we do not serve is identified again next cycle.
+    if (id.model != nullptr) keys().identified(id.model->graphic());
+    hooks_.identified(s(), id);
 }
 
 void PollCycle::step2() {
@@ -299,7 +262,7 @@ void PollCycle::step2() {
         if (s().reply_ok) {
             const ControllerModel* row = controller_model(s().model);
             if (row != nullptr && row->graphic())
-                hooks_.accept_graphic_page(s().rx_frame);
+                hooks_.graphic_page_reply(s().rx_frame);
             else
                 handover_ = {Handover::Display, cur_->id};
         }

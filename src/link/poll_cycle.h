@@ -6,6 +6,7 @@
 #include "com_port.h"
 #include "controller_model.h"
 #include "frames.h"
+#include "identification.h"
 #include "key_queue.h"
 #include "link_observer.h"
 #include "link_state.h"
@@ -19,18 +20,9 @@
 
 namespace zenir {
 
-// "Slaves: 3, Cur: Master" / "Slaves: 3, Cur: SlaveID=2".
-QString slave_line_text(std::uint8_t slave_total, std::uint8_t slave_cur);
-
 // Last step of a cycle: 10 for a model with a clock (its steps follow the key write), 4 otherwise (also
 // before identification).
 int last_poll_step(const ControllerModel* model);
-
-// What the link supervision makes of a checked reply: a good one brings the link back; a bad one is a miss
-// that the filter lets pass until more than three come in a row (any, with the filter off), then the link is
-// lost: the device is identified again and the caption falls back to the default. Updates the state's counts.
-enum class Supervision : std::uint8_t { LinkBack, Missed, LinkLost };
-Supervision judge_link(LinkState& s);
 
 // Several controllers on one line: the cycle serves them in turns, one whole cycle of one device and then the
 // next device's, never two requests outstanding. Each device keeps its own link state and key queue; the

@@ -1,9 +1,10 @@
 #pragma once
 // What the poll cycle needs from the line session that owns it: its timers, the settings-apply step, the
-// renderer and the PC clock, and the places where the cycle's effects leave it (the session turns them into
-// its signals); tests implement them with a recorder.
+// graphic page and the PC clock, and the events of the line it reports (the session tells them to the
+// devices, which make their panels' states of them); tests implement them with a recorder.
 
 #include "frames.h"
+#include "identification.h"
 
 #include <QString>
 #include <cstdint>
@@ -39,25 +40,25 @@ public:
         (void)status_text;
     }
 
-    virtual void set_caption(const QString& caption) = 0;
-    // Image4, the lost-link frame over the display.
-    virtual void set_lost_frame_visible(bool visible) = 0;
-    // lblSlaveInfo.
-    virtual void set_slave_line(const QString& text, bool visible) = 0;
-
-    // A device of a served model is identified: the display starts afresh and the layout switches; ends with
-    // load_symbols.
-    virtual void apply_layout(std::uint8_t model) = 0;
-    // A good display reply of a character model, handed over once the next request has left (or the pass that
-    // took the reply in is over); the device whose turn it is, for the call, is the one that answered.
-    virtual void draw_remote_disp(std::uint8_t model, const Frame& reply) = 0;
-    // A good display reply of the graphic model, at once: page acceptance decides whether it is drawn and
-    // which page the next request asks for.
-    virtual void accept_graphic_page(const Frame& reply) = 0;
+    // What happened on the line to the device whose turn it is (`s` is its link state, which has taken the
+    // event in already):
+    // - an identification reply (of a served model or not);
+    virtual void identified(const LinkState& s, const Identification& id) = 0;
+    // - the link supervision's verdict on a checked reply, LinkBack or LinkLost (a miss the filter lets pass
+    //   is not told); at a line that goes down, LinkLost for every device;
+    virtual void link_judged(const LinkState& s, Supervision verdict) = 0;
+    // - the device polls the address it was to take over (the caption names it);
+    virtual void address_taken(const LinkState& s) = 0;
+    // - a good display reply of a character model, handed over once the next request has left (or the pass
+    //   that took the reply in is over); the device whose turn it is, for the call, is the one that answered;
+    virtual void display_reply(std::uint8_t model, const Frame& reply) = 0;
+    // - a good display reply of the graphic model, at once: page acceptance decides whether it is drawn and
+    //   which page the next request asks for;
+    virtual void graphic_page_reply(const Frame& reply) = 0;
+    // - a good clock-read reply, handed over as a display reply is.
+    virtual void clock_reply(const Frame& reply) = 0;
     // The graphic page accepted last (0 = none); the key mask write asks for the one after it.
     virtual std::uint8_t graphic_page() const = 0;
-    // A good clock-read reply, handed over as a display reply is.
-    virtual void draw_RTC(const Frame& reply) = 0;
     // The PC's time as last sampled, for the clock write.
     virtual ClockTime pc_time() const = 0;
 

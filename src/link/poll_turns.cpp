@@ -238,7 +238,7 @@ void PollCycle::supervise() {
         cur_->answered = true;
         if (cur_->lost && all_lost()) revive_lost();
         cur_->lost = false;
-        hooks_.set_lost_frame_visible(false);
+        hooks_.link_judged(s(), Supervision::LinkBack);
         break;
     case Supervision::LinkLost:
         turn_missed_ = true;
@@ -257,8 +257,7 @@ void PollCycle::lost_actions() {
         cur_->retry_ms = kLostDeviceRetryMs;
     }
     cur_->lost = true;
-    hooks_.set_lost_frame_visible(true);
-    hooks_.set_caption(window_caption(s()));
+    hooks_.link_judged(s(), Supervision::LinkLost);
 }
 
 bool PollCycle::turn_over_at_silence() const {

@@ -2,7 +2,8 @@
 
 #include "clock_texts.h"
 #include "controller_model.h"
-#include "poll_cycle.h"
+#include "identification.h"
+#include "panel_events.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -330,27 +331,13 @@ bool ReplayPlayer::apply_reply(State& s, const QByteArray& bytes, Mark& mark) co
     return true;
 }
 
-// As the poll cycle takes an identification reply: the slave line, and for a served model the caption, the
-// layout and a fresh display.
+// An identification reply taken as on the line: the link state, the panel, and for a served model a fresh
+// display with the model's glyph sheets.
 void ReplayPlayer::identify(State& s, std::uint8_t slaves, std::uint8_t code) const {
-    LinkState& link = s.link;
-    link.has_slaves = slaves > 0;
-    link.slave_total = link.has_slaves ? slaves : 0;
-    s.panel.slave_line = slave_line_text(link.slave_total, 0);
-    s.panel.slave_line_visible = link.has_slaves;
-    const ControllerModel* row = controller_model(code);
-    if (row == nullptr) return;
+    const Identification id = take_identification(s.link, slaves, code);
+    show_identification(s.panel, s.link, id);
+    if (id.model == nullptr) return;
     identifies_ = true;
-    link.need_ident = false;
-    link.model = code;
-    link.caption_base = caption_text(*row);
-    link.graphic_mode = row->graphic();
-    link.disp_bytes = row->reply_bytes;
-    s.panel.identified = true;
-    s.panel.model = code;
-    ++s.panel.identifications;
-    s.panel.caption = window_caption(link);
-    s.panel.lost_frame = false;
     s.renderer.identified(code);
     s.renderer.load_symbols();
 }
@@ -364,18 +351,9 @@ void ReplayPlayer::take_note(State& s, const IdentifiedDevice& note) const {
 }
 
 void ReplayPlayer::supervise(State& s, Mark& mark) const {
-    switch (judge_link(s.link)) {
-    case Supervision::LinkBack:
-        s.panel.lost_frame = false;
-        break;
-    case Supervision::LinkLost:
-        s.panel.lost_frame = true;
-        s.panel.caption = window_caption(s.link);
-        mark.fault = ReplayFault::LinkLost;
-        break;
-    case Supervision::Missed:
-        break;
-    }
+    const Supervision verdict = judge_link(s.link);
+    show_supervision(s.panel, s.link, verdict);
+    if (verdict == Supervision::LinkLost) mark.fault = ReplayFault::LinkLost;
 }
 
 std::int64_t ReplayPlayer::wall_ms(std::size_t position) const {

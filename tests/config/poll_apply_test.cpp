@@ -18,14 +18,13 @@ public:
     void quiet_wait(int) override {}
     void settings_apply() override { settings_apply_step(t_); }
     void show_status_line(const QString&) override { t_.show_status_line(); }
-    void set_caption(const QString& caption) override { t_.set_caption(caption); }
-    void set_lost_frame_visible(bool) override {}
-    void set_slave_line(const QString&, bool) override {}
-    void apply_layout(std::uint8_t) override {}
-    void draw_remote_disp(std::uint8_t, const Frame&) override {}
-    void accept_graphic_page(const Frame&) override {}
+    void identified(const LinkState&, const Identification&) override {}
+    void link_judged(const LinkState&, Supervision) override {}
+    void address_taken(const LinkState& s) override { t_.set_caption(window_caption(s)); }
+    void display_reply(std::uint8_t, const Frame&) override {}
+    void graphic_page_reply(const Frame&) override {}
+    void clock_reply(const Frame&) override {}
     std::uint8_t graphic_page() const override { return 0; }
-    void draw_RTC(const Frame&) override {}
     ClockTime pc_time() const override { return {}; }
     void port_error_box() override {}
 

@@ -2,6 +2,7 @@
 // A scripted serial line and a recorder of the poll cycle's effects, for driving the cycle without a window.
 
 #include "com_port.h"
+#include "panel_effect_hooks.h"
 #include "poll_cycle.h"
 
 #include <deque>
@@ -58,7 +59,7 @@ public:
     std::deque<std::uint8_t> input;
 };
 
-class RecordingHooks : public PollHooks {
+class RecordingHooks : public PanelEffectHooks {
 public:
     void timer1_stop() override {
         timer_running = false;

@@ -215,6 +215,24 @@ TEST(PollCycle, InvalidModelCodeKeepsIdentifying) {
     }
 }
 
+// A device identified with slave units and, after a lost link, without: its units are forgotten (the note of
+// the devices identified at the head of a traffic log names none).
+TEST(PollCycle, AnIdentificationWithoutSlaveUnitsForgetsTheUnitsBefore) {
+    Rig rig;
+    rig.cycle.Processing();
+    rig.reply(ident_reply(1, 2, 5));
+    EXPECT_EQ(rig.s.slave_total, 2);
+    EXPECT_TRUE(rig.hooks.slave_visible);
+    for (int i = 0; i < 5; ++i)
+        rig.timeout();
+    ASSERT_EQ(rig.last(), "ident");
+    rig.reply(ident_reply(1, 0, 5));
+    EXPECT_FALSE(rig.s.has_slaves);
+    EXPECT_EQ(rig.s.slave_total, 0);
+    EXPECT_FALSE(rig.hooks.slave_visible);
+    EXPECT_EQ(rig.hooks.slave_text, QStringLiteral("Slaves: 0, Cur: Master"));
+}
+
 TEST(PollCycle, F9OnAnotherModelWaitsForAModelTen) {
     Rig rig;
     rig.identify(1);

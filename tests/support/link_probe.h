@@ -4,6 +4,7 @@
 // the line benchmarks, which all drive the real adapter against zenir-sim.
 
 #include "com_port.h"
+#include "panel_effect_hooks.h"
 #include "poll_cycle.h"
 #include "poll_hooks.h"
 #include "reply_timer.h"
@@ -82,7 +83,7 @@ private:
 
 // Timer1 on the program's reply timer, and counts of what the cycle shows. The lost-link frame is shown until
 // the first good reply, as in the program.
-class ProbeHooks : public PollHooks {
+class ProbeHooks : public PanelEffectHooks {
 public:
     explicit ProbeHooks(ReplyTimer& t) : timer(t) {
         quiet.setSingleShot(true);
