@@ -175,7 +175,7 @@ TEST(LineSession, LostLinkIsToldAtTheFifthBadReplyAndBackAtTheNextGoodOne) {
         rig.timeout();
     EXPECT_TRUE(rig.heard.empty()) << "four bad replies are only counted";
     rig.timeout();
-    EXPECT_EQ(rig.heard, (Heard{"lost", "caption Дистанционный экран. ID=1"}));
+    EXPECT_EQ(rig.heard, (Heard{"caption Дистанционный экран. ID=1", "lost"}));
     EXPECT_EQ(rig.last_request(), "ident");
 
     rig.heard.clear();
