@@ -152,6 +152,20 @@ def summary_rows(results_path, display_path):
             "quiet peer %s; %.0f MB in %.1f s" % (ms(quiet), sent, r.get("flood.seconds", 0))
             if quiet is not None and sent is not None else "")
     at_most("flooded TCP link: memory growth", r.get("flood.rss_growth_mb"), 2.0, mb)
+    at_least("remote: poll rate, 20 browsers vs none", r.get("remote.watched.ratio"), 0.98, times,
+             "model 9 @19200, " + headless)
+    quiet = r.get("remote.halfopen.quiet_ms")
+    at_most("remote: longest turn, 1000 half-open connections", r.get("remote.halfopen.longest_ms"), 10.0, ms,
+            "%s without; polling %s" % (ms(quiet), times(r.get("remote.halfopen.poll_ratio", 0)))
+            if quiet is not None else "")
+    p50 = r.get("remote.latency.p50_ms")
+    at_most("remote: changed reply to 20 browsers, p99", r.get("remote.latency.p99_ms"), 5.0, ms,
+            "median %s, without the byte budget" % ms(p50) if p50 is not None else "")
+    for model in range(1, 11):
+        unbudgeted = r.get("remote.bytes.m%d.unbudgeted_ratio" % model)
+        at_most("remote: bytes/s to a viewer vs the line, model %d" % model,
+                r.get("remote.bytes.m%d.ratio" % model), 1.0, times,
+                "%s without the budget" % times(unbudgeted) if unbudgeted is not None else "")
     at_most("4x20 repaint", display.get("BM_Repaint4x20"), 30.0, us)
     at_most("240x64 repaint (page 10)", display.get("BM_FullRepaintPage10"), 300.0, us)
     tps = r.get("program.tps")

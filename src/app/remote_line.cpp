@@ -4,6 +4,7 @@
 #include "main_window.h"
 #include "remote_keys.h"
 #include "remote_panels.h"
+#include "replay_player.h"
 
 #include <QDateTime>
 
@@ -33,6 +34,19 @@ qint64 line_bytes_per_second(const LineSettings& line) {
     return baud_value(line.baud) / bits;
 }
 
+void serve_replay(RemotePanels& remote, const std::vector<ReplayPlayer*>& players) {
+    std::vector<RemotePanels::Panel> panels;
+    for (std::size_t i = 0; i < players.size(); ++i) {
+        const int n = static_cast<int>(i);
+        panels.push_back({n, i == 0, {}});
+        QObject::connect(players[i], &ReplayPlayer::panel_state_changed, &remote,
+                         [&remote, n](const PanelState& state) { remote.update(n, state); });
+    }
+    remote.set_panels(std::move(panels));
+    for (std::size_t i = 0; i < players.size(); ++i)
+        remote.update(static_cast<int>(i), players[i]->panel_state());
+}
+
 RemoteLine::RemoteLine(RemotePanels& remote, MainController& controller, TForm1& main_form)
     : QObject(&controller), remote_(remote), controller_(controller), main_form_(main_form) {
     remote_.on_audit_note = [this](const QString& line) {
@@ -41,6 +55,10 @@ RemoteLine::RemoteLine(RemotePanels& remote, MainController& controller, TForm1&
         log.flush();
     };
     remote_.server().set_bytes_per_second(line_bytes_per_second(controller_.session().line_in_use()));
+    DeviceSession& main = controller_.session().main_device();
+    connect(&main, &DeviceSession::panel_state_changed, this,
+            [this, n = panel_number(main)](const PanelState& state) { remote_.update(n, state); });
+    remote_.update(panel_number(main), main.panel_state());
     for (PanelController* panel : controller_.further_panels().panels())
         follow(*panel);
     // The panels the operator opens later are served as they open.
@@ -54,6 +72,11 @@ RemoteLine::RemoteLine(RemotePanels& remote, MainController& controller, TForm1&
 }
 
 void RemoteLine::follow(PanelController& panel) {
+    DeviceSession& device = panel.device();
+    const int n = panel_number(device);
+    connect(&device, &DeviceSession::panel_state_changed, &panel,
+            [this, n](const PanelState& state) { remote_.update(n, state); });
+    remote_.update(n, device.panel_state());
     // A closed panel goes with its window; the list is told once it has gone.
     connect(
         &panel, &QObject::destroyed, this, [this] { list_panels(); }, Qt::QueuedConnection);

@@ -1,7 +1,7 @@
 #pragma once
-// The live line's panels served: the main panel and each further one as it opens and closes, an operator's
-// keys pressed on that panel's keys, each browser's budget of bytes the line's own, and the audit lines in
-// the traffic log as notes.
+// The live line's panels served: the main panel and each further one as it opens and closes, each device's
+// panel state fed to the page as it changes, an operator's keys pressed on that panel's keys, each browser's
+// budget of bytes the line's own, and the audit lines in the traffic log as notes.
 
 #include "line_settings.h"
 
@@ -12,8 +12,13 @@ namespace zenir {
 
 class MainController;
 class PanelController;
+class ReplayPlayer;
 class RemotePanels;
 class TForm1;
+
+// The replayed panels served: each player's state as the page's panel (the first the main one); they take
+// no keys.
+void serve_replay(RemotePanels& remote, const std::vector<ReplayPlayer*>& players);
 
 // The bytes a second a line carries at most (start, data, parity and stop bits): a browser watching it is
 // sent no more than that.

@@ -163,9 +163,10 @@ TEST(RemoteApp, HeadlessServingViewersSeeOperatorsPress) {
     });
     EXPECT_TRUE(page.startsWith("HTTP/1.1 200")) << page.left(200).toStdString();
 
-    // A viewer sees the panels and its key writes nothing to the line.
+    // A viewer sees the identified panel and its key writes nothing to the line.
     Browser viewer(port, viewer_token);
-    ASSERT_TRUE(run_until([&] { return viewer.has("panels"); }, 20000));
+    ASSERT_TRUE(run_until([&] { return viewer.has("panel", "identified", true); }, 20000));
+    EXPECT_TRUE(viewer.has("panels"));
     EXPECT_TRUE(viewer.has("login", "role", QStringLiteral("viewer")));
     viewer.ws.sendTextMessage(R"({"type":"key","panel":0,"key":"SpeedButton1","down":true})");
     ASSERT_TRUE(run_until([&] { return viewer.has("refused"); }));
