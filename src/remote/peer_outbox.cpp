@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zenir {
 
@@ -25,13 +26,19 @@ std::vector<QByteArray> PeerOutbox::take(qint64 now_ms) {
     refill(now_ms);
     std::vector<QByteArray> out;
     while (!waiting_.empty() && unsent_ < max_unsent_ && (rate_ <= 0 || allowance_ >= 0)) {
-        auto first = waiting_.begin();
-        const qint64 size = first->second.size();
+        // Slots take turns: the next after the one sent last, so that a budget or a socket too small for
+        // every slot still lets each one through in its turn instead of only the first ones.
+        auto next = waiting_.upper_bound(last_slot_);
+        if (next == waiting_.end()) next = waiting_.begin();
+        const qint64 size = next->second.size();
         unsent_ += size;
         if (rate_ > 0) allowance_ -= static_cast<double>(size);
-        out.push_back(std::move(first->second));
-        waiting_.erase(first);
+        out.push_back(std::move(next->second));
+        last_slot_ = next->first;
+        waiting_.erase(next);
     }
+    // All sent: the next turn starts again from the first slot (the panels' list before the panels).
+    if (waiting_.empty()) last_slot_ = std::numeric_limits<int>::min();
     return out;
 }
 

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <vector>
 
@@ -49,6 +50,7 @@ private:
     qint64 refilled_ms_ = -1;
     qint64 unsent_ = 0;
     std::map<int, QByteArray> waiting_;
+    int last_slot_ = std::numeric_limits<int>::min(); // the slot sent last while others waited
 };
 
 } // namespace zenir

@@ -3,6 +3,7 @@
 #include "peer_outbox.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace zenir;
 
@@ -62,4 +63,21 @@ TEST(PeerOutbox, TheBudgetBoundsTheBytesASecondAndLargeMessagesStillGo) {
         EXPECT_GE(last.left(last.indexOf('.')).toLongLong(),
                   seconds * 1000 - 1000 * c.message_bytes / c.rate - c.every_ms);
     }
+}
+
+// A budget too small for every panel's changes: each panel still gets its newest state through in turn,
+// not only the first ones.
+TEST(PeerOutbox, EverySlotGetsItsTurnWhenTheBudgetCannotTakeThemAll) {
+    PeerOutbox box(1 << 30, 1000);
+    std::map<int, int> sent;
+    for (qint64 now = 0; now <= 20000; now += 10) {
+        for (int slot : {-1, 0, 1, 2})
+            if (slot >= 0 || now == 0) box.put(slot, QByteArray(slot < 0 ? 20 : 800, char('a' + slot + 1)));
+        for (const QByteArray& m : box.take(now))
+            ++sent[m.front() - 'a' - 1];
+        box.written(1 << 20);
+    }
+    EXPECT_EQ(sent[-1], 1);
+    for (int slot : {0, 1, 2})
+        EXPECT_GE(sent[slot], 6) << "slot " << slot;
 }
