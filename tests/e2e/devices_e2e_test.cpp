@@ -46,13 +46,18 @@ protected:
         return args;
     }
     // The panel windows of the program's run, one for each of kPanels, each showing its controller's display.
+    // The panels once all are identified and drawn. The start's layout is redone as each model's size
+    // becomes known, so the windows' places are read again after every panel has been identified, and once
+    // more after its display has been drawn there.
     std::vector<XWindow> wait_panels(std::chrono::milliseconds timeout = 12000ms) {
+        for (const Panel& p : kPanels)
+            if (wait_identified(p.model, p.address, timeout).id.empty()) return {};
         std::vector<XWindow> windows;
         for (const Panel& p : kPanels) {
             const XWindow w = wait_identified(p.model, p.address, timeout);
             if (w.id.empty()) return {};
             wait_display(w, p.model, expected_display(device(p)));
-            windows.push_back(w);
+            windows.push_back(wait_identified(p.model, p.address, timeout));
         }
         return windows;
     }
